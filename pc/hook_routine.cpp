@@ -1,0 +1,38 @@
+#include "pc/hook_routine.h"
+
+namespace pc {
+
+Machine::Routine make_hook_routine(Machine& machine, platform::HookFunction function) {
+    return [&machine, function] {
+        const platform::Registers entry = machine.cpu;
+        platform::Registers caller = entry;
+        const platform::HookExit exit = function(caller);
+        if (machine.cpu.ss != entry.ss || machine.cpu.sp != entry.sp) {
+            machine.fault("a handler at " + address_text({entry.cs, entry.ip}) +
+                          " left the stack at " + address_text({machine.cpu.ss, machine.cpu.sp}) +
+                          " instead of " + address_text({entry.ss, entry.sp}));
+        }
+        const RealAddress here{entry.cs, entry.ip};
+        if (exit.pass_on) {
+            const std::uint16_t sp = machine.cpu.sp;
+            machine.cpu = entry;
+            machine.cpu.sp = sp;
+            machine.jump(RealAddress::from(exit.pass_to));
+            return;
+        }
+        machine.cpu.ax = caller.ax;
+        machine.cpu.bx = caller.bx;
+        machine.cpu.cx = caller.cx;
+        machine.cpu.dx = caller.dx;
+        machine.cpu.si = caller.si;
+        machine.cpu.di = caller.di;
+        machine.cpu.bp = caller.bp;
+        machine.cpu.ds = caller.ds;
+        machine.cpu.es = caller.es;
+        machine.cpu.cs = here.segment;
+        machine.cpu.ip = here.offset;
+        machine.return_from_interrupt();
+    };
+}
+
+}  // namespace pc

@@ -1,0 +1,113 @@
+// The seam as the virtual PC provides it: every platform call of the system
+// lands on the active machine and costs it cycles.
+
+#include "pc/machine.h"
+#include "platform/cpu.h"
+
+namespace pc {
+namespace {
+
+Machine& machine() {
+    Machine* m = Machine::active();
+    if (m == nullptr) {
+        throw MachineFault("a platform call was made with no machine running");
+    }
+    return *m;
+}
+
+// AX to ES: what a call through the seam loads and what it puts back.
+void load_general(platform::Registers& to, const platform::Registers& from) {
+    to.ax = from.ax;
+    to.bx = from.bx;
+    to.cx = from.cx;
+    to.dx = from.dx;
+    to.si = from.si;
+    to.di = from.di;
+    to.bp = from.bp;
+    to.ds = from.ds;
+    to.es = from.es;
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace platform {
+
+void interrupt(std::uint8_t number, Registers& regs) {
+    pc::Machine& m = pc::machine();
+    const Registers saved = m.cpu;
+    pc::load_general(m.cpu, regs);
+    m.software_interrupt(number);
+    regs = m.cpu;
+    pc::load_general(m.cpu, saved);
+}
+
+void call_as_interrupt(FarPointer target, Registers& regs) {
+    pc::Machine& m = pc::machine();
+    const Registers saved = m.cpu;
+    pc::load_general(m.cpu, regs);
+    m.call_far_as_interrupt(pc::RealAddress::from(target));
+    regs = m.cpu;
+    pc::load_general(m.cpu, saved);
+}
+
+void far_return_to(FarPointer target) {
+    pc::Machine& m = pc::machine();
+    m.jump(pc::RealAddress::from(target));
+    m.fault("execution came back from a far return to " +
+            pc::address_text(pc::RealAddress::from(target)));
+}
+
+Registers& cpu() { return pc::machine().cpu; }
+
+void disable_interrupts() { pc::machine().disable_interrupts(); }
+void enable_interrupts() { pc::machine().enable_interrupts(); }
+
+void clear_direction_flag() {
+    pc::Machine& m = pc::machine();
+    m.cpu.flags = static_cast<std::uint16_t>(m.cpu.flags & ~direction_flag);
+    m.spend(pc::cost::flag_change);
+}
+
+void push(std::uint16_t value) { pc::machine().push(value); }
+std::uint16_t pop() { return pc::machine().pop(); }
+
+std::uint8_t port_in(std::uint16_t port) { return pc::machine().port_in(port); }
+void port_out(std::uint16_t port, std::uint8_t value) { pc::machine().port_out(port, value); }
+
+std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset) {
+    pc::Machine& m = pc::machine();
+    m.spend(pc::cost::memory_byte);
+    return m.memory.read8(pc::RealAddress{segment, offset});
+}
+
+std::uint16_t far_read16(std::uint16_t segment, std::uint16_t offset) {
+    pc::Machine& m = pc::machine();
+    m.spend(pc::cost::memory_word);
+    return m.memory.read16(pc::RealAddress{segment, offset});
+}
+
+void far_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    pc::Machine& m = pc::machine();
+    m.spend(pc::cost::memory_byte);
+    const pc::RealAddress a{segment, offset};
+    m.memory.write8(a, value);
+    m.note_write(a.linear());
+}
+
+void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    pc::Machine& m = pc::machine();
+    m.spend(pc::cost::memory_word);
+    const pc::RealAddress a{segment, offset};
+    m.memory.write16(a, value);
+    m.note_write(a.linear());
+}
+
+std::uint16_t code_segment() { return pc::machine().cpu.cs; }
+
+void* code_segment_base() {
+    pc::Machine& m = pc::machine();
+    return m.memory.host(static_cast<std::uint32_t>(m.cpu.cs) << 4);
+}
+
+}  // namespace platform

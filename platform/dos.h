@@ -1,0 +1,155 @@
+#pragma once
+// Typed wrappers for the DOS services the system uses (interrupt 21h).
+// Buffers and paths are far addresses in machine memory.
+
+#include <cstdint>
+
+#include "platform/cpu.h"
+
+namespace platform {
+
+struct DosResult {
+    bool ok;
+    std::uint16_t value;  // the handle or byte count on success, the DOS error code on failure
+};
+
+struct DosTime {
+    std::uint8_t hour, minute, second, hundredths;
+};
+
+struct DosDate {
+    std::uint16_t year;
+    std::uint8_t month, day;
+};
+
+inline DosResult dos_call(Registers& r) {
+    interrupt(0x21, r);
+    return DosResult{!r.carry(), r.ax};
+}
+
+inline std::uint8_t dos_version_major() {
+    Registers r;
+    r.ax = 0x3000;
+    interrupt(0x21, r);
+    return r.al();
+}
+
+// Writes a "$"-terminated text to standard output.
+inline void dos_print(std::uint16_t segment, std::uint16_t offset) {
+    Registers r;
+    r.ax = 0x0900;
+    r.ds = segment;
+    r.dx = offset;
+    interrupt(0x21, r);
+}
+
+inline DosTime dos_get_time() {
+    Registers r;
+    r.ax = 0x2C00;
+    interrupt(0x21, r);
+    return DosTime{r.ch(), r.cl(), r.dh(), r.dl()};
+}
+
+inline DosDate dos_get_date() {
+    Registers r;
+    r.ax = 0x2A00;
+    interrupt(0x21, r);
+    return DosDate{r.cx, r.dh(), r.dl()};
+}
+
+inline FarPointer dos_get_vector(std::uint8_t number) {
+    Registers r;
+    r.ax = make_word(0x35, number);
+    interrupt(0x21, r);
+    return FarPointer{r.bx, r.es};
+}
+
+inline void dos_set_vector(std::uint8_t number, FarPointer handler) {
+    Registers r;
+    r.ax = make_word(0x25, number);
+    r.ds = handler.segment;
+    r.dx = handler.offset;
+    interrupt(0x21, r);
+}
+
+inline DosResult dos_create(std::uint16_t segment, std::uint16_t path_offset,
+                            std::uint16_t attribute) {
+    Registers r;
+    r.ax = 0x3C00;
+    r.cx = attribute;
+    r.ds = segment;
+    r.dx = path_offset;
+    return dos_call(r);
+}
+
+inline DosResult dos_open(std::uint16_t segment, std::uint16_t path_offset, std::uint8_t mode) {
+    Registers r;
+    r.ax = make_word(0x3D, mode);
+    r.ds = segment;
+    r.dx = path_offset;
+    return dos_call(r);
+}
+
+inline DosResult dos_close(std::uint16_t handle) {
+    Registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return dos_call(r);
+}
+
+inline DosResult dos_read(std::uint16_t handle, std::uint16_t segment, std::uint16_t offset,
+                          std::uint16_t count) {
+    Registers r;
+    r.ax = 0x3F00;
+    r.bx = handle;
+    r.cx = count;
+    r.ds = segment;
+    r.dx = offset;
+    return dos_call(r);
+}
+
+inline DosResult dos_write(std::uint16_t handle, std::uint16_t segment, std::uint16_t offset,
+                           std::uint16_t count) {
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    r.ds = segment;
+    r.dx = offset;
+    return dos_call(r);
+}
+
+inline DosResult dos_delete(std::uint16_t segment, std::uint16_t path_offset) {
+    Registers r;
+    r.ax = 0x4100;
+    r.ds = segment;
+    r.dx = path_offset;
+    return dos_call(r);
+}
+
+inline DosResult dos_free_memory(std::uint16_t block_segment) {
+    Registers r;
+    r.ax = 0x4900;
+    r.es = block_segment;
+    return dos_call(r);
+}
+
+// The address of the InDOS flag (function 34h).
+inline FarPointer dos_indos_address() {
+    Registers r;
+    r.ax = 0x3400;
+    interrupt(0x21, r);
+    return FarPointer{r.bx, r.es};
+}
+
+[[noreturn]] inline void dos_exit(std::uint8_t exit_code) {
+    Registers r;
+    r.ax = make_word(0x4C, exit_code);
+    interrupt(0x21, r);
+    // DOS never returns from function 4Ch; a machine that did would be broken.
+    for (;;) {
+        interrupt(0x21, r);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#pragma once
+// ResidentBlock: the one record of options and state. It lies at offset 0 of
+// QUORVEL's own segment; the installer fills it and it becomes the resident
+// copy's state. The head (offsets 0 to 83) and hook_table are a published
+// memory format; the rest is private but keeps its order and sizes.
+//
+// The record also covers the resident code: the second section of fields
+// lies among the resident routines, so the routines' bytes are part of the
+// layout. The save area starts right after the record.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/far_pointer.h"
+
+namespace quorvel {
+
+// run_flags bits.
+inline constexpr std::uint8_t save_to_disk = 0x01;
+inline constexpr std::uint8_t unblank_sends_clear_key = 0x02;
+inline constexpr std::uint8_t keep_video_mode = 0x04;
+inline constexpr std::uint8_t keep_text = 0x08;
+inline constexpr std::uint8_t short_beep = 0x10;
+inline constexpr std::uint8_t blank_request = 0x20;
+inline constexpr std::uint8_t mode_switched = 0x80;
+
+// state_flags bits.
+inline constexpr std::uint8_t busy = 0x01;
+inline constexpr std::uint8_t in_tick = 0x02;
+inline constexpr std::uint8_t pass_unblank_key = 0x10;
+inline constexpr std::uint8_t move_due = 0x20;
+inline constexpr std::uint8_t blanked = 0x80;
+
+// move_options bits.
+inline constexpr std::uint8_t place_var_on_edge = 0x01;
+inline constexpr std::uint8_t place_seq_on_edge = 0x02;
+inline constexpr std::uint8_t colour_var_on_edge = 0x04;
+inline constexpr std::uint8_t colour_seq_on_edge = 0x08;
+inline constexpr std::uint8_t column_every_time = 0x10;
+inline constexpr std::uint8_t row_every_time = 0x20;
+inline constexpr std::uint8_t colour_every_time = 0x40;
+inline constexpr std::uint8_t colour_increment = 0x80;
+
+// move_direction values.
+inline constexpr std::uint8_t direction_none = 0x00;
+inline constexpr std::uint8_t direction_up = 0x01;
+inline constexpr std::uint8_t direction_down = 0x02;
+inline constexpr std::uint8_t direction_left = 0x04;
+inline constexpr std::uint8_t direction_right = 0x08;
+
+// out_flags bits (text output requests for the next call).
+inline constexpr std::uint8_t return_end = 0x01;
+inline constexpr std::uint8_t clear_to_eol = 0x02;
+
+// expand_flags bits.
+inline constexpr std::uint8_t expanded_time = 0x01;
+inline constexpr std::uint8_t expanded_date = 0x02;
+
+inline constexpr std::uint16_t layout_version_value = 2;
+inline constexpr std::uint16_t ticks_per_minute = 1093;
+inline constexpr std::uint16_t ticks_per_second = 18;
+inline constexpr std::uint16_t no_clear_key = 0xFFFF;
+inline constexpr std::uint16_t notice_text_size = 724;
+
+// Bytes of resident code on either side of the second section. A real build of
+// the four handlers and the routines they call comes to about this much.
+inline constexpr std::size_t resident_code_before_size = 1792;
+inline constexpr std::size_t resident_code_after_size = 640;
+
+#pragma pack(push, 1)
+
+struct ResidentDirectory {
+    std::uint16_t layout_version;
+    std::uint16_t reserved;
+    std::uint16_t save_file_path;  // near pointers into the resident segment
+    std::uint16_t notice_text;
+    std::uint16_t save_area;
+    std::uint16_t hook_table;
+    std::uint16_t message_text;
+    std::uint16_t date_text;
+};
+
+struct HookTable {
+    std::uint8_t count;
+    std::uint8_t numbers[4];  // 11h, 16h, 1Ch, 21h
+    platform::FarPointer prev_int11;
+    platform::FarPointer prev_int16;
+    platform::FarPointer prev_int1c;
+    platform::FarPointer prev_int21;
+    std::uint16_t equipment_hook;  // handler offsets, same order
+    std::uint16_t keyboard_hook;
+    std::uint16_t timer_hook;
+    std::uint16_t dos_call_hook;
+    std::uint8_t signature[2];  // "Qu"
+};
+
+struct ResidentBlock {
+    // Head: a published format.
+    std::uint8_t run_flags;
+    std::uint8_t reserved_after_run_flags[2];
+    std::uint8_t state_flags;
+    ResidentDirectory resident_directory;
+    std::uint8_t reserved_head[64];
+
+    // First section.
+    std::uint8_t save_file_path[82];
+    std::uint16_t saved_cursor;
+    std::uint8_t max_column;
+    std::uint8_t max_row;
+    std::uint8_t column_origin;
+    std::uint8_t row_origin;
+    HookTable hook_table;
+    std::uint16_t key_read_function;
+    std::uint8_t text_attr;
+    std::uint8_t alt_attr;
+    std::uint16_t scroll_offset;
+    std::uint16_t expanded_last;
+    std::uint16_t hotkey;
+    std::uint16_t clear_key;
+    std::uint8_t video_mode;
+    std::uint8_t adapter_kind;
+    std::uint16_t video_offset;
+    std::uint16_t video_segment;
+    std::uint16_t save_words;
+    std::uint16_t fill_cell;
+    std::uint8_t video_page;
+    std::uint16_t resident_segment;
+    std::uint16_t saved_sp;
+    std::uint16_t saved_ss;
+    std::uint8_t password[20];
+    std::uint8_t password_end;  // stays 0
+    std::uint8_t message_text[81];
+    std::uint8_t expanded_text[139];
+    std::uint8_t line_save[160];
+    std::uint8_t date_text[38];
+    std::uint16_t idle_countdown;
+    std::uint16_t idle_reload;
+    std::uint8_t dos_major;
+    std::uint8_t notice_text[notice_text_size];  // the resident stack once installed
+    std::uint16_t stack_top;
+    std::uint16_t series_claims;
+
+    // Resident code, with the second section among its routines.
+    std::uint8_t resident_code_before[resident_code_before_size];
+
+    std::uint8_t clock_minute;
+    std::uint8_t clock_hour;
+    std::uint16_t ticks_to_minute;
+    std::uint16_t move_interval;
+    std::uint16_t move_countdown;
+    std::uint8_t blank_minutes;
+    std::uint8_t blank_hours;
+    std::uint8_t total_minutes;
+    std::uint8_t total_hours;
+    std::uint16_t entry_return;
+    std::uint8_t out_flags;
+    std::uint8_t out_end_column;
+    std::uint16_t out_start;
+    std::uint16_t clear_delay;
+    std::uint16_t last_key;
+    std::uint8_t expand_flags;
+    std::uint16_t dos_seconds;
+    std::uint16_t refresh_every;
+    std::uint16_t refresh_countdown;
+    std::uint8_t in_refresh;
+    std::uint16_t chirp_start_low;
+    std::uint16_t chirp_start_high;
+    std::uint8_t month_names[120];
+    std::uint8_t birthday_text[26];
+    std::uint8_t birthday_day;
+    std::uint8_t birthday_month;
+    std::uint8_t move_phase;
+    std::uint8_t move_options;
+    std::uint8_t move_direction;
+    std::uint8_t msg_column;
+    std::uint8_t msg_row;
+
+    // Resident constants and the resident copy's own bookkeeping.
+    std::uint8_t menu_line[53];
+    platform::FarPointer indos_flag;      // DOS's InDOS byte, found at installation
+    std::uint8_t dos_function_entered;    // AH of the last DOS call the hook saw
+    std::uint8_t deferred_work;           // requests put off while DOS may not be entered
+    std::uint8_t reserved_private[8];
+
+    std::uint8_t resident_code_after[resident_code_after_size];
+};
+
+#pragma pack(pop)
+
+// The published head and hook table, byte for byte.
+static_assert(offsetof(ResidentBlock, run_flags) == 0);
+static_assert(offsetof(ResidentBlock, state_flags) == 3);
+static_assert(offsetof(ResidentBlock, resident_directory) == 4);
+static_assert(sizeof(ResidentDirectory) == 16);
+static_assert(offsetof(ResidentBlock, reserved_head) == 20);
+static_assert(offsetof(ResidentBlock, save_file_path) == 84);
+static_assert(sizeof(HookTable) == 31);
+static_assert(offsetof(HookTable, prev_int11) == 5);
+static_assert(offsetof(HookTable, equipment_hook) == 21);
+static_assert(offsetof(HookTable, signature) == 29);
+static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, series_claims));
+
+// Offsets of the four handlers in the resident segment, inside the code.
+inline constexpr std::uint16_t resident_code_offset =
+    static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_before));
+inline constexpr std::uint16_t equipment_hook_offset = resident_code_offset + 0x0000;
+inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0060;
+inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0500;
+inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0600;
+
+// The save area follows the record: save_buffer in memory mode, the disk save
+// routines and their six messages in disk mode.
+inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
+inline constexpr std::uint16_t disk_save_area_size = 736;
+inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
+inline constexpr std::uint16_t max_memory_save_words = 25000;
+
+static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);
+
+}  // namespace quorvel

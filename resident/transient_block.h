@@ -1,0 +1,34 @@
+#pragma once
+// Variables of the transient part: they live in the program image after the
+// save area and the 16 kept bytes, so they are gone (freed and poisoned) once
+// the program stays resident.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "resident/resident_block.h"
+
+namespace quorvel {
+
+inline constexpr std::uint16_t print_buffer_size = 4096;
+
+#pragma pack(push, 1)
+struct TransientBlock {
+    std::uint16_t first_copy_segment;
+    std::uint16_t changed_a;
+    std::uint16_t changed_b;
+    std::uint8_t finder_mode;
+    std::uint8_t picker_saved_mode;
+    std::uint8_t reserved[8];
+    // Texts printed through DOS function 09h are laid out here first.
+    std::uint8_t print_buffer[print_buffer_size];
+};
+#pragma pack(pop)
+
+inline constexpr std::uint16_t transient_offset =
+    save_area_offset + disk_save_area_size + bytes_kept_beyond_save_area;
+
+inline constexpr std::size_t program_image_size = transient_offset + sizeof(TransientBlock);
+static_assert(program_image_size < 0x10000);
+
+}  // namespace quorvel
