@@ -1,0 +1,160 @@
+#include "resident/program_image.h"
+
+#include "resident/transient_block.h"
+
+namespace quorvel {
+namespace {
+
+template <std::size_t N>
+void copy_text(std::uint8_t (&field)[N], const char* text) {
+    std::size_t i = 0;
+    for (; text[i] != 0 && i < N; ++i) {
+        field[i] = static_cast<std::uint8_t>(text[i]);
+    }
+    for (; i < N; ++i) {
+        field[i] = 0;
+    }
+}
+
+template <std::size_t N>
+void fill(std::uint8_t (&field)[N], std::uint8_t value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        field[i] = value;
+    }
+}
+
+// The installation notice, framed, 724 bytes with its "$". Each line is 58
+// characters and CR LF.
+constexpr const char* notice_lines[] = {
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+    "\xBA  QUORVEL 2.0 is now resident: your screen is guarded.  \xBA",
+    "\xBA                                                        \xBA",
+    "\xBA  After the idle time the screen is saved and blanked,  \xBA",
+    "\xBA  and a short message keeps moving over it.  The next   \xBA",
+    "\xBA  key brings the screen back, after the password when   \xBA",
+    "\xBA  one is set.  Alt-M (or your own hot key) opens the    \xBA",
+    "\xBA  menu: Clear, Display new, or <esc> to leave it.       \xBA",
+    "\xBA  Run QUORVEL again with options to change this copy.   \xBA",
+    "\xBA  QUORVEL alone shows the help pages.                   \xBA",
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+};
+
+void build_notice(std::uint8_t (&notice)[notice_text_size]) {
+    std::size_t at = 0;
+    // CR LF before the frame sets it apart from the command line.
+    notice[at++] = '\r';
+    notice[at++] = '\n';
+    for (const char* line : notice_lines) {
+        for (std::size_t i = 0; line[i] != 0 && at < notice_text_size - 1; ++i) {
+            notice[at++] = static_cast<std::uint8_t>(line[i]);
+        }
+        if (at + 2 < notice_text_size) {
+            notice[at++] = '\r';
+            notice[at++] = '\n';
+        }
+    }
+    // Blanks pad the text to its fixed size; "$" ends it.
+    while (at < notice_text_size - 1) {
+        notice[at++] = ' ';
+    }
+    notice[at] = '$';
+}
+
+}  // namespace
+
+ResidentBlock initial_block() {
+    ResidentBlock b{};
+    // Offsets 0 to 2: the entry jump to the installer (JMP near).
+    b.run_flags = 0xE9;
+    b.reserved_after_run_flags[0] = 0x00;
+    b.reserved_after_run_flags[1] = 0x00;
+    b.state_flags = 0;
+
+    b.resident_directory.layout_version = layout_version_value;
+    b.resident_directory.reserved = 0;
+    b.resident_directory.save_file_path = offsetof(ResidentBlock, save_file_path);
+    b.resident_directory.notice_text = offsetof(ResidentBlock, notice_text);
+    b.resident_directory.save_area = save_area_offset;
+    b.resident_directory.hook_table = offsetof(ResidentBlock, hook_table);
+    b.resident_directory.message_text = offsetof(ResidentBlock, message_text);
+    b.resident_directory.date_text = offsetof(ResidentBlock, date_text);
+
+    copy_text(b.save_file_path, "QUORVEL");
+    b.saved_cursor = 0;
+    b.max_column = 79;
+    b.max_row = 24;
+    b.column_origin = 0;
+    b.row_origin = 0;
+
+    b.hook_table.count = 4;
+    b.hook_table.numbers[0] = 0x11;
+    b.hook_table.numbers[1] = 0x16;
+    b.hook_table.numbers[2] = 0x1C;
+    b.hook_table.numbers[3] = 0x21;
+    b.hook_table.equipment_hook = equipment_hook_offset;
+    b.hook_table.keyboard_hook = keyboard_hook_offset;
+    b.hook_table.timer_hook = timer_hook_offset;
+    b.hook_table.dos_call_hook = dos_call_hook_offset;
+    b.hook_table.signature[0] = 'Q';
+    b.hook_table.signature[1] = 'u';
+
+    b.key_read_function = 0x0000;
+    b.text_attr = 0x70;
+    b.alt_attr = 0x07;
+    b.scroll_offset = 0;
+    b.expanded_last = 0;
+    b.hotkey = 0x3200;
+    b.clear_key = 0x3100;
+    b.video_mode = 2;
+    b.adapter_kind = 0;
+    b.video_offset = 0;
+    b.video_segment = 0xB800;
+    b.save_words = 8000;
+    b.fill_cell = 0x0000;
+    b.video_page = 0;
+    copy_text(b.message_text, "Quorvel ON!");
+    b.idle_countdown = 5465;
+    b.idle_reload = 5465;
+    build_notice(b.notice_text);
+    b.stack_top = 0;
+    b.series_claims = 0;
+
+    fill(b.resident_code_before, 0x90);
+    b.move_interval = 18;
+    b.move_countdown = 18;
+    b.clear_delay = 19;
+    b.refresh_every = 50;
+    b.refresh_countdown = 50;
+    copy_text(b.month_names,
+              "January   February  March     April     May       June      "
+              "July      August    September October   November  December  ");
+    fill(b.birthday_text, ' ');
+    b.birthday_text[25] = 0;
+    b.birthday_day = 0xFF;
+    b.birthday_month = 0xFF;
+    b.move_phase = 0;
+    b.move_options = place_var_on_edge;
+    b.move_direction = direction_down;
+    b.msg_column = 0;
+    b.msg_row = 0;
+    copy_text(b.menu_line, "<esc> exit(hotkey exit&send key), Display new, Clear");
+    fill(b.resident_code_after, 0x90);
+    return b;
+}
+
+void build_program_image(std::uint8_t* image) {
+    for (std::size_t i = 0; i < program_image_size; ++i) {
+        image[i] = 0;
+    }
+    const ResidentBlock block = initial_block();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
+    for (std::size_t i = 0; i < sizeof block; ++i) {
+        image[i] = bytes[i];
+    }
+}
+
+}  // namespace quorvel
