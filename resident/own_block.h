@@ -12,15 +12,16 @@ inline ResidentBlock& own_block() {
 }
 
 inline TransientBlock& transient() {
-    return *reinterpret_cast<TransientBlock*>(static_cast<std::uint8_t*>(platform::code_segment_base()) +
-                                              transient_offset);
+    return *reinterpret_cast<TransientBlock*>(
+        static_cast<std::uint8_t*>(platform::code_segment_base()) + transient_offset);
 }
 
 // Near offset of a field of the own block, for DOS calls that take DS:DX.
 template <typename Field>
 inline std::uint16_t near_offset(const Field& field) {
-    return static_cast<std::uint16_t>(reinterpret_cast<const std::uint8_t*>(&field) -
-                                      static_cast<const std::uint8_t*>(platform::code_segment_base()));
+    return static_cast<std::uint16_t>(
+        reinterpret_cast<const std::uint8_t*>(&field) -
+        static_cast<const std::uint8_t*>(platform::code_segment_base()));
 }
 
 }  // namespace quorvel

@@ -177,10 +177,11 @@ struct ResidentBlock {
 
     // Resident constants and the resident copy's own bookkeeping.
     std::uint8_t menu_line[53];
-    platform::FarPointer indos_flag;      // DOS's InDOS byte, found at installation
-    std::uint8_t dos_function_entered;    // AH of the last DOS call the hook saw
-    std::uint8_t deferred_work;           // requests put off while DOS may not be entered
-    std::uint8_t reserved_private[8];
+    platform::FarPointer indos_flag;    // DOS's InDOS byte, found at installation
+    std::uint8_t dos_function_entered;  // AH of the last DOS call the hook saw
+    std::uint8_t deferred_work;         // requests put off while DOS may not be entered
+    std::uint8_t bracket_depth;         // brackets open now; only the outermost switches stacks
+    std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
 };

@@ -1,0 +1,41 @@
+// The DOS dispatcher (interrupt 21h): passes every call on, and keeps the
+// resident clock and date line fresh with a snapshot every refresh_every
+// counted calls. Console functions (below 0Fh) are not counted.
+#include "resident/brackets.h"
+#include "resident/clock.h"
+#include "resident/hooks.h"
+#include "resident/own_block.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint8_t first_counted_function = 0x0F;
+constexpr std::uint8_t refreshing = 0x01;
+
+void take_snapshot(ResidentBlock& b) {
+    ++b.in_refresh;
+    enter_resident();
+    refresh_clock();
+    b.refresh_countdown = b.refresh_every;
+    leave_resident();
+    --b.in_refresh;
+}
+
+}  // namespace
+
+platform::HookExit dos_call_hook(platform::Registers& caller) {
+    platform::enable_interrupts();
+    ResidentBlock& b = own_block();
+    const std::uint8_t function = caller.ah();
+    if (function >= first_counted_function) {
+        if (--b.refresh_countdown == 0 && (b.in_refresh & refreshing) == 0) {
+            take_snapshot(b);
+        }
+    }
+    // Stored last, so that the snapshot's own calls do not leave their number.
+    b.dos_function_entered = function;
+    platform::disable_interrupts();
+    return platform::pass_on_to(b.hook_table.prev_int21);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,76 @@
+// Installation: the notice, the environment released, the four hooks, and
+// termination staying resident with the block, the resident code and the
+// save area of the chosen mode.
+#include <cstddef>
+
+#include "platform/dos.h"
+#include "resident/kept_size.h"
+#include "resident/own_block.h"
+#include "resident/startup.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint16_t environment_segment_at = 0x2C;
+constexpr std::uint16_t tail_start = 0x81;
+constexpr std::uint16_t prefix_end = 0x100;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t int_instruction = 0xCD;
+constexpr std::uint8_t stay_resident_interrupt = 0x27;
+
+std::uint16_t prefix_segment() {
+    return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
+}
+
+void hook(std::uint8_t number, platform::FarPointer& previous, std::uint16_t handler_offset) {
+    previous = platform::dos_get_vector(number);
+    platform::dos_set_vector(number,
+                             platform::FarPointer{handler_offset, platform::code_segment()});
+}
+
+// The prefix stays resident with the block; a password given with W must
+// not stay there in the clear, so the tail becomes blanks up to its CR.
+void wipe_command_tail() {
+    const std::uint16_t psp = prefix_segment();
+    for (std::uint16_t at = tail_start; at < prefix_end; ++at) {
+        if (platform::far_read8(psp, at) == carriage_return) {
+            return;
+        }
+        platform::far_write8(psp, at, ' ');
+    }
+}
+
+}  // namespace
+
+void install() {
+    ResidentBlock& b = own_block();
+    platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
+    platform::dos_free_memory(platform::far_read16(prefix_segment(), environment_segment_at));
+    // Known before the first hook is live: the keyboard hook asks it whether
+    // DOS may be entered.
+    b.indos_flag = platform::dos_indos_address();
+
+    HookTable& table = b.hook_table;
+    hook(0x16, table.prev_int16, table.keyboard_hook);
+    hook(0x11, table.prev_int11, table.equipment_hook);
+    hook(0x1C, table.prev_int1c, table.timer_hook);
+    hook(0x21, table.prev_int21, table.dos_call_hook);
+
+    wipe_command_tail();
+    if ((b.run_flags & save_to_disk) == 0 && b.save_words > max_memory_save_words) {
+        b.save_words = max_memory_save_words;
+    }
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
+
+    // INT 27h takes the prefix from CS, which lies 10h paragraphs below this
+    // segment: the two bytes of the instruction go into line_save, free now,
+    // and a far return reaches them through the prefix segment.
+    b.line_save[0] = int_instruction;
+    b.line_save[1] = stay_resident_interrupt;
+    platform::cpu().dx = keep;
+    platform::far_return_to(platform::FarPointer{
+        static_cast<std::uint16_t>(prefix_end + offsetof(ResidentBlock, line_save)),
+        prefix_segment()});
+}
+
+}  // namespace quorvel

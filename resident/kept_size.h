@@ -1,0 +1,31 @@
+#pragma once
+// How many bytes stay resident, counted from the start of the program segment
+// prefix: the prefix, the block with the resident code, the save area of the
+// chosen mode, and 16 bytes beyond it.
+
+#include <cstdint>
+
+#include "resident/resident_block.h"
+
+namespace quorvel {
+
+inline constexpr std::uint16_t prefix_size = 256;
+
+// In memory mode save_buffer takes two bytes a cell; the option scanner keeps
+// save_words at most max_memory_save_words there, and the count is limited to
+// that again so that the kept size always fits the 16-bit count of INT 27h.
+constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint16_t save_words) {
+    std::uint32_t save_area = disk_save_area_size;
+    if ((run_flags & save_to_disk) == 0) {
+        const std::uint32_t cells =
+            save_words > max_memory_save_words ? max_memory_save_words : save_words;
+        save_area = 2u * cells;
+    }
+    return static_cast<std::uint16_t>(prefix_size + sizeof(ResidentBlock) + save_area +
+                                      bytes_kept_beyond_save_area);
+}
+
+static_assert(resident_bytes_to_keep(0, max_memory_save_words) ==
+              256u + sizeof(ResidentBlock) + 50000u + 16u);
+
+}  // namespace quorvel

@@ -1,0 +1,146 @@
+// Every run begins here: version, clock snapshot, the install check, the
+// refresh of a resident copy, the video defaults, and the command tail.
+#include "resident/startup.h"
+
+#include <cstddef>
+
+#include "cmdline/exits.h"
+#include "cmdline/scanner.h"
+#include "cmdline/update_resident.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "resident/clock.h"
+#include "resident/install_check.h"
+#include "resident/own_block.h"
+#include "resident/word_field.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint8_t first_dos_with_extended_keys = 5;
+constexpr std::uint16_t extended_key_read = 0x1000;
+constexpr std::uint8_t monochrome_text_mode = 7;
+constexpr std::uint16_t monochrome_save_words = 2000;
+constexpr std::uint16_t monochrome_video_segment = 0xB000;
+constexpr std::uint8_t no_ega = 0x10;
+constexpr std::uint8_t adapter_monochrome = 1;
+constexpr std::uint8_t adapter_ega_or_vga = 2;
+constexpr std::uint16_t tail_start = 0x81;
+constexpr std::uint16_t prefix_end = 0x100;
+constexpr std::uint8_t carriage_return = 0x0D;
+
+constexpr const char* other_layout_text =
+    "  There is a first copy of QUORVEL.EXE in memory, but that\r\n"
+    "is not the same as this version.  Please run the same\r\n"
+    "version to do any changes to it.\r\n$";
+
+std::uint16_t prefix_segment() {
+    return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
+}
+
+std::uint16_t find_resident_copy() {
+    platform::Registers r;
+    r.ax = resident_request_ax;
+    r.bx = install_check_bx;
+    r.cx = 0;
+    r.dx = 0;
+    platform::interrupt(equipment_interrupt, r);
+    return r.cx;
+}
+
+// Every run that finds a resident copy gives it this run's clock and date,
+// before any option is read. ticks_to_minute goes first: it is at least 18,
+// so a tick between the stores cannot end the resident copy's minute and
+// advance the new clock word.
+void refresh_resident_copy(std::uint16_t segment) {
+    const ResidentBlock& b = own_block();
+    constexpr std::uint16_t date_at = offsetof(ResidentBlock, date_text);
+    for (std::uint16_t i = 0; i < sizeof b.date_text; ++i) {
+        platform::far_write8(segment, static_cast<std::uint16_t>(date_at + i), b.date_text[i]);
+        if (b.date_text[i] == 0) {
+            break;
+        }
+    }
+    platform::far_write16(segment, offsetof(ResidentBlock, ticks_to_minute), b.ticks_to_minute);
+    platform::far_write16(segment, offsetof(ResidentBlock, clock_minute),
+                          read_word_at(&b.clock_minute));
+}
+
+void apply_monochrome_defaults() {
+    if (platform::bios_video_state().mode == monochrome_text_mode) {
+        ResidentBlock& b = own_block();
+        b.save_words = monochrome_save_words;
+        b.video_segment = monochrome_video_segment;
+    }
+}
+
+// The first tail byte above 20h, or 0 when the carriage return (or the end
+// of the prefix) comes first.
+std::uint16_t first_option_byte() {
+    const std::uint16_t psp = prefix_segment();
+    for (std::uint16_t at = tail_start; at < prefix_end; ++at) {
+        const std::uint8_t byte = platform::far_read8(psp, at);
+        if (byte == carriage_return) {
+            return 0;
+        }
+        if (byte > 0x20) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+void detect_adapter() {
+    platform::clear_direction_flag();
+    ResidentBlock& b = own_block();
+    if (platform::bios_ega_information() != no_ega) {
+        b.adapter_kind = adapter_ega_or_vga;
+    }
+    if (platform::bios_video_state().mode == monochrome_text_mode) {
+        b.adapter_kind = adapter_monochrome;
+    }
+}
+
+}  // namespace
+
+void quorvel_start() {
+    ResidentBlock& b = own_block();
+    b.dos_major = platform::dos_version_major();
+    if (b.dos_major >= first_dos_with_extended_keys) {
+        b.key_read_function = extended_key_read;
+    }
+    refresh_clock();
+    b.resident_segment = platform::code_segment();
+    // The entry jump's three bytes become run_flags and the reserved pair.
+    b.run_flags = 0;
+    b.reserved_after_run_flags[0] = 0;
+    b.reserved_after_run_flags[1] = 0;
+
+    TransientBlock& t = transient();
+    t.first_copy_segment = find_resident_copy();
+    if (t.first_copy_segment != 0) {
+        if (platform::far_read16(t.first_copy_segment,
+                                 offsetof(ResidentBlock, resident_directory)) !=
+            layout_version_value) {
+            error_exit(other_layout_text, Echo::none, 0);
+        }
+        refresh_resident_copy(t.first_copy_segment);
+    }
+
+    apply_monochrome_defaults();
+    const std::uint16_t first = first_option_byte();
+    if (first == 0) {
+        show_help();
+    }
+    detect_adapter();
+    scan_options(first);
+}
+
+void end_of_options() {
+    if (transient().first_copy_segment != 0) {
+        update_resident_copy();
+    }
+    install();
+}
+
+}  // namespace quorvel

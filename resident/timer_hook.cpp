@@ -1,0 +1,74 @@
+// The user timer tick (interrupt 1Ch): counts, raises requests, passes every
+// tick on. It never touches the screen and calls neither BIOS nor DOS.
+#include "resident/hooks.h"
+#include "resident/own_block.h"
+
+namespace quorvel {
+namespace {
+
+void advance_clock(ResidentBlock& b) {
+    b.ticks_to_minute = ticks_per_minute;
+    if (++b.clock_minute == 60) {
+        b.clock_minute = 0;
+        if (++b.clock_hour == 24) {
+            b.clock_hour = 0;
+        }
+    }
+    if ((b.state_flags & blanked) != 0) {
+        if (++b.blank_minutes == 60) {
+            b.blank_minutes = 0;
+            ++b.blank_hours;  // a byte: wraps from 255 to 0
+        }
+    }
+}
+
+void count_move(ResidentBlock& b) {
+    if ((b.state_flags & move_due) != 0) {
+        return;
+    }
+    if (--b.move_countdown == 0) {
+        b.state_flags |= move_due;
+        b.move_countdown = b.move_interval;
+    }
+}
+
+void count_idle(ResidentBlock& b) {
+    if (--b.idle_countdown == 0) {
+        b.idle_countdown = b.idle_reload;
+        b.run_flags |= blank_request;
+        b.move_countdown = b.move_interval;
+    }
+}
+
+void count_tick(ResidentBlock& b) {
+    if (--b.ticks_to_minute == 0) {
+        advance_clock(b);
+    }
+    if ((b.state_flags & busy) != 0) {
+        return;
+    }
+    if ((b.state_flags & blanked) != 0) {
+        count_move(b);
+    } else {
+        count_idle(b);
+    }
+}
+
+}  // namespace
+
+platform::HookExit timer_hook(platform::Registers& /*caller*/) {
+    platform::enable_interrupts();
+    platform::push(platform::cpu().flags);
+    ResidentBlock& b = own_block();
+    // A tick that finds the guard set is passed straight on and leaves it set.
+    if ((b.state_flags & in_tick) == 0) {
+        b.state_flags |= in_tick;
+        count_tick(b);
+        b.state_flags = static_cast<std::uint8_t>(b.state_flags & ~in_tick);
+    }
+    platform::cpu().flags = platform::pop();
+    platform::disable_interrupts();
+    return platform::pass_on_to(b.hook_table.prev_int1c);
+}
+
+}  // namespace quorvel
