@@ -1,8 +1,157 @@
 #include "message/show_message.h"
 
-namespace quorvel {
+#include "message/paired_word.h"
+#include "message/text_output.h"
+#include "resident/clock.h"
+#include "resident/own_block.h"
 
-void show_message(std::uint16_t position) { (void)position; }
-void expand_message() {}
+namespace quorvel {
+namespace {
+
+constexpr std::uint16_t expansion_limit = 79;
+constexpr std::uint16_t template_size = sizeof(ResidentBlock::message_text);
+constexpr std::uint16_t date_text_size = sizeof(ResidentBlock::date_text);
+constexpr std::uint8_t slash = '/';
+constexpr std::uint8_t swap_marker = 0x01;
+constexpr std::uint8_t bell = 0x07;
+constexpr std::uint8_t blank = ' ';
+
+// Appends bytes to expanded_text. Nothing bounds a single append but the
+// expansion's own shape: at most 77 bytes stand before a subcommand, and the
+// longest subcommand output (the date line, bounded by its 38-byte field)
+// leaves the text well inside its 139 bytes.
+struct Expansion {
+    std::uint8_t* text;
+    std::uint16_t n = 0;
+
+    void put(std::uint8_t byte) { text[n++] = byte; }
+    void put_number(std::uint8_t value, bool blank_leading_zero) {
+        std::uint8_t* at = text + n;
+        std::uint8_t* after =
+            blank_leading_zero ? two_digits_blank(value, at) : two_digits(value, at);
+        n = static_cast<std::uint16_t>(n + (after - at));
+    }
+
+    // Clock time: hours above 12 count from 1 pm; 12 and 0 stay as they are, "am".
+    void put_clock(std::uint16_t hour_minute) {
+        std::uint8_t hour = high_of(hour_minute);
+        std::uint8_t suffix = 'a';
+        if (hour > 12) {
+            hour = static_cast<std::uint8_t>(hour - 12);
+            suffix = 'p';
+        }
+        put_number(hour, true);
+        put(':');
+        put_number(low_of(hour_minute), false);
+        put(suffix);
+        put('m');
+    }
+
+    // Blank time: a star marks hours past 99, whose tens are no longer a digit.
+    void put_duration(std::uint16_t hour_minute) {
+        std::uint8_t hours = high_of(hour_minute);
+        if (hours >= 100) {
+            put('*');
+        }
+        put_number(hours, true);
+        put(':');
+        put_number(low_of(hour_minute), false);
+    }
+
+    void put_date(const std::uint8_t* date) {
+        for (std::uint16_t i = 0; i < date_text_size && date[i] != 0; ++i) {
+            put(date[i]);
+        }
+    }
+};
+
+}  // namespace
+
+void expand_message() {
+    ResidentBlock& b = own_block();
+    Expansion out{b.expanded_text};
+    const std::uint8_t* source = b.message_text;
+    std::uint16_t read = 0;
+    // A template without its zero ends at the end of its field.
+    auto next_template_byte = [&]() -> std::uint8_t {
+        return read < template_size ? source[read++] : 0;
+    };
+
+    for (;;) {
+        const std::uint8_t c = next_template_byte();
+        out.put(c);
+        if (out.n >= expansion_limit || c == 0) {
+            break;
+        }
+        if (c != slash) {
+            continue;
+        }
+        --out.n;  // the slash only introduces the subcommand
+        const std::uint8_t s = next_template_byte();
+        if (s == 0) {
+            break;  // a final slash is dropped
+        }
+        switch (s) {
+            case 't':
+                out.put_clock(paired_word(b.clock_minute));
+                b.expand_flags |= expanded_time;
+                break;
+            case 'a':
+                out.put(swap_marker);
+                break;
+            case 'd':
+                out.put_date(b.date_text);
+                b.expand_flags |= expanded_date;
+                break;
+            case 'i':
+                out.put_duration(paired_word(b.blank_minutes));
+                break;
+            case 'I':
+                out.put_duration(paired_word(b.total_minutes));
+                break;
+            case 'T':
+                for (int i = 0; i < 8; ++i) {
+                    out.put(blank);
+                }
+                break;
+            case 'B':
+                out.put(bell);
+                break;
+            case ':':
+                out.put('|');
+                break;
+            case '(':
+                out.put('<');
+                break;
+            case ')':
+                out.put('>');
+                break;
+            case 'b':
+                // Removes the last byte stored; with nothing stored it removes nothing.
+                if (out.n > 0) {
+                    --out.n;
+                }
+                break;
+            default:
+                out.put(s);  // "//" and every other byte stand for themselves
+                break;
+        }
+    }
+
+    out.text[out.n] = 0;
+    // An expansion that stored nothing counts as empty, so that no draw starts
+    // in bytes left behind by an earlier text.
+    b.expanded_last = out.n > 0 ? static_cast<std::uint16_t>(out.n - 1) : 0;
+}
+
+void show_message(std::uint16_t position) {
+    ResidentBlock& b = own_block();
+    if (b.expand_flags == 0) {
+        expand_message();
+    }
+    if (b.scroll_offset < b.expanded_last && b.scroll_offset < sizeof b.expanded_text) {
+        put_text_at(b.expanded_text + b.scroll_offset, position);
+    }
+}
 
 }  // namespace quorvel

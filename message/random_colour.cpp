@@ -1,0 +1,83 @@
+#include "message/move_message.h"
+
+#include "message/paired_word.h"
+#include "platform/bios.h"
+#include "resident/own_block.h"
+
+namespace quorvel {
+namespace {
+
+// The narrowest mask of low bits that covers n.
+std::uint8_t mask_for(std::uint8_t n) {
+    if (n & 0x80) {
+        return 0xFF;
+    }
+    if (n & 0x40) {
+        return 0x7F;
+    }
+    if (n & 0x20) {
+        return 0x3F;
+    }
+    return 0x1F;
+}
+
+}  // namespace
+
+// No state of its own: each pass mixes the BIOS tick count, the resident
+// clock, the last DOS seconds and the message position. Every pass reads the
+// tick count again, and that read itself takes time, so the timer moves the
+// count on until some byte fits.
+std::uint8_t random_upto(std::uint8_t n) {
+    if (n <= 1) {
+        return n;
+    }
+    const std::uint8_t mask = mask_for(n);
+    ResidentBlock& b = own_block();
+    std::uint16_t mixer =
+        platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_high);
+    for (;;) {
+        mixer = static_cast<std::uint16_t>(mixer + paired_word(b.clock_minute));
+        const std::uint16_t ticks =
+            platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+        const std::uint16_t mixed =
+            static_cast<std::uint16_t>(ticks - b.dos_seconds + paired_word(b.msg_column));
+        std::uint32_t product = static_cast<std::uint32_t>(mixed) * mixer;
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t candidate = static_cast<std::uint8_t>(product & mask);
+            if (candidate <= n) {
+                return candidate;
+            }
+            product >>= 8;
+        }
+        mixer = static_cast<std::uint16_t>(mixer >> 1);
+    }
+}
+
+// No cell may vanish into the fill or show the same colour for text and
+// background: attributes without any colour bit, and those whose two nibbles
+// match unless the blink or bright-background bit sets them apart.
+bool attribute_refused(std::uint8_t attribute) {
+    if ((attribute & 0x77) == 0) {
+        return true;
+    }
+    return (attribute & 0x80) == 0 && (attribute >> 4) == (attribute & 0x0F);
+}
+
+void random_colour() {
+    std::uint8_t c;
+    do {
+        c = random_upto(255);
+    } while (attribute_refused(c));
+    own_block().text_attr = c;
+}
+
+void next_colour() {
+    ResidentBlock& b = own_block();
+    std::uint8_t c = b.text_attr;
+    do {
+        c = static_cast<std::uint8_t>(c + 1);
+    } while (attribute_refused(c));
+    b.text_attr = c;
+}
+
+}  // namespace quorvel
