@@ -2,14 +2,11 @@
 
 #include "message/show_message.h"
 #include "message/text_output.h"
+#include "platform/registers.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
 namespace {
-
-std::uint16_t position_of(std::uint8_t row, std::uint8_t column) {
-    return static_cast<std::uint16_t>((row << 8) | column);
-}
 
 std::uint8_t byte_minus_one(std::uint8_t value) {
     return static_cast<std::uint8_t>(value - 1);
@@ -147,7 +144,7 @@ void move_message() {
         next_colour();
     }
 
-    show_message(position_of(row, column));
+    show_message(platform::make_word(row, column));
     const std::uint8_t direction = b.move_direction;
     if (direction & direction_up) {
         move_up(b);

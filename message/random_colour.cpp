@@ -1,8 +1,8 @@
 #include "message/move_message.h"
 
-#include "message/paired_word.h"
 #include "platform/bios.h"
 #include "resident/own_block.h"
+#include "resident/word_field.h"
 
 namespace quorvel {
 namespace {
@@ -36,11 +36,11 @@ std::uint8_t random_upto(std::uint8_t n) {
     std::uint16_t mixer =
         platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_high);
     for (;;) {
-        mixer = static_cast<std::uint16_t>(mixer + paired_word(b.clock_minute));
+        mixer = static_cast<std::uint16_t>(mixer + read_word_at(&b.clock_minute));
         const std::uint16_t ticks =
             platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
         const std::uint16_t mixed =
-            static_cast<std::uint16_t>(ticks - b.dos_seconds + paired_word(b.msg_column));
+            static_cast<std::uint16_t>(ticks - b.dos_seconds + read_word_at(&b.msg_column));
         std::uint32_t product = static_cast<std::uint32_t>(mixed) * mixer;
         for (int i = 0; i < 4; ++i) {
             const std::uint8_t candidate = static_cast<std::uint8_t>(product & mask);

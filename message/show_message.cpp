@@ -1,9 +1,9 @@
 #include "message/show_message.h"
 
-#include "message/paired_word.h"
 #include "message/text_output.h"
 #include "resident/clock.h"
 #include "resident/own_block.h"
+#include "resident/word_field.h"
 
 namespace quorvel {
 namespace {
@@ -34,7 +34,7 @@ struct Expansion {
 
     // Clock time: hours above 12 count from 1 pm; 12 and 0 stay as they are, "am".
     void put_clock(std::uint16_t hour_minute) {
-        std::uint8_t hour = high_of(hour_minute);
+        std::uint8_t hour = platform::Registers::high(hour_minute);
         std::uint8_t suffix = 'a';
         if (hour > 12) {
             hour = static_cast<std::uint8_t>(hour - 12);
@@ -42,20 +42,20 @@ struct Expansion {
         }
         put_number(hour, true);
         put(':');
-        put_number(low_of(hour_minute), false);
+        put_number(platform::Registers::low(hour_minute), false);
         put(suffix);
         put('m');
     }
 
     // Blank time: a star marks hours past 99, whose tens are no longer a digit.
     void put_duration(std::uint16_t hour_minute) {
-        std::uint8_t hours = high_of(hour_minute);
+        std::uint8_t hours = platform::Registers::high(hour_minute);
         if (hours >= 100) {
             put('*');
         }
         put_number(hours, true);
         put(':');
-        put_number(low_of(hour_minute), false);
+        put_number(platform::Registers::low(hour_minute), false);
     }
 
     void put_date(const std::uint8_t* date) {
@@ -93,7 +93,7 @@ void expand_message() {
         }
         switch (s) {
             case 't':
-                out.put_clock(paired_word(b.clock_minute));
+                out.put_clock(read_word_at(&b.clock_minute));
                 b.expand_flags |= expanded_time;
                 break;
             case 'a':
@@ -104,10 +104,10 @@ void expand_message() {
                 b.expand_flags |= expanded_date;
                 break;
             case 'i':
-                out.put_duration(paired_word(b.blank_minutes));
+                out.put_duration(read_word_at(&b.blank_minutes));
                 break;
             case 'I':
-                out.put_duration(paired_word(b.total_minutes));
+                out.put_duration(read_word_at(&b.total_minutes));
                 break;
             case 'T':
                 for (int i = 0; i < 8; ++i) {
