@@ -90,7 +90,9 @@ void put_text_at(const std::uint8_t* text, std::uint16_t position) {
     write_text(text, position);
 }
 
-void put_text(const std::uint8_t* text) { write_text(text, 0); }
+void put_text(const std::uint8_t* text) {
+    write_text(text, 0);
+}
 
 TextEnd put_text_end(const std::uint8_t* text) {
     own_block().out_flags |= return_end;
@@ -152,8 +154,7 @@ void chirp() {
     b.chirp_start_high = start.high;
     for (;;) {
         const platform::TickCount now = platform::bios_tick_count();
-        if (now.low != b.chirp_start_low || now.high != b.chirp_start_high ||
-            now.midnight_passed) {
+        if (now.low != b.chirp_start_low || now.high != b.chirp_start_high || now.midnight_passed) {
             break;
         }
     }

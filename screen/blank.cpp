@@ -1,10 +1,130 @@
 #include "screen/blank.h"
 
-namespace quorvel {
+#include "message/text_output.h"
+#include "platform/bios.h"
+#include "resident/brackets.h"
+#include "resident/own_block.h"
+#include "screen/disk_save.h"
+#include "screen/flag_bits.h"
+#include "screen/key_read.h"
+#include "screen/save_area.h"
 
-void blank_screen() {}
-void restore_video_mode() {}
-void restore_screen() {}
-void read_video_state() {}
+namespace quorvel {
+namespace {
+
+constexpr std::uint8_t adapter_ega_vga = 2;
+constexpr std::uint8_t monochrome_text_mode = 7;
+constexpr std::uint8_t last_text_mode = 3;
+constexpr std::uint8_t keep_memory = 0x80;
+constexpr std::uint8_t colour_text_80x25 = 3;
+constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
+
+bool graphics_mode_to_switch() {
+    const ResidentBlock& b = own_block();
+    return !any_bits(b.run_flags, keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
+           b.video_mode > last_text_mode && b.video_mode != monochrome_text_mode;
+}
+
+// Text mode keeps the area within what the system saves, and the copies are
+// faster there than on a graphics buffer.
+void switch_to_text_mode() {
+    ResidentBlock& b = own_block();
+    if (b.video_page != 0) {
+        platform::bios_select_page(0);
+    }
+    set_bits(b.run_flags, mode_switched);
+    platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
+}
+
+// Blank minutes go into the total; the pair is taken and cleared as one step,
+// since the timer counts it while the screen is blank.
+void book_blank_time() {
+    ResidentBlock& b = own_block();
+    platform::disable_interrupts();
+    const std::uint8_t minutes = b.blank_minutes;
+    const std::uint8_t hours = b.blank_hours;
+    b.blank_minutes = 0;
+    b.blank_hours = 0;
+    platform::enable_interrupts();
+
+    std::uint16_t total_minutes = static_cast<std::uint16_t>(b.total_minutes + minutes);
+    std::uint8_t carry = 0;
+    if (total_minutes >= 60) {
+        total_minutes = static_cast<std::uint16_t>(total_minutes - 60);
+        carry = 1;
+    }
+    b.total_minutes = static_cast<std::uint8_t>(total_minutes);
+    b.total_hours = static_cast<std::uint8_t>(b.total_hours + hours + carry);
+}
+
+}  // namespace
+
+void read_video_state() {
+    ResidentBlock& b = own_block();
+    const platform::VideoState state = platform::bios_video_state();
+    b.video_page = state.page;
+    b.max_column = static_cast<std::uint8_t>(state.columns - 1);
+    if (state.mode == monochrome_text_mode) {
+        platform::bios_set_cursor_shape(monochrome_cursor_lines);
+    }
+    b.video_mode = state.mode;
+    const std::uint8_t rows_minus_one =
+        platform::far_read8(platform::bios_data_segment, platform::bda_video_rows_minus_one);
+    if (rows_minus_one != 0) {
+        b.max_row = rows_minus_one;
+    }
+}
+
+void blank_screen() {
+    ResidentBlock& b = own_block();
+    enter_resident();
+    read_video_state();
+    save_cursor();
+    if (graphics_mode_to_switch()) {
+        switch_to_text_mode();
+    }
+    clear_bits(b.run_flags, blank_request);
+    display_off();
+    if (any_bits(b.run_flags, save_to_disk)) {
+        if (!save_screen_to_disk()) {
+            // The screen stays as it was, and so does its mode.
+            restore_video_mode();
+            leave_resident();
+            return;
+        }
+    } else {
+        copy_video_to_buffer();
+    }
+    if (!any_bits(b.run_flags, keep_text)) {
+        fill_video();
+    }
+    display_on();
+    b.msg_row = 0;
+    set_bits(b.state_flags, blanked);
+    leave_resident();
+}
+
+void restore_video_mode() {
+    ResidentBlock& b = own_block();
+    if (!any_bits(b.run_flags, mode_switched)) {
+        return;
+    }
+    clear_bits(b.run_flags, mode_switched);
+    platform::bios_set_mode(static_cast<std::uint8_t>(b.video_mode | keep_memory));
+    if (b.video_page != 0) {
+        platform::bios_select_page(b.video_page);
+    }
+}
+
+void restore_screen() {
+    book_blank_time();
+    if (any_bits(own_block().run_flags, save_to_disk)) {
+        load_screen_from_disk();
+        return;
+    }
+    display_off();
+    copy_buffer_to_video();
+    display_on();
+}
 
 }  // namespace quorvel

@@ -1,9 +1,31 @@
 #include "screen/key_read.h"
 
+#include "platform/bios.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
+namespace {
 
+constexpr std::uint16_t cga_status_port = 0x3DA;
+constexpr std::uint16_t cga_mode_control_port = 0x3D8;
+constexpr std::uint8_t vertical_retrace = 0x08;
+constexpr std::uint8_t display_disabled_mode = 0x25;
+constexpr std::uint16_t cells_needing_dark_display = 16000;
+
+// The colour display flickers during bulk copies in 80-column colour text,
+// and any area above 16000 cells takes long enough to be seen.
+bool display_switch_applies() {
+    const ResidentBlock& b = own_block();
+    if (b.save_words > cells_needing_dark_display) {
+        return true;
+    }
+    return b.adapter_kind == 0 && (b.video_mode == 2 || b.video_mode == 3);
+}
+
+}  // namespace
+
+// The previous handler is called directly, so the key never passes through
+// the keyboard hook and never reaches the running program.
 std::uint16_t read_key() {
     ResidentBlock& b = own_block();
     platform::Registers r;
@@ -13,7 +35,22 @@ std::uint16_t read_key() {
     return r.ax;
 }
 
-void display_off() {}
-void display_on() {}
+void display_off() {
+    if (!display_switch_applies()) {
+        return;
+    }
+    while ((platform::port_in(cga_status_port) & vertical_retrace) == 0) {
+    }
+    platform::port_out(cga_mode_control_port, display_disabled_mode);
+}
+
+void display_on() {
+    if (!display_switch_applies()) {
+        return;
+    }
+    platform::port_out(
+        cga_mode_control_port,
+        platform::far_read8(platform::bios_data_segment, platform::bda_video_mode_control));
+}
 
 }  // namespace quorvel

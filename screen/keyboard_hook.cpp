@@ -1,12 +1,231 @@
+// The keyboard service hook: every screen change of the resident copy is
+// made here, inside a keyboard call of whatever program runs.
 #include "screen/keyboard_hook.h"
 
+#include "message/move_message.h"
+#include "message/text_output.h"
+#include "resident/brackets.h"
 #include "resident/own_block.h"
+#include "screen/blank.h"
+#include "screen/dos_entry.h"
+#include "screen/flag_bits.h"
+#include "screen/key_read.h"
+#include "screen/menu.h"
+#include "screen/password_entry.h"
 
 namespace quorvel {
+namespace {
+
+constexpr std::uint8_t read_function_bits = 0x10;  // 00h and 10h read a key
+constexpr std::uint8_t narrowest_menu_column = 79;
+
+bool is_key_read(std::uint8_t function) {
+    return (function & ~read_function_bits) == 0;
+}
+
+// How a path through the hook goes on.
+enum class Next { return_key, pass_on, read_again, start_over };
+
+struct Outcome {
+    Next next;
+    std::uint16_t key;
+};
+
+// Resident work of the hook is marked, so that a keyboard call arriving in
+// the middle of it (from a timer routine, or through the previous handler
+// while a dialogue waits for a key) never opens a second bracket.
+void begin_work() {
+    set_bits(own_block().deferred_work, hook_working);
+}
+void end_work() {
+    clear_bits(own_block().deferred_work, hook_working);
+}
+
+void finish_deferred_restore() {
+    ResidentBlock& b = own_block();
+    begin_work();
+    set_bits(b.state_flags, busy);
+    enter_resident();
+    restore_screen();
+    set_cursor_absolute(b.saved_cursor);
+    leave_resident();
+    clear_bits(b.state_flags, busy);
+    clear_bits(b.deferred_work, restore_deferred);
+    end_work();
+}
+
+void serve_blank_request() {
+    begin_work();
+    blank_screen();
+    end_work();
+}
+
+void serve_move() {
+    begin_work();
+    enter_resident();
+    move_message();
+    leave_resident();
+    clear_bits(own_block().state_flags, move_due);
+    end_work();
+}
+
+// Entry steps 2 and 3: what the timer asked for since the last call. A
+// restore waiting on disk comes first: until the area is back, the file must
+// not be written over by a new blanking.
+void serve_pending_work() {
+    ResidentBlock& b = own_block();
+    if (any_bits(b.deferred_work, restore_deferred)) {
+        if (!dos_may_be_entered()) {
+            return;
+        }
+        finish_deferred_restore();
+    }
+    if (any_bits(b.run_flags, blank_request) && disk_work_allowed()) {
+        serve_blank_request();
+    }
+    if (any_bits(b.state_flags, move_due)) {
+        serve_move();
+    }
+}
+
+// A call that finds a dialogue or other resident work open leaves pending
+// requests for a later call and reads its key straight from the previous
+// handler, without touching the state of the work in progress.
+platform::HookExit serve_call_during_work(platform::Registers& caller) {
+    ResidentBlock& b = own_block();
+    if (!is_key_read(caller.ah())) {
+        platform::disable_interrupts();
+        return platform::pass_on_to(b.hook_table.prev_int16);
+    }
+    platform::Registers r;
+    r.ax = caller.ax;
+    platform::call_as_interrupt(b.hook_table.prev_int16, r);
+    if (r.ax != b.hotkey) {
+        b.idle_countdown = b.idle_reload;
+    }
+    caller.ax = r.ax;
+    return platform::return_to_caller();
+}
+
+Outcome unblank() {
+    ResidentBlock& b = own_block();
+    begin_work();
+    set_bits(b.state_flags, busy);
+    enter_resident();
+    restore_video_mode();
+    b.idle_countdown = b.idle_reload;
+    if (password_is_set() && !password_entry_matches()) {
+        clear_bits(b.state_flags, busy);
+        leave_resident();
+        end_work();
+        return Outcome{Next::read_again, 0};
+    }
+    if (disk_work_allowed()) {
+        restore_screen();
+    } else {
+        // The area waits in its file until a keyboard call at which DOS may
+        // be entered; the program gets its keys meanwhile.
+        set_bits(b.deferred_work, restore_deferred);
+    }
+    set_cursor_absolute(b.saved_cursor);
+    leave_resident();
+    clear_bits(b.state_flags, busy);
+    clear_bits(b.state_flags, static_cast<std::uint8_t>(blanked | move_due));
+    end_work();
+
+    if (any_bits(b.state_flags, pass_unblank_key)) {
+        return Outcome{Next::return_key, b.last_key};
+    }
+    if (any_bits(b.run_flags, unblank_sends_clear_key) && b.clear_key != no_clear_key) {
+        return Outcome{Next::return_key, b.clear_key};
+    }
+    return Outcome{Next::pass_on, 0};
+}
+
+Outcome hot_key(std::uint16_t key) {
+    ResidentBlock& b = own_block();
+    if (any_bits(b.state_flags, busy)) {
+        return Outcome{Next::return_key, key};
+    }
+    read_video_state();
+    if (b.max_column < narrowest_menu_column) {
+        return Outcome{Next::return_key, key};
+    }
+    save_cursor();
+
+    begin_work();
+    enter_resident();
+    save_top_row();
+    set_bits(b.state_flags, busy);
+    run_menu();
+    restore_top_row();
+    set_cursor_absolute(b.saved_cursor);
+    leave_resident();
+    clear_bits(b.state_flags, busy);
+    end_work();
+
+    switch (platform::Registers::low(b.last_key)) {
+        case menu_clear_character:
+            b.idle_countdown = b.clear_delay;
+            if (b.clear_key != no_clear_key) {
+                return Outcome{Next::return_key, b.clear_key};
+            }
+            return Outcome{Next::start_over, 0};
+        case escape_character:
+            return Outcome{Next::read_again, 0};
+        default:
+            return Outcome{Next::return_key, b.hotkey};
+    }
+}
+
+// Steps 6 to 9: read a key for the caller and act on it.
+Outcome read_and_dispatch() {
+    ResidentBlock& b = own_block();
+    for (;;) {
+        const std::uint16_t key = read_key();
+        Outcome outcome{};
+        if (any_bits(b.state_flags, blanked)) {
+            outcome = unblank();
+        } else if (key != b.hotkey) {
+            b.idle_countdown = b.idle_reload;
+            return Outcome{Next::return_key, key};
+        } else {
+            outcome = hot_key(key);
+        }
+        if (outcome.next != Next::read_again) {
+            return outcome;
+        }
+    }
+}
+
+}  // namespace
 
 platform::HookExit keyboard_hook(platform::Registers& caller) {
-    (void)caller;
-    return platform::pass_on_to(own_block().hook_table.prev_int16);
+    platform::enable_interrupts();
+    ResidentBlock& b = own_block();
+    if (any_bits(b.deferred_work, hook_working)) {
+        return serve_call_during_work(caller);
+    }
+    for (;;) {
+        serve_pending_work();
+        if (!is_key_read(caller.ah())) {
+            platform::disable_interrupts();
+            return platform::pass_on_to(b.hook_table.prev_int16);
+        }
+        b.key_read_function = caller.ax;
+        const Outcome outcome = read_and_dispatch();
+        switch (outcome.next) {
+            case Next::return_key:
+                caller.ax = outcome.key;
+                return platform::return_to_caller();
+            case Next::pass_on:
+                platform::disable_interrupts();
+                return platform::pass_on_to(b.hook_table.prev_int16);
+            case Next::read_again:
+            case Next::start_over:
+                break;
+        }
+    }
 }
 
 }  // namespace quorvel

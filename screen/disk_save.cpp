@@ -1,0 +1,122 @@
+#include "screen/disk_save.h"
+
+#include "message/text_output.h"
+#include "platform/dos.h"
+#include "resident/own_block.h"
+#include "screen/key_read.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint8_t create_attribute_normal = 0;
+constexpr std::uint8_t open_for_reading = 0;
+
+const char message_disk_full[] = "Not enough space on disk to save screen.  Any key continues.";
+const char message_file_not_found[] = "File name cannot be found.  Any key to continue.";
+const char message_path_not_found[] = "Path name does not exist.  Any key to continue.";
+const char message_no_handles[] = "Not enough handles.  Any key to continue.";
+const char message_access_denied[] = "Access to file denied.  Any key to continue.";
+const char message_unexpected[] = "  Unexpected error encountered.  Any key to continue.";
+
+const std::uint8_t* bytes(const char* text) {
+    return reinterpret_cast<const std::uint8_t*>(text);
+}
+
+std::uint16_t area_bytes() {
+    return static_cast<std::uint16_t>(2u * own_block().save_words);
+}
+
+// Our own DOS calls pass through the DOS-call hook, which notes each one as
+// the call in progress. Put back the call we were entered in, so that later
+// keyboard calls inside it are still seen as coming from it.
+class DosCallNote {
+  public:
+    DosCallNote() : entered_(own_block().dos_function_entered) {}
+    ~DosCallNote() { own_block().dos_function_entered = entered_; }
+    DosCallNote(const DosCallNote&) = delete;
+    DosCallNote& operator=(const DosCallNote&) = delete;
+
+  private:
+    std::uint8_t entered_;
+};
+
+}  // namespace
+
+const std::uint8_t* disk_error_message(std::uint16_t condition) {
+    switch (condition) {
+        case disk_full_condition:
+            return bytes(message_disk_full);
+        case 2:
+            return bytes(message_file_not_found);
+        case 3:
+            return bytes(message_path_not_found);
+        case 4:
+            return bytes(message_no_handles);
+        case 5:
+            return bytes(message_access_denied);
+        default:
+            return bytes(message_unexpected);
+    }
+}
+
+bool report_disk_error(std::uint16_t condition) {
+    display_on();
+    put_text(disk_error_message(condition));
+    chirp();
+    read_key();
+    return false;
+}
+
+bool save_screen_to_disk() {
+    ResidentBlock& b = own_block();
+    const DosCallNote note;
+    const std::uint16_t segment = platform::code_segment();
+    const std::uint16_t path = near_offset(b.save_file_path);
+
+    display_off();
+    const platform::DosResult created =
+        platform::dos_create(segment, path, create_attribute_normal);
+    if (!created.ok) {
+        return report_disk_error(created.value);
+    }
+    const std::uint16_t handle = created.value;
+    const std::uint16_t asked = area_bytes();
+    const platform::DosResult written =
+        platform::dos_write(handle, b.video_segment, b.video_offset, asked);
+    if (!written.ok || written.value < asked) {
+        // A partial file is of no use to anyone: close it and take it away.
+        platform::dos_close(handle);
+        platform::dos_delete(segment, path);
+        return report_disk_error(written.ok ? disk_full_condition : written.value);
+    }
+    const platform::DosResult closed = platform::dos_close(handle);
+    if (!closed.ok) {
+        // The close writes the directory entry; without it the file is lost.
+        platform::dos_delete(segment, path);
+        return report_disk_error(closed.value);
+    }
+    return true;
+}
+
+bool load_screen_from_disk() {
+    ResidentBlock& b = own_block();
+    const DosCallNote note;
+    const std::uint16_t segment = platform::code_segment();
+    const std::uint16_t path = near_offset(b.save_file_path);
+
+    const platform::DosResult opened = platform::dos_open(segment, path, open_for_reading);
+    if (!opened.ok) {
+        return report_disk_error(opened.value);
+    }
+    const std::uint16_t handle = opened.value;
+    const platform::DosResult read =
+        platform::dos_read(handle, b.video_segment, b.video_offset, area_bytes());
+    platform::dos_close(handle);
+    if (!read.ok) {
+        return report_disk_error(read.value);
+    }
+    platform::dos_delete(segment, path);
+    return true;
+}
+
+}  // namespace quorvel

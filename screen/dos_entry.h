@@ -1,0 +1,23 @@
+#pragma once
+// Whether the keyboard call in progress may call DOS. A keyboard call can
+// come from inside DOS (a program reading standard input, the console read
+// itself); DOS may then be entered again only from one of its console
+// functions, which run on a stack of their own.
+
+#include <cstdint>
+
+namespace quorvel {
+
+// deferred_work bits.
+inline constexpr std::uint8_t restore_deferred = 0x01;  // the area waits on disk to come back
+inline constexpr std::uint8_t hook_working = 0x80;      // the hook has resident work open
+
+// True when InDOS is 0, or 1 with a console function (01h to 0Ch) as the
+// DOS call in progress. Without a known InDOS address (no DOS seen yet)
+// nothing is in progress.
+bool dos_may_be_entered();
+
+// Whether the work on hand needs DOS: only the disk save and restore do.
+bool disk_work_allowed();
+
+}  // namespace quorvel

@@ -1,0 +1,14 @@
+#pragma once
+// The password asked before the screen comes back. Nothing is echoed; the
+// typed entry lives in the first 20 bytes of line_save only until it has been
+// compared.
+
+namespace quorvel {
+
+bool password_is_set();
+
+// Beeps, reads an entry up to Enter (a 21st character starts it over with a
+// beep) and compares it with the stored hash.
+bool password_entry_matches();
+
+}  // namespace quorvel

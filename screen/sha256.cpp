@@ -1,0 +1,131 @@
+#include "screen/sha256.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint32_t round_constants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t initial_state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+constexpr std::uint32_t rotate_right(std::uint32_t value, unsigned bits) {
+    return (value >> bits) | (value << (32 - bits));
+}
+
+void compress(Sha256& c) {
+    std::uint32_t w[64];
+    for (unsigned i = 0; i < 16; ++i) {
+        w[i] = (static_cast<std::uint32_t>(c.block[4 * i]) << 24) |
+               (static_cast<std::uint32_t>(c.block[4 * i + 1]) << 16) |
+               (static_cast<std::uint32_t>(c.block[4 * i + 2]) << 8) |
+               static_cast<std::uint32_t>(c.block[4 * i + 3]);
+    }
+    for (unsigned i = 16; i < 64; ++i) {
+        const std::uint32_t s0 =
+            rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const std::uint32_t s1 =
+            rotate_right(w[i - 2], 17) ^ rotate_right(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = c.state[0], b = c.state[1], cc = c.state[2], d = c.state[3];
+    std::uint32_t e = c.state[4], f = c.state[5], g = c.state[6], h = c.state[7];
+    for (unsigned i = 0; i < 64; ++i) {
+        const std::uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
+        const std::uint32_t choose = (e & f) ^ (~e & g);
+        const std::uint32_t t1 = h + s1 + choose + round_constants[i] + w[i];
+        const std::uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
+        const std::uint32_t majority = (a & b) ^ (a & cc) ^ (b & cc);
+        const std::uint32_t t2 = s0 + majority;
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = cc;
+        cc = b;
+        b = a;
+        a = t1 + t2;
+    }
+    c.state[0] += a;
+    c.state[1] += b;
+    c.state[2] += cc;
+    c.state[3] += d;
+    c.state[4] += e;
+    c.state[5] += f;
+    c.state[6] += g;
+    c.state[7] += h;
+    for (std::uint32_t& word : w) {
+        word = 0;
+    }
+}
+
+}  // namespace
+
+void sha256_begin(Sha256& context) {
+    for (unsigned i = 0; i < 8; ++i) {
+        context.state[i] = initial_state[i];
+    }
+    for (std::uint8_t& byte : context.block) {
+        byte = 0;
+    }
+    context.length_low = 0;
+    context.length_high = 0;
+    context.block_used = 0;
+}
+
+void sha256_add(Sha256& context, const std::uint8_t* data, std::uint32_t length) {
+    for (std::uint32_t i = 0; i < length; ++i) {
+        context.block[context.block_used++] = data[i];
+        if (++context.length_low == 0) {
+            ++context.length_high;
+        }
+        if (context.block_used == 64) {
+            compress(context);
+            context.block_used = 0;
+        }
+    }
+}
+
+void sha256_finish(Sha256& context, std::uint8_t (&digest)[sha256_digest_size]) {
+    // The length in bits, taken before the padding is added.
+    const std::uint32_t bits_high = (context.length_high << 3) | (context.length_low >> 29);
+    const std::uint32_t bits_low = context.length_low << 3;
+
+    context.block[context.block_used++] = 0x80;
+    if (context.block_used > 56) {
+        while (context.block_used < 64) {
+            context.block[context.block_used++] = 0;
+        }
+        compress(context);
+        context.block_used = 0;
+    }
+    while (context.block_used < 56) {
+        context.block[context.block_used++] = 0;
+    }
+    for (unsigned i = 0; i < 4; ++i) {
+        context.block[56 + i] = static_cast<std::uint8_t>(bits_high >> (24 - 8 * i));
+        context.block[60 + i] = static_cast<std::uint8_t>(bits_low >> (24 - 8 * i));
+    }
+    compress(context);
+    for (unsigned i = 0; i < 8; ++i) {
+        for (unsigned j = 0; j < 4; ++j) {
+            digest[4 * i + j] = static_cast<std::uint8_t>(context.state[i] >> (24 - 8 * j));
+        }
+    }
+}
+
+void sha256_wipe(Sha256& context) {
+    volatile std::uint8_t* bytes = reinterpret_cast<volatile std::uint8_t*>(&context);
+    for (unsigned i = 0; i < sizeof(Sha256); ++i) {
+        bytes[i] = 0;
+    }
+}
+
+}  // namespace quorvel
