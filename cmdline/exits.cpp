@@ -1,5 +1,7 @@
 #include "cmdline/exits.h"
 
+#include "cmdline/scanner_parts.h"
+#include "cmdline/tail.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "resident/own_block.h"
@@ -8,16 +10,30 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::uint16_t tail_start = 0x81;
 constexpr std::uint8_t exit_ok = 0;
 constexpr std::uint8_t exit_error = 1;
+
+void teletype(std::uint8_t character) {
+    platform::bios_teletype(character, 0, 0);
+}
+
+// The tail from its first byte up to the one before the error point, through
+// the BIOS so that it shows even when standard output goes to a file. The
+// words of W show as stars.
+void echo_command_line(std::uint16_t error_point) {
+    for (std::uint16_t at = tail_start; at < error_point && at < prefix_size; ++at) {
+        teletype(hidden_in_echo(at) ? std::uint8_t{'*'} : tail_byte(at));
+    }
+    teletype(carriage_return);
+    teletype(line_feed);
+}
 
 }  // namespace
 
 void print_message(const char* text) {
     TransientBlock& t = transient();
     std::uint16_t i = 0;
-    // The buffer always ends with "$", whatever the text.
+    // The buffer always ends with "$", however long the text.
     while (i + 1 < print_buffer_size && text[i] != '$' && text[i] != '\0') {
         t.print_buffer[i] = static_cast<std::uint8_t>(text[i]);
         ++i;
@@ -37,19 +53,10 @@ void silent_exit() {
 
 void error_exit(const char* text, Echo echo, std::uint16_t error_point) {
     if (echo == Echo::command_line) {
-        const std::uint16_t psp = static_cast<std::uint16_t>(platform::code_segment() - 0x10);
-        for (std::uint16_t at = tail_start; at < error_point && at < 0x100; ++at) {
-            platform::bios_teletype(platform::far_read8(psp, at), 0, 0);
-        }
-        platform::bios_teletype('\r', 0, 0);
-        platform::bios_teletype('\n', 0, 0);
+        echo_command_line(error_point);
     }
     print_message(text);
     platform::dos_exit(exit_error);
-}
-
-void show_help() {
-    message_exit("QUORVEL help\r\n$");
 }
 
 }  // namespace quorvel

@@ -1,14 +1,153 @@
 #include "cmdline/update_resident.h"
 
+#include <cstddef>
+
 #include "cmdline/exits.h"
+#include "cmdline/messages.h"
+#include "cmdline/options.h"
+#include "platform/cpu.h"
+#include "resident/own_block.h"
 
 namespace quorvel {
 
+namespace {
+
+// Writes into the resident copy at `segment`, field by field at the same
+// offsets as in this copy's block.
+class ResidentCopy {
+  public:
+    explicit ResidentCopy(std::uint16_t segment) : segment_(segment) {}
+
+    // One 16-bit store, so the resident timer never sees half a value.
+    void copy_word(std::size_t offset) const {
+        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
+        const auto value = static_cast<std::uint16_t>(own[offset] | (own[offset + 1] << 8));
+        platform::far_write16(segment_, static_cast<std::uint16_t>(offset), value);
+    }
+
+    void copy_byte(std::size_t offset) const {
+        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
+        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), own[offset]);
+    }
+
+    void copy_bytes(std::size_t offset, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            copy_byte(offset + i);
+        }
+    }
+
+    // A zero-terminated text, its zero included, never beyond its field.
+    void copy_text(std::size_t offset, std::size_t field_size) const {
+        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
+        for (std::size_t i = 0; i < field_size; ++i) {
+            copy_byte(offset + i);
+            if (own[offset + i] == 0) {
+                break;
+            }
+        }
+    }
+
+    // Only `bit` of the resident flag byte takes this copy's value; the other
+    // bits hold the resident copy's live state.
+    void copy_flag(std::size_t offset, std::uint8_t bit) const {
+        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
+        const auto at = static_cast<std::uint16_t>(offset);
+        platform::far_write8(segment_, at,
+                             static_cast<std::uint8_t>(platform::far_read8(segment_, at) & ~bit));
+        platform::far_write8(
+            segment_, at,
+            static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own[offset] & bit)));
+    }
+
+    void set_byte(std::size_t offset, std::uint8_t value) const {
+        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), value);
+    }
+
+  private:
+    std::uint16_t segment_;
+};
+
+}  // namespace
+
+#define FIELD(name) offsetof(ResidentBlock, name)
+
 void update_resident_copy() {
-    error_exit(
-        "There is already a first copy in memory and this second\r\n"
-        "copy has no parameter to change anything there.\r\n$",
-        Echo::none, 0);
+    const TransientBlock& t = transient();
+    const ResidentCopy copy(t.first_copy_segment);
+    const std::uint16_t a = t.changed_a;
+    const std::uint16_t b = t.changed_b;
+
+    if (a & changed::update) {
+        copy.copy_word(FIELD(refresh_every));
+        copy.copy_word(FIELD(refresh_countdown));
+    }
+    if (a & changed::beep) {
+        copy.copy_flag(FIELD(run_flags), short_beep);
+    }
+    if (a & changed::display) {
+        copy.copy_text(FIELD(message_text), sizeof(ResidentBlock::message_text));
+        copy.set_byte(FIELD(expand_flags), 0);
+    }
+    if (a & changed::pattern) {
+        copy.copy_word(FIELD(fill_cell));
+    }
+    if (a & changed::go) {
+        copy.copy_byte(FIELD(move_direction));
+        copy.copy_byte(FIELD(move_options));
+    }
+    if (a & changed::pass_key) {
+        copy.copy_flag(FIELD(state_flags), pass_unblank_key);
+    }
+    if (a & changed::keep_video) {
+        copy.copy_flag(FIELD(run_flags), keep_video_mode);
+    }
+    if (a & changed::keep_text) {
+        copy.copy_flag(FIELD(run_flags), keep_text);
+    }
+    if (a & changed::hotkey) {
+        copy.copy_word(FIELD(hotkey));
+    }
+    if (a & changed::attribute) {
+        copy.copy_byte(FIELD(text_attr));
+    }
+    if (a & changed::row) {
+        copy.copy_byte(FIELD(row_origin));
+    }
+    if (a & changed::time) {
+        copy.copy_word(FIELD(idle_reload));
+        copy.copy_word(FIELD(idle_countdown));
+    }
+    if (a & changed::interval) {
+        copy.copy_word(FIELD(move_interval));
+        copy.copy_word(FIELD(move_countdown));
+    }
+    if (a & changed::file_path) {
+        copy.copy_text(FIELD(save_file_path), sizeof(ResidentBlock::save_file_path));
+    }
+    if (b & changed::your_day) {
+        // Day and month are one word, compared whole with the DOS date.
+        copy.copy_word(FIELD(birthday_day));
+        copy.copy_bytes(FIELD(birthday_text), sizeof(ResidentBlock::birthday_text));
+    }
+    if (b & changed::clear_on_escape) {
+        copy.copy_flag(FIELD(run_flags), unblank_sends_clear_key);
+    }
+    if (b & changed::clear_key) {
+        copy.copy_word(FIELD(clear_key));
+    }
+    if (b & changed::alt_attribute) {
+        copy.copy_byte(FIELD(alt_attr));
+    }
+    if (b & changed::clear_delay) {
+        copy.copy_word(FIELD(clear_delay));
+    }
+
+    if (a != 0 || b != 0) {
+        message_exit(changes_done_message);
+    }
+    error_exit(nothing_to_change_message, Echo::none, 0);
 }
+
+#undef FIELD
 
 }  // namespace quorvel
