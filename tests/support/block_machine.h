@@ -1,0 +1,69 @@
+#pragma once
+// A machine with QUORVEL's program image laid at a chosen segment (its prefix
+// 10h paragraphs below), CS there, a stack, and stand-in BIOS and DOS
+// services. Tests drive one routine or a whole start on it and look at the
+// block's real bytes in machine memory.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "resident/resident_block.h"
+#include "resident/transient_block.h"
+#include "tests/support/stand_in_services.h"
+
+namespace quorvel_test {
+
+inline constexpr std::uint16_t default_block_segment = 0x1010;
+inline constexpr std::uint16_t test_stack_segment = 0x9000;
+inline constexpr std::uint16_t test_stack_top = 0xFFF0;
+inline constexpr std::uint16_t test_environment_segment = 0x0F00;
+
+class BlockMachine {
+  public:
+    explicit BlockMachine(std::uint16_t block_segment = default_block_segment);
+
+    pc::Machine machine;
+    StandInBios bios{machine};
+    StandInDos dos{machine};
+
+    std::uint16_t segment() const { return segment_; }
+    std::uint16_t prefix_segment() const { return static_cast<std::uint16_t>(segment_ - 0x10); }
+    pc::RealAddress at(std::uint16_t offset) const { return {segment_, offset}; }
+
+    // Host views of the block and the transient part in machine memory.
+    quorvel::ResidentBlock& block();
+    quorvel::TransientBlock& transient();
+
+    // Lays the program image (the block's initial values) at the segment again.
+    void lay_image();
+    // The command tail in the prefix: length at 80h, text from 81h, then CR.
+    void set_tail(std::string_view text);
+    std::string tail_bytes() const;  // 81h up to and without the CR
+
+    // Stands the four handlers at their offsets in the segment.
+    void stand_handlers();
+    // Points `number` at the handler standing at `offset`, the previous
+    // vector going to `previous`, as the installation does.
+    void hook(std::uint8_t number, std::uint16_t offset, platform::FarPointer& previous);
+
+    // Lays a fresh copy of the image at another segment (a second run of the
+    // program) and makes it the fixture's segment, with CS there.
+    void load_copy_at(std::uint16_t block_segment);
+
+    // Runs `program` as the code at offset 0 of the segment, with CS there,
+    // until it ends through DOS; the registers are put back afterwards.
+    ProgramEnd run(const std::function<void()>& program);
+    // Runs quorvel_start.
+    ProgramEnd run_start();
+
+    // A tick through the vector table as the hardware timer raises it.
+    void tick();
+
+  private:
+    std::uint16_t segment_;
+};
+
+}  // namespace quorvel_test
