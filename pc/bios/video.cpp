@@ -1,0 +1,395 @@
+#include "pc/bios/video.h"
+
+#include "pc/bios/bios_data_area.h"
+#include "pc/bios/display_ports.h"
+#include "pc/bios/speaker.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint16_t blank_cell = 0x0720;
+constexpr std::uint16_t colour_cursor_shape = 0x0607;
+constexpr std::uint16_t mono_cursor_shape = 0x0B0C;
+constexpr int bda_pages = 8;
+
+std::string hex2(std::uint8_t value) {
+    return hex4(value).substr(2);
+}
+
+}  // namespace
+
+Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& ports)
+    : machine_(machine),
+      adapter_(adapter),
+      speaker_(speaker),
+      ports_(ports),
+      mode_(video_mode_info(adapter, adapter == Adapter::mda ? 0x07 : 0x03)) {
+    for (auto& plane : upper_planes_) {
+        plane.assign(0x10000, 0);
+    }
+}
+
+std::uint8_t Video::active_page() const {
+    return static_cast<std::uint8_t>(machine_.memory.read8(bda::base + bda::active_page) %
+                                     bda_pages);
+}
+
+std::uint32_t Video::in_window(std::uint32_t offset) const {
+    return (static_cast<std::uint32_t>(mode_->segment) << 4) + offset % mode_->window_bytes;
+}
+
+std::uint32_t Video::page_base(std::uint8_t page) const {
+    return in_window(static_cast<std::uint32_t>(page) * mode_->page_size);
+}
+
+std::uint32_t Video::cell_address(std::uint8_t page, std::uint8_t row, std::uint8_t column) const {
+    const std::uint32_t index = static_cast<std::uint32_t>(row) * mode_->columns + column;
+    return in_window(static_cast<std::uint32_t>(page) * mode_->page_size + index * 2);
+}
+
+// 00h: the mode, with bit 80h keeping video memory as it is.
+bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
+    const auto number = static_cast<std::uint8_t>(mode_and_keep_bit & 0x7F);
+    const bool keep_memory = (mode_and_keep_bit & 0x80) != 0;
+    const VideoModeInfo* info = video_mode_info(adapter_, number);
+    if (info == nullptr) {
+        machine_.log("INT 10h AH=00h: mode " + hex2(number) + "h not on this adapter, ignored");
+        return false;
+    }
+    mode_ = info;
+    store_mode_fields();
+    if (is_ega_class(adapter_)) {
+        Memory& m = machine_.memory;
+        const std::uint8_t control = m.read8(bda::base + bda::ega_control);
+        m.write8(bda::base + bda::ega_control,
+                 static_cast<std::uint8_t>(keep_memory ? (control | 0x80) : (control & 0x7F)));
+    }
+    if (!keep_memory) {
+        clear_memory();
+    }
+    ports_.set_mode_control(mode_->mode_control);
+    return true;
+}
+
+void Video::store_mode_fields() {
+    Memory& m = machine_.memory;
+    m.write8(bda::base + bda::video_mode, mode_->number);
+    m.write16(bda::base + bda::video_columns, mode_->columns);
+    m.write16(bda::base + bda::video_page_size, mode_->page_size);
+    m.write16(bda::base + bda::video_page_start, 0);
+    m.fill(bda::base + bda::cursor_positions, bda_pages * 2, 0);
+    m.write16(bda::base + bda::cursor_shape,
+              mode_->number == 0x07 ? mono_cursor_shape : colour_cursor_shape);
+    m.write8(bda::base + bda::active_page, 0);
+    m.write16(bda::base + bda::crtc_port, mode_->segment == 0xB000 ? 0x03B4 : 0x03D4);
+    m.write8(bda::base + bda::mode_control, mode_->mode_control);
+    m.write8(bda::base + bda::palette, mode_->palette);
+    if (is_ega_class(adapter_)) {
+        m.write8(bda::base + bda::rows_minus_one, static_cast<std::uint8_t>(mode_->rows - 1));
+        m.write16(bda::base + bda::character_height, mode_->character_height);
+    } else {
+        m.write8(bda::base + bda::rows_minus_one, 0);
+        m.write16(bda::base + bda::character_height, 0);
+    }
+}
+
+void Video::clear_memory() {
+    Memory& m = machine_.memory;
+    const std::uint32_t base = static_cast<std::uint32_t>(mode_->segment) << 4;
+    if (mode_->text()) {
+        for (std::uint32_t i = 0; i < mode_->window_bytes; i += 2) {
+            m.write16(base + i, blank_cell);
+        }
+        return;
+    }
+    m.fill(base, mode_->window_bytes, 0);
+    for (auto& plane : upper_planes_) {
+        std::fill(plane.begin(), plane.end(), std::uint8_t{0});
+    }
+}
+
+// 01h: CH start line (bit 5 hides the cursor), CL end line.
+void Video::set_cursor_shape(std::uint16_t start_end) {
+    machine_.memory.write16(bda::base + bda::cursor_shape, start_end);
+}
+
+// 02h
+void Video::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
+    machine_.memory.write16(bda::base + bda::cursor_positions + (page % bda_pages) * 2u,
+                            platform::make_word(row, column));
+}
+
+// 03h: row high, column low.
+std::uint16_t Video::cursor(std::uint8_t page) const {
+    return machine_.memory.read16(bda::base + bda::cursor_positions + (page % bda_pages) * 2u);
+}
+
+// 05h
+bool Video::select_page(std::uint8_t page) {
+    if (page >= mode_->pages) {
+        machine_.log("INT 10h AH=05h: page " + hex2(page) + "h not in mode " + hex2(mode_->number) +
+                     "h, ignored");
+        return false;
+    }
+    Memory& m = machine_.memory;
+    m.write8(bda::base + bda::active_page, page);
+    m.write16(bda::base + bda::video_page_start,
+              static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * mode_->page_size));
+    return true;
+}
+
+// 06h / 07h: the rectangle on the active page, moved by `lines` (0 clears it).
+void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+                   std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
+    const auto last_row = static_cast<std::uint8_t>(mode_->rows - 1);
+    const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
+    bottom = bottom > last_row ? last_row : bottom;
+    right = right > last_column ? last_column : right;
+    if (top > bottom || left > right) {
+        return;
+    }
+    if (!mode_->text()) {
+        scroll_graphics(up, lines, attribute, top, left, bottom, right);
+        return;
+    }
+    const int height = bottom - top + 1;
+    const int shift = (lines == 0 || lines >= height) ? height : lines;
+    const std::uint8_t page = active_page();
+    Memory& m = machine_.memory;
+    const auto blank = static_cast<std::uint16_t>((attribute << 8) | 0x20);
+    for (int i = 0; i < height; ++i) {
+        const int row = up ? top + i : bottom - i;
+        const int from = up ? row + shift : row - shift;
+        const bool from_inside = up ? from <= bottom : from >= top;
+        for (int column = left; column <= right; ++column) {
+            const auto c = static_cast<std::uint8_t>(column);
+            const std::uint16_t value =
+                from_inside ? m.read16(cell_address(page, static_cast<std::uint8_t>(from), c))
+                            : blank;
+            m.write16(cell_address(page, static_cast<std::uint8_t>(row), c), value);
+        }
+    }
+}
+
+// 08h: AL character, AH attribute at the cursor of the page.
+std::uint16_t Video::read_cell(std::uint8_t page) const {
+    const std::uint16_t at = cursor(page);
+    const auto row = static_cast<std::uint8_t>(at >> 8);
+    const auto column = static_cast<std::uint8_t>(at);
+    if (!mode_->text()) {
+        return character_at(page, row, column);
+    }
+    return machine_.memory.read16(cell_address(page, row, column));
+}
+
+// 09h / 0Ah: `count` cells from the cursor on, further along memory past the
+// end of the line; the cursor stays.
+void Video::write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t attribute,
+                        std::uint16_t count, bool keep_attribute) {
+    const std::uint16_t at = cursor(page);
+    const auto row = static_cast<std::uint8_t>(at >> 8);
+    const auto column = static_cast<std::uint8_t>(at);
+    if (!mode_->text()) {
+        std::uint32_t r = row;
+        std::uint32_t c = column;
+        for (std::uint16_t i = 0; i < count && r < mode_->rows; ++i) {
+            draw_character(page, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c),
+                           character, attribute);
+            if (++c >= mode_->columns) {
+                c = 0;
+                ++r;
+            }
+        }
+        return;
+    }
+    Memory& m = machine_.memory;
+    const std::uint32_t first = static_cast<std::uint32_t>(row) * mode_->columns + column;
+    const std::uint32_t page_offset = static_cast<std::uint32_t>(page) * mode_->page_size;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t address = in_window(page_offset + (first + i) * 2);
+        m.write8(address, character);
+        if (!keep_attribute) {
+            m.write8(address + 1, attribute);
+        }
+    }
+}
+
+// 0Eh: BEL sounds, CR, LF and BS move the cursor, anything else is written
+// and the cursor advances; below the last row the page scrolls up a line.
+void Video::teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour) {
+    const std::uint16_t at = cursor(page);
+    int row = at >> 8;
+    int column = at & 0xFF;
+    switch (character) {
+        case 0x07:
+            speaker_.record_bell();
+            return;
+        case 0x0D:
+            column = 0;
+            break;
+        case 0x0A:
+            ++row;
+            break;
+        case 0x08:
+            if (column > 0) {
+                --column;
+            }
+            break;
+        default:
+            if (mode_->text()) {
+                machine_.memory.write8(cell_address(page, static_cast<std::uint8_t>(row),
+                                                    static_cast<std::uint8_t>(column)),
+                                       character);
+            } else {
+                draw_character(page, static_cast<std::uint8_t>(row),
+                               static_cast<std::uint8_t>(column), character, colour);
+            }
+            if (++column >= mode_->columns) {
+                column = 0;
+                ++row;
+            }
+            break;
+    }
+    if (row >= mode_->rows) {
+        row = mode_->rows - 1;
+        const std::uint8_t last_row = static_cast<std::uint8_t>(row);
+        const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
+        // The new line takes the attribute found at the cursor, as the BIOS does.
+        const std::uint8_t fill =
+            mode_->text() ? static_cast<std::uint8_t>(
+                                machine_.memory.read16(cell_address(
+                                    page, last_row, static_cast<std::uint8_t>(column))) >>
+                                8)
+                          : std::uint8_t{0};
+        const std::uint8_t shown = active_page();
+        machine_.memory.write8(bda::base + bda::active_page, page);
+        scroll(true, 1, fill, 0, 0, last_row, last_column);
+        machine_.memory.write8(bda::base + bda::active_page, shown);
+    }
+    set_cursor(page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+}
+
+VideoView Video::view() const {
+    const std::uint8_t page = active_page();
+    const std::uint16_t at = cursor(page);
+    const std::uint16_t shape = machine_.memory.read16(bda::base + bda::cursor_shape);
+    const bool hidden = ((shape >> 8) & 0x60) == 0x20;
+    VideoView v{};
+    v.mode = mode_->number;
+    v.columns = mode_->columns;
+    v.rows = mode_->rows;
+    v.page = page;
+    v.cursor_row = static_cast<std::uint8_t>(at >> 8);
+    v.cursor_column = static_cast<std::uint8_t>(at);
+    v.cursor_visible = mode_->text() && !hidden;
+    v.text = mode_->text();
+    v.segment = mode_->segment;
+    v.page_start = static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * mode_->page_size);
+    v.width_pixels = mode_->width_pixels;
+    v.height_pixels = mode_->height_pixels;
+    return v;
+}
+
+std::uint16_t Video::cell(std::uint8_t row, std::uint8_t column) const {
+    return machine_.memory.read16(cell_address(active_page(), row, column));
+}
+
+std::vector<std::uint16_t> Video::visible_cells() const {
+    std::vector<std::uint16_t> cells;
+    if (!mode_->text()) {
+        return cells;
+    }
+    cells.reserve(static_cast<std::size_t>(mode_->rows) * mode_->columns);
+    for (std::uint8_t row = 0; row < mode_->rows; ++row) {
+        for (std::uint8_t column = 0; column < mode_->columns; ++column) {
+            cells.push_back(cell(row, column));
+        }
+    }
+    return cells;
+}
+
+void Video::service() {
+    platform::Registers& r = machine_.cpu;
+    switch (r.ah()) {
+        case 0x00:  // set mode
+            set_mode(r.al());
+            break;
+        case 0x01:  // cursor shape
+            set_cursor_shape(r.cx);
+            break;
+        case 0x02:  // set cursor position
+            set_cursor(r.bh(), r.dh(), r.dl());
+            break;
+        case 0x03:  // read cursor position and shape
+            r.dx = cursor(r.bh());
+            r.cx = machine_.memory.read16(bda::base + bda::cursor_shape);
+            break;
+        case 0x04:  // light pen: never triggered
+            r.set_ah(0);
+            break;
+        case 0x05:  // select active page
+            select_page(r.al());
+            break;
+        case 0x06:  // scroll up / clear window
+        case 0x07:  // scroll down
+            scroll(r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+            break;
+        case 0x08:  // read character and attribute at the cursor
+            r.ax = read_cell(r.bh());
+            break;
+        case 0x09:  // write character and attribute
+        case 0x0A:  // write character only
+            write_cells(r.bh(), r.al(), r.bl(), r.cx, r.ah() == 0x0A);
+            break;
+        case 0x0B: {  // CGA colour register: background/border or palette
+            Memory& m = machine_.memory;
+            std::uint8_t colour = m.read8(bda::base + bda::palette);
+            if (r.bh() == 0) {
+                colour = static_cast<std::uint8_t>((colour & 0xE0) | (r.bl() & 0x1F));
+            } else {
+                colour = static_cast<std::uint8_t>((colour & ~0x20) | ((r.bl() & 1) << 5));
+            }
+            m.write8(bda::base + bda::palette, colour);
+            break;
+        }
+        case 0x0C:  // write pixel
+            write_pixel(r.bh(), r.cx, r.dx, r.al());
+            break;
+        case 0x0D:  // read pixel
+            r.set_al(read_pixel(r.bh(), r.cx, r.dx));
+            break;
+        case 0x0E:  // teletype
+            teletype(r.bh(), r.al(), r.bl());
+            break;
+        case 0x0F:  // video state
+            r.set_al(mode_->number);
+            r.set_ah(mode_->columns);
+            r.set_bh(active_page());
+            break;
+        case 0x12:  // EGA/VGA alternate functions
+            if (r.bl() == 0x10 && is_ega_class(adapter_)) {
+                // Colour display, 256 KiB, no feature bits, switches of an
+                // enhanced colour display.
+                r.set_bh(mode_->segment == 0xB000 ? 1 : 0);
+                r.set_bl(0x03);
+                r.cx = 0x0009;
+            } else if (r.bl() != 0x10) {
+                machine_.log("INT 10h AH=12h BL=" + hex2(r.bl()) + "h: unknown, ignored");
+            }
+            break;
+        case 0x1A:  // display combination: only a VGA answers
+            if (adapter_ == Adapter::vga && r.al() == 0x00) {
+                r.set_al(0x1A);
+                r.bx = mode_->segment == 0xB000 ? 0x0007 : 0x0008;
+            } else {
+                machine_.log("INT 10h AH=1Ah: no display combination on this adapter");
+            }
+            break;
+        default:
+            machine_.log("INT 10h AH=" + hex2(r.ah()) + "h: unknown function, ignored");
+            break;
+    }
+    machine_.return_from_interrupt();
+}
+
+}  // namespace pc

@@ -1,0 +1,98 @@
+#pragma once
+// The video side of the BIOS: interrupt 10h over the modes of the adapter,
+// with the data area fields a real BIOS keeps, and a read side for the front
+// end. Text modes keep their cells in machine memory at B800h or B000h; the
+// CGA graphics modes keep their interleaved pixels at B800h; mode 13h keeps
+// one byte per pixel at A000h. The planar EGA/VGA modes keep bit plane 0 in
+// machine memory at A000h (what the CPU reads with read map 0) and planes 1
+// to 3 behind it in the adapter, as on the card.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/bios/adapter.h"
+#include "pc/bios/video_modes.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+class Speaker;
+class DisplayPorts;
+
+struct VideoView {
+    std::uint8_t mode;
+    std::uint8_t columns;
+    std::uint8_t rows;
+    std::uint8_t page;
+    std::uint8_t cursor_row;
+    std::uint8_t cursor_column;
+    bool cursor_visible;
+    bool text;
+    std::uint16_t segment;
+    std::uint16_t page_start;    // bytes from `segment`
+    std::uint16_t width_pixels;  // 0 in text modes
+    std::uint16_t height_pixels;
+};
+
+class Video {
+  public:
+    Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& ports);
+
+    Adapter adapter() const { return adapter_; }
+
+    // Interrupt 10h, entered with its frame on the stack.
+    void service();
+
+    // The services behind the functions.
+    bool set_mode(std::uint8_t mode_and_keep_bit);   // 00h; false when the adapter has no such mode
+    void set_cursor_shape(std::uint16_t start_end);  // 01h
+    void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);  // 02h
+    std::uint16_t cursor(std::uint8_t page) const;                              // 03h
+    bool select_page(std::uint8_t page);                                        // 05h
+    void scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+                std::uint8_t left, std::uint8_t bottom, std::uint8_t right);  // 06h / 07h
+    std::uint16_t read_cell(std::uint8_t page) const;                         // 08h
+    void write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t attribute,
+                     std::uint16_t count, bool keep_attribute);                     // 09h / 0Ah
+    void teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour);  // 0Eh
+    void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
+    std::uint8_t read_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
+
+    // The read side.
+    const VideoModeInfo& mode() const { return *mode_; }
+    VideoView view() const;
+    // The cell at a position of the visible page (text modes).
+    std::uint16_t cell(std::uint8_t row, std::uint8_t column) const;
+    std::vector<std::uint16_t> visible_cells() const;
+    // The colour number of a pixel of the visible page (graphics modes).
+    std::uint8_t pixel_colour(std::uint16_t x, std::uint16_t y) const;
+
+  private:
+    std::uint8_t active_page() const;
+    std::uint32_t page_base(std::uint8_t page) const;  // linear
+    // The linear address of a byte `offset` bytes into the mode's window,
+    // wrapped inside the adapter's memory.
+    std::uint32_t in_window(std::uint32_t offset) const;
+    std::uint32_t cell_address(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
+    void clear_memory();
+    void store_mode_fields();
+    void draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t column,
+                        std::uint8_t character, std::uint8_t colour);
+    std::uint8_t character_at(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
+    void scroll_graphics(bool up, std::uint8_t lines, std::uint8_t colour, std::uint8_t top,
+                         std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
+    std::uint8_t pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y) const;
+    void set_pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y,
+                           std::uint8_t colour);
+
+    Machine& machine_;
+    Adapter adapter_;
+    Speaker& speaker_;
+    DisplayPorts& ports_;
+    const VideoModeInfo* mode_;
+    // Bit planes 1 to 3 of the planar modes; plane 0 is machine memory at A000h.
+    std::array<std::vector<std::uint8_t>, 3> upper_planes_;
+};
+
+}  // namespace pc

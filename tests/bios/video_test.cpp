@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bios_fixture.h"
+
+namespace {
+
+using bios_test::BiosMachine;
+using pc::Adapter;
+
+struct AdapterCase {
+    const char* name;
+    Adapter adapter;
+    std::uint8_t text_mode;  // the mode the BIOS starts in
+    std::uint16_t segment;
+    std::uint32_t window_bytes;
+    std::uint8_t text_pages;
+    std::uint8_t rows_minus_one;  // 0040:0084
+    std::uint8_t ega_answer_bl;   // BL after 12h/BL=10h
+};
+
+const AdapterCase adapters[] = {
+    {"cga", Adapter::cga, 3, 0xB800, 0x4000, 4, 0, 0x10},
+    {"mda", Adapter::mda, 7, 0xB000, 0x1000, 1, 0, 0x10},
+    {"ega", Adapter::ega, 3, 0xB800, 0x8000, 8, 24, 0x03},
+    {"vga", Adapter::vga, 3, 0xB800, 0x8000, 8, 24, 0x03},
+};
+
+class VideoOnAdapter : public ::testing::TestWithParam<AdapterCase> {
+  protected:
+    VideoOnAdapter() : pc(GetParam().adapter) {}
+    std::uint32_t base() const { return static_cast<std::uint32_t>(GetParam().segment) << 4; }
+    std::uint16_t cell_at(std::uint32_t offset) const {
+        return pc.machine.memory.read16(base() + offset);
+    }
+    BiosMachine pc;
+};
+
+TEST_P(VideoOnAdapter, StartsInTextModeWithTheDataAreaFilledIn) {
+    const AdapterCase& a = GetParam();
+    const auto r = pc.call(0x10, 0x0F00);
+    EXPECT_EQ(r.al(), a.text_mode);
+    EXPECT_EQ(r.ah(), 80);
+    EXPECT_EQ(r.bh(), 0);
+    EXPECT_EQ(pc.bda8(pc::bda::video_mode), a.text_mode);
+    EXPECT_EQ(pc.bda16(pc::bda::video_columns), 80);
+    EXPECT_EQ(pc.bda16(pc::bda::video_page_size), 0x1000);
+    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), 0);
+    EXPECT_EQ(pc.bda8(pc::bda::rows_minus_one), a.rows_minus_one);
+    EXPECT_EQ(pc.bda8(pc::bda::mode_control), 0x29);
+    EXPECT_EQ(cell_at(0), 0x0720) << "the screen starts blank";
+    const auto view = pc.bios->video_view();
+    EXPECT_TRUE(view.text);
+    EXPECT_EQ(view.segment, a.segment);
+    EXPECT_EQ(view.rows, 25);
+    EXPECT_TRUE(view.cursor_visible);
+}
+
+TEST_P(VideoOnAdapter, EgaInformationAnswersOnlyOnEgaAndVga) {
+    const auto r = pc.call(0x10, 0x1200, 0x0010);
+    EXPECT_EQ(r.bl(), GetParam().ega_answer_bl);
+}
+
+TEST_P(VideoOnAdapter, CursorIsKeptPerPage) {
+    const AdapterCase& a = GetParam();
+    for (std::uint8_t page = 0; page < a.text_pages; ++page) {
+        pc.call(0x10, 0x0200, static_cast<std::uint16_t>(page << 8), 0,
+                static_cast<std::uint16_t>(((page + 1) << 8) | (page * 3)));
+    }
+    for (std::uint8_t page = 0; page < a.text_pages; ++page) {
+        const auto r = pc.call(0x10, 0x0300, static_cast<std::uint16_t>(page << 8));
+        EXPECT_EQ(r.dx, ((page + 1) << 8) | (page * 3));
+        EXPECT_EQ(pc.bda16(static_cast<std::uint16_t>(pc::bda::cursor_positions + page * 2)), r.dx);
+    }
+}
+
+TEST_P(VideoOnAdapter, PageSelectMovesThePageStartAndStopsAtTheLastPage) {
+    const AdapterCase& a = GetParam();
+    const auto last = static_cast<std::uint8_t>(a.text_pages - 1);
+    pc.call(0x10, static_cast<std::uint16_t>(0x0500 | last));
+    EXPECT_EQ(pc.bda8(pc::bda::active_page), last);
+    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), last * 0x1000);
+    EXPECT_EQ(pc.call(0x10, 0x0F00).bh(), last);
+    pc.call(0x10, static_cast<std::uint16_t>(0x0500 | a.text_pages));
+    EXPECT_EQ(pc.bda8(pc::bda::active_page), last) << "a page the mode lacks is refused";
+}
+
+TEST_P(VideoOnAdapter, WriteCellsFromTheCursorOnTheGivenPageAndReadBack) {
+    const AdapterCase& a = GetParam();
+    const std::uint8_t page = a.text_pages > 1 ? 1 : 0;
+    const auto bh = static_cast<std::uint16_t>(page << 8);
+    pc.call(0x10, 0x0200, bh, 0, 0x024E);  // row 2, column 78
+    pc.call(0x10, 0x0941, static_cast<std::uint16_t>(bh | 0x1F), 3);
+    EXPECT_EQ(pc.call(0x10, 0x0300, bh).dx, 0x024E) << "the cursor does not move";
+    const std::uint32_t page_offset = page * 0x1000u;
+    EXPECT_EQ(cell_at(page_offset + (2 * 80 + 78) * 2), 0x1F41);
+    EXPECT_EQ(cell_at(page_offset + (2 * 80 + 79) * 2), 0x1F41);
+    EXPECT_EQ(cell_at(page_offset + (3 * 80 + 0) * 2), 0x1F41) << "the count runs on past the line";
+    EXPECT_EQ(cell_at(page_offset + (3 * 80 + 1) * 2), 0x0720);
+    EXPECT_EQ(pc.call(0x10, 0x0800, bh).ax, 0x1F41);
+    pc.call(0x10, 0x0A42, static_cast<std::uint16_t>(bh | 0x70), 1);
+    EXPECT_EQ(pc.call(0x10, 0x0800, bh).ax, 0x1F42) << "0Ah keeps the attribute";
+}
+
+TEST_P(VideoOnAdapter, ClearWindowAndScroll) {
+    // Rows 0-4 hold "0".."4" in attribute 07h.
+    for (std::uint8_t row = 0; row < 5; ++row) {
+        pc.call(0x10, 0x0200, 0, 0, static_cast<std::uint16_t>(row << 8));
+        pc.call(0x10, static_cast<std::uint16_t>(0x0930 + row), 0x0007, 80);
+    }
+    pc.call(0x10, 0x0601, 0x1E00, 0x0000, 0x044F);  // scroll rows 0-4 up by one
+    EXPECT_EQ(cell_at(0), 0x0731);
+    EXPECT_EQ(cell_at((3 * 80) * 2), 0x0734);
+    EXPECT_EQ(cell_at((4 * 80) * 2), 0x1E20);
+    pc.call(0x10, 0x0701, 0x1E00, 0x0000, 0x044F);  // and down again
+    EXPECT_EQ(cell_at(0), 0x1E20);
+    EXPECT_EQ(cell_at((1 * 80) * 2), 0x0731);
+    pc.call(0x10, 0x0600, 0x4F00, 0x0102, 0x0203);  // clear rows 1-2, columns 2-3
+    EXPECT_EQ(cell_at((1 * 80 + 1) * 2), 0x0731);
+    EXPECT_EQ(cell_at((1 * 80 + 2) * 2), 0x4F20);
+    EXPECT_EQ(cell_at((2 * 80 + 3) * 2), 0x4F20);
+    EXPECT_EQ(cell_at((2 * 80 + 4) * 2), 0x0732);
+    pc.call(0x10, 0x0600, 0x0700, 0x0000, 0xFFFF);  // a rectangle past the edge is clipped
+    EXPECT_EQ(cell_at((24 * 80 + 79) * 2), 0x0720);
+    EXPECT_EQ(cell_at(25 * 80 * 2), 0x0720);
+}
+
+TEST_P(VideoOnAdapter, TeletypeHandlesControlsAndScrollsAtTheBottom) {
+    pc.call(0x10, 0x0200, 0, 0, 0x0000);
+    for (const char c : {'A', 'B', '\b', 'C', '\r', 'D', '\n', '\a'}) {
+        pc.call(0x10, static_cast<std::uint16_t>(0x0E00 | static_cast<std::uint8_t>(c)));
+    }
+    EXPECT_EQ(cell_at(0), 0x0744);
+    EXPECT_EQ(cell_at(2), 0x0743);
+    EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x0101);
+    const auto sounds = pc.bios->take_sound_events();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].kind, pc::SoundEvent::bell);
+    EXPECT_EQ(cell_at((1 * 80 + 1) * 2), 0x0720) << "BEL writes nothing";
+
+    pc.call(0x10, 0x0200, 0, 0, 0x184F);  // last cell of the screen
+    pc.call(0x10, 0x0E5A);
+    EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x1800);
+    EXPECT_EQ(cell_at((23 * 80 + 79) * 2), 0x075A) << "the screen scrolled up a line";
+    EXPECT_EQ(cell_at(0), 0x0720) << "the top line left the screen";
+}
+
+TEST_P(VideoOnAdapter, ModeSetClearsMemoryUnlessBit80hIsGiven) {
+    const AdapterCase& a = GetParam();
+    pc.call(0x10, 0x0941, 0x001F, 1);
+    pc.call(0x10, static_cast<std::uint16_t>(0x0080 | a.text_mode));
+    EXPECT_EQ(cell_at(0), 0x1F41);
+    EXPECT_EQ(pc.bda8(pc::bda::video_mode), a.text_mode);
+    pc.call(0x10, a.text_mode);
+    EXPECT_EQ(cell_at(0), 0x0720);
+}
+
+TEST_P(VideoOnAdapter, WritesBeyondTheScreenStayInsideVideoMemory) {
+    const AdapterCase& a = GetParam();
+    std::vector<std::uint8_t> before(pc::Memory::size);
+    pc.machine.memory.copy_out(0, before.data(), pc::Memory::size);
+    pc.call(0x10, 0x0200, 0, 0, 0xC8F0);  // row 200, column 240
+    pc.call(0x10, 0x0958, 0x0070, 0xFFFF);
+    pc.call(0x10, 0x0E59);
+    std::vector<std::uint8_t> after(pc::Memory::size);
+    pc.machine.memory.copy_out(0, after.data(), pc::Memory::size);
+    bool wrote_video = false;
+    for (std::uint32_t i = 0; i < pc::Memory::size; ++i) {
+        if (before[i] == after[i]) {
+            continue;
+        }
+        const bool in_video = i >= base() && i < base() + a.window_bytes;
+        const bool in_data_area = i >= pc::bda::base && i < pc::bda::base + 0x100;
+        const bool on_stack = i >= 0x7000 + 0xFF00;
+        EXPECT_TRUE(in_video || in_data_area || on_stack) << std::hex << i;
+        wrote_video = wrote_video || in_video;
+        if (!(in_video || in_data_area || on_stack)) {
+            break;
+        }
+    }
+    EXPECT_TRUE(wrote_video);
+}
+
+TEST_P(VideoOnAdapter, UnknownFunctionChangesNothing) {
+    const auto r = pc.call(0x10, 0x5500, 0x1234, 0x5678, 0x9ABC);
+    EXPECT_EQ(r.ax, 0x5500);
+    EXPECT_EQ(r.bx, 0x1234);
+    EXPECT_EQ(r.cx, 0x5678);
+    EXPECT_EQ(r.dx, 0x9ABC);
+    EXPECT_FALSE(pc.machine.log_lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, VideoOnAdapter, ::testing::ValuesIn(adapters),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+struct ModeCase {
+    Adapter adapter;
+    std::uint8_t mode;
+    bool offered;
+    std::uint8_t columns;
+    std::uint16_t page_size;
+    std::uint8_t rows_minus_one;
+    std::uint8_t mode_control;
+};
+
+class ModeSet : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeSet, KeepsTheDataAreaConsistent) {
+    const ModeCase& c = GetParam();
+    BiosMachine pc(c.adapter);
+    const std::uint8_t before = pc.bda8(pc::bda::video_mode);
+    pc.call(0x10, 0x0200, 0, 0, 0x0505);
+    pc.call(0x10, c.mode);
+    const auto r = pc.call(0x10, 0x0F00);
+    if (!c.offered) {
+        EXPECT_EQ(r.al(), before);
+        EXPECT_EQ(pc.bda16(pc::bda::cursor_positions), 0x0505);
+        return;
+    }
+    EXPECT_EQ(r.al(), c.mode);
+    EXPECT_EQ(r.ah(), c.columns);
+    EXPECT_EQ(r.bh(), 0);
+    EXPECT_EQ(pc.bda8(pc::bda::video_mode), c.mode);
+    EXPECT_EQ(pc.bda16(pc::bda::video_columns), c.columns);
+    EXPECT_EQ(pc.bda16(pc::bda::video_page_size), c.page_size);
+    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), 0);
+    EXPECT_EQ(pc.bda16(pc::bda::cursor_positions), 0) << "a mode set homes the cursors";
+    EXPECT_EQ(pc.bda8(pc::bda::rows_minus_one), c.rows_minus_one);
+    EXPECT_EQ(pc.bda8(pc::bda::mode_control), c.mode_control);
+    EXPECT_EQ(pc.bios->video_view().mode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, ModeSet,
+                         ::testing::Values(ModeCase{Adapter::cga, 0x00, true, 40, 0x0800, 0, 0x2C},
+                                           ModeCase{Adapter::cga, 0x01, true, 40, 0x0800, 0, 0x28},
+                                           ModeCase{Adapter::cga, 0x02, true, 80, 0x1000, 0, 0x2D},
+                                           ModeCase{Adapter::cga, 0x04, true, 40, 0x4000, 0, 0x2A},
+                                           ModeCase{Adapter::cga, 0x06, true, 80, 0x4000, 0, 0x1E},
+                                           ModeCase{Adapter::cga, 0x07, false, 0, 0, 0, 0},
+                                           ModeCase{Adapter::cga, 0x0D, false, 0, 0, 0, 0},
+                                           ModeCase{Adapter::mda, 0x03, false, 0, 0, 0, 0},
+                                           ModeCase{Adapter::mda, 0x07, true, 80, 0x1000, 0, 0x29},
+                                           ModeCase{Adapter::ega, 0x01, true, 40, 0x0800, 24, 0x28},
+                                           ModeCase{Adapter::ega, 0x0D, true, 40, 0x2000, 24, 0x29},
+                                           ModeCase{Adapter::ega, 0x10, true, 80, 0x8000, 24, 0x29},
+                                           ModeCase{Adapter::ega, 0x12, false, 0, 0, 0, 0},
+                                           ModeCase{Adapter::vga, 0x07, true, 80, 0x1000, 24, 0x29},
+                                           ModeCase{Adapter::vga, 0x0E, true, 80, 0x4000, 24, 0x29},
+                                           ModeCase{Adapter::vga, 0x12, true, 80, 0xA000, 29, 0x29},
+                                           ModeCase{Adapter::vga, 0x13, true, 40, 0xFA00, 24,
+                                                    0x29}));
+
+}  // namespace
