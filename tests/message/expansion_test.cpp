@@ -233,6 +233,20 @@ TEST_F(ShowMessage, EmptyMessageDrawsNothing) {
     }
 }
 
+// A template that stores nothing before a final slash leaves only the zero;
+// no draw may start in what an earlier, longer text left behind it.
+TEST_F(ShowMessage, EmptiedMessageNeverShowsAnEarlierText) {
+    pc.set_template("Hello world, long text");
+    quorvel::show_message(position);
+    pc.take_writes();
+    for (const char* text : {"/", "ab/b/b/"}) {
+        pc.set_template(text);
+        b.scroll_offset = 3;
+        quorvel::show_message(position);
+        EXPECT_TRUE(pc.take_writes().empty()) << text;
+    }
+}
+
 TEST_F(ShowMessage, TimeOrDateFreezesTheTextUntilReplaced) {
     for (const char* text : {"/t", "on /d"}) {
         pc.set_template(text);
