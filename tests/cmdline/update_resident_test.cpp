@@ -1,0 +1,221 @@
+// A second run writes exactly the fields of the options it was given into
+// the resident copy, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/cmdline/cmdline_machine.h"
+
+namespace cmdline_test {
+namespace {
+
+using quorvel::ResidentBlock;
+
+struct Span {
+    std::size_t offset;
+    std::size_t size;
+};
+#define SPAN(field)                                                  \
+    Span {                                                           \
+        offsetof(ResidentBlock, field), sizeof(ResidentBlock::field) \
+    }
+
+struct CopyCase {
+    const char* name;
+    std::string tail;
+    std::vector<Span> may_change;
+    std::function<void(const ResidentBlock&)> check;
+};
+
+const char changes_done[] = "Change(s) done to the first copy in memory.\r\n";
+
+class ResidentCopy : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(ResidentCopy, TakesExactlyTheFieldsOfTheOptionsGiven) {
+    const CopyCase& c = GetParam();
+    CmdlineMachine pc;
+    pc.make_resident_copy();
+    // The resident copy's live state and counters, which no option touches.
+    ResidentBlock& r = pc.resident();
+    r.run_flags = quorvel::blank_request | quorvel::mode_switched | quorvel::short_beep;
+    r.state_flags = quorvel::busy | quorvel::blanked | quorvel::move_due;
+    r.idle_countdown = 1234;
+    r.move_countdown = 7;
+    r.expand_flags = 3;
+    r.message_text[20] = 'Z';  // beyond the new text's zero: stays
+    const std::vector<std::uint8_t> before = pc.resident_bytes();
+
+    const RunEnd end = pc.scan(c.tail);
+    EXPECT_EQ(end.kind, RunEnd::Kind::exit);
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(pc.printed, changes_done);
+    EXPECT_EQ(pc.teletype, "");
+
+    const std::vector<std::uint8_t> after = pc.resident_bytes();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        bool allowed = false;
+        for (const Span& s : c.may_change) {
+            allowed = allowed || (i >= s.offset && i < s.offset + s.size);
+        }
+        if (!allowed) {
+            EXPECT_EQ(after[i], before[i]) << "byte " << i << " changed";
+        }
+    }
+    c.check(pc.resident());
+}
+
+const Span flags{0, 1};
+const Span state{3, 1};
+
+const CopyCase copy_cases[] = {
+    {"IdleTimeRestartsItsCountdown",
+     "T2",
+     {SPAN(idle_reload), SPAN(idle_countdown)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.idle_reload, 2186);
+         EXPECT_EQ(r.idle_countdown, 2186);
+     }},
+    {"TDot",
+     "t.",
+     {SPAN(idle_reload), SPAN(idle_countdown)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.idle_countdown, 30); }},
+    {"PlusThenMinusKClearsOnlyThatBit",
+     "+K -K",
+     {state},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due);
+     }},
+    {"PlusKSetsOnlyThatBit",
+     "+K",
+     {state},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due |
+                                      quorvel::pass_unblank_key);
+     }},
+    {"RunFlagsBitByBit",
+     "-B +V +T +E",
+     {flags},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.run_flags, quorvel::blank_request | quorvel::mode_switched |
+                                    quorvel::keep_video_mode | quorvel::keep_text |
+                                    quorvel::unblank_sends_clear_key);
+     }},
+    {"DisplayAloneEmptiesTheMessage",
+     "D",
+     {{offsetof(ResidentBlock, message_text), 1}, SPAN(expand_flags)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.message_text[0], 0);
+         EXPECT_EQ(r.expand_flags, 0);
+     }},
+    {"DisplayUpToItsZero",
+     "DHello /t",
+     {{offsetof(ResidentBlock, message_text), 10}, SPAN(expand_flags)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.message_text)), "Hello /t");
+     }},
+    {"Update",
+     "U300",
+     {SPAN(refresh_every), SPAN(refresh_countdown)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.refresh_every, 300);
+         EXPECT_EQ(r.refresh_countdown, 300);
+     }},
+    {"Pattern",
+     "P289",
+     {SPAN(fill_cell)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.fill_cell, 289); }},
+    {"Go",
+     "GLES",
+     {SPAN(move_direction), SPAN(move_options)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.move_direction, 4);
+         EXPECT_EQ(r.move_options, 0x28);
+     }},
+    {"Hotkey", "M5", {SPAN(hotkey)}, [](const ResidentBlock& r) { EXPECT_EQ(r.hotkey, 5); }},
+    {"ClearKey",
+     "MC65535",
+     {SPAN(clear_key)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.clear_key, 0xFFFF); }},
+    {"Attributes",
+     "A15 AA112",
+     {SPAN(text_attr), SPAN(alt_attr)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.text_attr, 15);
+         EXPECT_EQ(r.alt_attr, 112);
+     }},
+    {"Row",
+     "ROW 5",
+     {SPAN(row_origin)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.row_origin, 4); }},
+    {"Interval",
+     "I9",
+     {SPAN(move_interval), SPAN(move_countdown)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.move_interval, 9);
+         EXPECT_EQ(r.move_countdown, 9);
+     }},
+    {"FilePath",
+     "FD:\\SAVE",
+     {{offsetof(ResidentBlock, save_file_path), 17}},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.save_file_path)),
+                   "D:\\SAVE\\QUORVEL.");
+     }},
+    {"YourDayAllTextBytes",
+     "Y3 9spring",
+     {SPAN(birthday_day), SPAN(birthday_month), SPAN(birthday_text)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(r.birthday_month, 3);
+         EXPECT_EQ(r.birthday_day, 9);
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.birthday_text)), "spring");
+         EXPECT_EQ(r.birthday_text[7], ' ');  // this copy's bytes behind the zero come along
+     }},
+    {"ClearDelay",
+     "C5",
+     {SPAN(clear_delay)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.clear_delay, 91); }},
+    {"RunEndsTheLineAfterWhatCameBefore",
+     "T2 RUN D",
+     {SPAN(idle_reload), SPAN(idle_countdown)},
+     [](const ResidentBlock& r) { EXPECT_EQ(r.message_text[0], 'Q'); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, ResidentCopy, testing::ValuesIn(copy_cases),
+                         [](const testing::TestParamInfo<CopyCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+TEST(ResidentCopyRefusal, NothingToChangeShowsNoEchoAndEndsWithOne) {
+    for (const char* tail : {"H", "RUN", "RUN T2", "\x80\x90", "h ru"}) {
+        CmdlineMachine pc;
+        pc.make_resident_copy();
+        const auto before = pc.resident_bytes();
+        const RunEnd end = pc.scan(tail);
+        EXPECT_EQ(end.exit_code, 1) << tail;
+        EXPECT_EQ(pc.teletype, "") << tail;
+        EXPECT_EQ(pc.printed,
+                  "There is already a first copy in memory and this second\r\n"
+                  "copy has no parameter to change anything there.\r\n")
+            << tail;
+        EXPECT_EQ(pc.resident_bytes(), before) << tail;
+    }
+}
+
+TEST(ResidentCopyRefusal, AnErrorAnywhereChangesNothing) {
+    for (const char* tail :
+         {"T2 D new\tX", "+K U10 SD", "ROW5 A15 W", "GUL T2", "T2 T4294967298"}) {
+        CmdlineMachine pc;
+        pc.make_resident_copy();
+        const auto before = pc.resident_bytes();
+        const RunEnd end = pc.scan(tail);
+        EXPECT_EQ(end.exit_code, 1) << tail;
+        EXPECT_EQ(pc.resident_bytes(), before) << tail;
+    }
+}
+
+}  // namespace
+}  // namespace cmdline_test
