@@ -118,7 +118,7 @@ TEST_P(Expansion, ExpandsWithItsLastAndFlags) {
     const std::string got(reinterpret_cast<const char*>(b.expanded_text), c.expected.size());
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(b.expanded_text[c.expected.size()], 0);
-    EXPECT_EQ(b.expanded_last, c.expected_last);
+    EXPECT_EQ(std::uint16_t{b.expanded_last}, c.expected_last);
     EXPECT_EQ(b.expand_flags, c.expected_flags);
 }
 
@@ -152,7 +152,7 @@ TEST(ExpansionBounds, UnterminatedFieldsStayInside) {
     quorvel::expand_message();
 
     // 77 bytes, the 38 of the date field, one more template byte and the zero.
-    EXPECT_EQ(b.expanded_last, 115);
+    EXPECT_EQ(std::uint16_t{b.expanded_last}, 115);
     EXPECT_EQ(b.expanded_text[115], 'M');
     EXPECT_EQ(b.expanded_text[116], 0);
     for (std::size_t i = 117; i < sizeof b.expanded_text; ++i) {
@@ -175,7 +175,7 @@ TEST(ExpansionBounds, TemplateOfBackspacesWithoutZeroEndsAtItsField) {
     quorvel::expand_message();
     EXPECT_EQ(b.expanded_text[0], 'x');
     EXPECT_EQ(b.expanded_text[1], 0);
-    EXPECT_EQ(b.expanded_last, 1);
+    EXPECT_EQ(std::uint16_t{b.expanded_last}, 1);
 }
 
 // show_message: when it expands, and what it hands to the text output.
@@ -195,7 +195,7 @@ TEST_F(ShowMessage, DrawsTheExpansionAtThePosition) {
     EXPECT_EQ(writes[0].column, 5);
     EXPECT_EQ(writes[0].character, 'Q');
     EXPECT_EQ(writes[0].attribute, b.text_attr);
-    EXPECT_EQ(b.out_start, position);
+    EXPECT_EQ(std::uint16_t{b.out_start}, position);
     EXPECT_EQ(b.out_end_column, 16);
 }
 
@@ -218,7 +218,7 @@ TEST_F(ShowMessage, NothingDrawnFromExpandedLastOnAndOutputStateKept) {
         b.scroll_offset = offset;
         quorvel::show_message(position);
         EXPECT_TRUE(pc.take_writes().empty()) << offset;
-        EXPECT_EQ(b.out_start, 0x1234);
+        EXPECT_EQ(std::uint16_t{b.out_start}, 0x1234);
         EXPECT_EQ(b.out_end_column, 0x42);
     }
 }
@@ -229,7 +229,7 @@ TEST_F(ShowMessage, EmptyMessageDrawsNothing) {
         b.out_start = 0x1234;
         quorvel::show_message(position);
         EXPECT_TRUE(pc.take_writes().empty()) << text;
-        EXPECT_EQ(b.out_start, 0x1234) << text;
+        EXPECT_EQ(std::uint16_t{b.out_start}, 0x1234) << text;
     }
 }
 

@@ -289,7 +289,7 @@ TEST_P(Movement, DrawsAndAdvancesThenErases) {
         }
         EXPECT_EQ(b.msg_row, s.row);
         EXPECT_EQ(b.msg_column, s.column);
-        EXPECT_EQ(b.scroll_offset, s.offset);
+        EXPECT_EQ(std::uint16_t{b.scroll_offset}, s.offset);
 
         q::move_message();  // the erase: blanks in the fill attribute over the draw
         const std::vector<CellWrite> erased = pc.take_writes();
@@ -304,7 +304,7 @@ TEST_P(Movement, DrawsAndAdvancesThenErases) {
         }
         EXPECT_EQ(b.msg_row, s.row);
         EXPECT_EQ(b.msg_column, s.column);
-        EXPECT_EQ(b.scroll_offset, s.offset);
+        EXPECT_EQ(std::uint16_t{b.scroll_offset}, s.offset);
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(MovementRandom, UpWithRandomColumnAtTheTopEdge) {
     draw_step();
     EXPECT_EQ(b.msg_row, 24);
     EXPECT_LE(b.msg_column, 79);
-    EXPECT_EQ(b.scroll_offset, 0);
+    EXPECT_EQ(std::uint16_t{b.scroll_offset}, 0);
 }
 
 // Up with both place bits: the random column applies only when the
@@ -380,7 +380,7 @@ TEST_F(MovementRandom, UpWithBothPlaceBitsRandomOnlyAfterTheRestart) {
     b.scroll_offset = 0;
     draw_step();
     EXPECT_EQ(b.msg_column, 0);
-    EXPECT_EQ(b.scroll_offset, 1);
+    EXPECT_EQ(std::uint16_t{b.scroll_offset}, 1);
 
     std::vector<int> columns;
     for (int i = 0; i < 8; ++i) {
@@ -389,7 +389,7 @@ TEST_F(MovementRandom, UpWithBothPlaceBitsRandomOnlyAfterTheRestart) {
         b.scroll_offset = 2;
         draw_step();
         EXPECT_EQ(b.msg_row, 24);
-        EXPECT_EQ(b.scroll_offset, 0);
+        EXPECT_EQ(std::uint16_t{b.scroll_offset}, 0);
         EXPECT_LE(b.msg_column, 79);
         columns.push_back(b.msg_column);
     }
@@ -411,7 +411,7 @@ TEST_F(MovementRandom, SideEdgesTakeARandomRow) {
             draw_step();
             EXPECT_LE(b.msg_row, 24);
             EXPECT_EQ(b.msg_column, direction == q::direction_left ? 79 : 0);
-            EXPECT_EQ(b.scroll_offset, direction == q::direction_left ? 0 : 2);
+            EXPECT_EQ(std::uint16_t{b.scroll_offset}, direction == q::direction_left ? 0 : 2);
             rows.push_back(b.msg_row);
         }
     }
