@@ -178,7 +178,8 @@ std::uint8_t Video::character_at(std::uint8_t page, std::uint8_t row, std::uint8
     const int height = mode_->character_height;
     std::array<std::uint8_t, 8> seen{};
     for (int line = 0; line < 8; ++line) {
-        const auto y = static_cast<std::uint16_t>(row * height + line * height / 8);
+        // The first scan line that draw_character gave this glyph row.
+        const auto y = static_cast<std::uint16_t>(row * height + (line * height + 7) / 8);
         for (int dot = 0; dot < 8; ++dot) {
             const auto x = static_cast<std::uint16_t>(column * 8 + dot);
             if (read_pixel(page, x, y) != 0) {
