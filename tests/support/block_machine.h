@@ -21,13 +21,16 @@ inline constexpr std::uint16_t test_stack_segment = 0x9000;
 inline constexpr std::uint16_t test_stack_top = 0xFFF0;
 inline constexpr std::uint16_t test_environment_segment = 0x0F00;
 
-class BlockMachine {
-  public:
-    explicit BlockMachine(std::uint16_t block_segment = default_block_segment);
-
+// The machine comes first, so that everything built on it finds it made.
+struct MachineOwner {
     pc::Machine machine;
-    StandInBios bios{machine};
-    StandInDos dos{machine};
+};
+
+// QUORVEL's image laid at a segment of a machine, with the helpers that
+// drive its routines there.
+class BlockOnMachine {
+  public:
+    BlockOnMachine(pc::Machine& machine, std::uint16_t block_segment);
 
     std::uint16_t segment() const { return segment_; }
     std::uint16_t prefix_segment() const { return static_cast<std::uint16_t>(segment_ - 0x10); }
@@ -63,7 +66,18 @@ class BlockMachine {
     void tick();
 
   private:
+    pc::Machine& machine_;
     std::uint16_t segment_;
+};
+
+// The block over stand-in BIOS and DOS services.
+class BlockMachine : public MachineOwner, public BlockOnMachine {
+  public:
+    explicit BlockMachine(std::uint16_t block_segment = default_block_segment)
+        : BlockOnMachine(machine, block_segment) {}
+
+    StandInBios bios{machine};
+    StandInDos dos{machine};
 };
 
 }  // namespace quorvel_test
