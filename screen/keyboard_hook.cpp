@@ -203,7 +203,7 @@ Outcome read_and_dispatch() {
 platform::HookExit keyboard_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
-    if (any_bits(b.deferred_work, hook_working)) {
+    if (any_bits(b.deferred_work, hook_working) || any_bits(b.state_flags, busy)) {
         return serve_call_during_work(caller);
     }
     for (;;) {

@@ -1,7 +1,7 @@
 #pragma once
 // The save area right after the resident code: save_buffer in memory mode.
-// It is reached as a far address with the offset kept below 16, so that a
-// whole area of 65534 bytes fits behind one segment value.
+// It lies beyond the block in the own segment and is reached through far
+// addresses, so that an area of up to 65534 bytes fits.
 
 #include <cstdint>
 
