@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 #include "cmdline/scanner.h"
 #include "resident/program_image.h"
 
@@ -123,7 +121,7 @@ RunEnd CmdlineMachine::run(const std::function<void()>& program) {
     RunEnd end;
     try {
         program();
-        ADD_FAILURE_AT(__FILE__, __LINE__);
+        end.kind = RunEnd::Kind::returned;
     } catch (const ProgramEnded& ended) {
         end = ended.end;
     }

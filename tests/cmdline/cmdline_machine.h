@@ -22,7 +22,8 @@ inline constexpr std::uint16_t own_segment = 0x1010;
 inline constexpr std::uint16_t resident_segment = 0x3010;
 
 struct RunEnd {
-    enum class Kind { exit, installed } kind = Kind::exit;
+    // `returned`: the program came back, which no end of QUORVEL does.
+    enum class Kind { exit, installed, returned } kind = Kind::exit;
     int exit_code = -1;
 };
 
