@@ -22,6 +22,9 @@ void report_cycles(benchmark::State& state, const ScreenMachine& sm, std::uint64
 void status_call(benchmark::State& state, bool through_hook) {
     ScreenMachine sm;
     sm.set_mode(3);
+    // A key waiting in the buffer: the status call finds it and leaves it,
+    // so no call waits for input.
+    sm.bios.press_key(0x1E61);
     if (!through_hook) {
         sm.machine.set_vector(0x16, pc::RealAddress::from(sm.block().hook_table.prev_int16));
     }
@@ -48,6 +51,7 @@ BENCHMARK(BM_StatusCallThroughHook);
 // text, so that the display switch does not wait for retrace below 16001).
 void BM_BlankAndRestore(benchmark::State& state) {
     ScreenMachine sm(pc::Adapter::vga);
+    sm.machine.set_input_source(nullptr);
     sm.set_mode(3);
     quorvel::ResidentBlock& b = sm.block();
     b.adapter_kind = 2;
