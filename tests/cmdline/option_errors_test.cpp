@@ -107,12 +107,15 @@ TEST_P(BadOption, EchoesUpToTheErrorPointAndPrintsItsMessage) {
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_EQ(pc.teletype, c.echo + "\r\n");
     EXPECT_EQ(pc.printed.substr(0, c.first_line.size() + 2), c.first_line + "\r\n") << pc.printed;
-    // Every line of the message ends with CR LF.
+    // Every line ends with CR LF and fits an 80-column screen without wrapping.
     ASSERT_GE(pc.printed.size(), 2u);
     EXPECT_EQ(pc.printed.substr(pc.printed.size() - 2), "\r\n");
+    std::size_t line_start = 0;
     for (std::size_t at = pc.printed.find('\n'); at != std::string::npos;
          at = pc.printed.find('\n', at + 1)) {
         EXPECT_EQ(pc.printed[at - 1], '\r');
+        EXPECT_LT(at - 1 - line_start, 80u);
+        line_start = at + 1;
     }
 }
 
