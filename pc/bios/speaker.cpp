@@ -7,6 +7,7 @@ constexpr std::uint16_t timer_mode_port = 0x43;
 constexpr std::uint16_t channel_2_port = 0x42;
 constexpr std::uint16_t gate_port = 0x61;
 constexpr std::uint8_t gate_and_data = 0x03;
+constexpr std::uint64_t refresh_cycles = 72;  // 15 us at 4.77 MHz
 
 std::uint64_t tick_of(std::uint64_t cycle) {
     return cycle / Machine::cycles_per_tick;
@@ -29,7 +30,19 @@ double Speaker::frequency_hz() const {
 
 std::uint8_t Speaker::port_in(std::uint16_t port) {
     if (port == gate_port) {
-        return gate_;
+        // Bits 0-3 read back as written; bit 4 toggles with each memory
+        // refresh (every 15 us) and bit 5 follows the output of channel 2,
+        // as on an AT.
+        const std::uint64_t now = machine_.cycles();
+        std::uint8_t value = static_cast<std::uint8_t>(gate_ & 0x0F);
+        if ((now / refresh_cycles) & 1) {
+            value |= 0x10;
+        }
+        const std::uint64_t period = divisor_ == 0 ? 65536 : divisor_;
+        if ((gate_ & 0x01) != 0 && (now / Machine::cycles_per_timer_count) % period < period / 2) {
+            value |= 0x20;
+        }
+        return value;
     }
     if (port == channel_2_port) {
         return static_cast<std::uint8_t>(divisor_);  // no latch: the divisor's low byte
@@ -105,7 +118,6 @@ std::vector<SoundEvent> Speaker::take_sound_events() {
     if (sounding_) {
         end_tone();
         start_tone();
-        tone_frequency_ = events_.back().frequency_hz;
     }
     std::vector<SoundEvent> out;
     out.swap(events_);

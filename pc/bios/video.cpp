@@ -141,6 +141,12 @@ bool Video::select_page(std::uint8_t page) {
 // 06h / 07h: the rectangle on the active page, moved by `lines` (0 clears it).
 void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                    std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
+    scroll_page(active_page(), up, lines, attribute, top, left, bottom, right);
+}
+
+void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
+                        std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                        std::uint8_t right) {
     const auto last_row = static_cast<std::uint8_t>(mode_->rows - 1);
     const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
     bottom = bottom > last_row ? last_row : bottom;
@@ -149,12 +155,11 @@ void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uin
         return;
     }
     if (!mode_->text()) {
-        scroll_graphics(up, lines, attribute, top, left, bottom, right);
+        scroll_graphics(page, up, lines, attribute, top, left, bottom, right);
         return;
     }
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
-    const std::uint8_t page = active_page();
     Memory& m = machine_.memory;
     const auto blank = static_cast<std::uint16_t>((attribute << 8) | 0x20);
     for (int i = 0; i < height; ++i) {
@@ -217,6 +222,13 @@ void Video::write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t 
 // 0Eh: BEL sounds, CR, LF and BS move the cursor, anything else is written
 // and the cursor advances; below the last row the page scrolls up a line.
 void Video::teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour) {
+    teletype_cell(page, character, colour, false);
+}
+
+// In text modes `with_attribute` writes `colour` as the cell's attribute too
+// (as function 13h does); teletype keeps the attribute that is there.
+void Video::teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_t colour,
+                          bool with_attribute) {
     const std::uint16_t at = cursor(page);
     int row = at >> 8;
     int column = at & 0xFF;
@@ -237,9 +249,12 @@ void Video::teletype(std::uint8_t page, std::uint8_t character, std::uint8_t col
             break;
         default:
             if (mode_->text()) {
-                machine_.memory.write8(cell_address(page, static_cast<std::uint8_t>(row),
-                                                    static_cast<std::uint8_t>(column)),
-                                       character);
+                const std::uint32_t address = cell_address(page, static_cast<std::uint8_t>(row),
+                                                           static_cast<std::uint8_t>(column));
+                machine_.memory.write8(address, character);
+                if (with_attribute) {
+                    machine_.memory.write8(address + 1, colour);
+                }
             } else {
                 draw_character(page, static_cast<std::uint8_t>(row),
                                static_cast<std::uint8_t>(column), character, colour);
@@ -261,12 +276,32 @@ void Video::teletype(std::uint8_t page, std::uint8_t character, std::uint8_t col
                                     page, last_row, static_cast<std::uint8_t>(column))) >>
                                 8)
                           : std::uint8_t{0};
-        const std::uint8_t shown = active_page();
-        machine_.memory.write8(bda::base + bda::active_page, page);
-        scroll(true, 1, fill, 0, 0, last_row, last_column);
-        machine_.memory.write8(bda::base + bda::active_page, shown);
+        scroll_page(page, true, 1, fill, 0, 0, last_row, last_column);
     }
     set_cursor(page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+}
+
+// 13h: AL bit 0 leaves the cursor after the string, bit 1 means the string
+// alternates characters and attributes; controls act as in teletype.
+void Video::write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
+                         std::uint16_t count, std::uint8_t row, std::uint8_t column,
+                         RealAddress text) {
+    const std::uint16_t saved = cursor(page);
+    set_cursor(page, row, column);
+    const bool attributes_inline = (how & 0x02) != 0;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint8_t character = machine_.memory.read8(text);
+        text = text.plus(1);
+        std::uint8_t cell_attribute = attribute;
+        if (attributes_inline) {
+            cell_attribute = machine_.memory.read8(text);
+            text = text.plus(1);
+        }
+        teletype_cell(page, character, cell_attribute, true);
+    }
+    if ((how & 0x01) == 0) {
+        set_cursor(page, static_cast<std::uint8_t>(saved >> 8), static_cast<std::uint8_t>(saved));
+    }
 }
 
 VideoView Video::view() const {
@@ -376,6 +411,9 @@ void Video::service() {
             } else if (r.bl() != 0x10) {
                 machine_.log("INT 10h AH=12h BL=" + hex2(r.bl()) + "h: unknown, ignored");
             }
+            break;
+        case 0x13:  // write string
+            write_string(r.al(), r.bh(), r.bl(), r.cx, r.dh(), r.dl(), RealAddress{r.es, r.bp});
             break;
         case 0x1A:  // display combination: only a VGA answers
             if (adapter_ == Adapter::vga && r.al() == 0x00) {

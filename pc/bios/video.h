@@ -56,6 +56,9 @@ class Video {
     void write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t attribute,
                      std::uint16_t count, bool keep_attribute);                     // 09h / 0Ah
     void teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour);  // 0Eh
+    void write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
+                      std::uint16_t count, std::uint8_t row, std::uint8_t column,
+                      RealAddress text);  // 13h
     void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
     std::uint8_t read_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
 
@@ -80,8 +83,13 @@ class Video {
     void draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t column,
                         std::uint8_t character, std::uint8_t colour);
     std::uint8_t character_at(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
-    void scroll_graphics(bool up, std::uint8_t lines, std::uint8_t colour, std::uint8_t top,
-                         std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
+    void scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
+                     std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
+    void scroll_graphics(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t colour,
+                         std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                         std::uint8_t right);
+    void teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_t colour,
+                       bool with_attribute);
     std::uint8_t pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y) const;
     void set_pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y,
                            std::uint8_t colour);

@@ -196,9 +196,9 @@ std::uint8_t Video::character_at(std::uint8_t page, std::uint8_t row, std::uint8
     return 0;
 }
 
-void Video::scroll_graphics(bool up, std::uint8_t lines, std::uint8_t colour, std::uint8_t top,
-                            std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-    const std::uint8_t page = active_page();
+void Video::scroll_graphics(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t colour,
+                            std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                            std::uint8_t right) {
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     const int cell_height = mode_->character_height;

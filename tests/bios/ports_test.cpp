@@ -114,6 +114,20 @@ TEST(Speaker, GateAloneOrDataAloneIsSilentAndANewDivisorIsANewTone) {
     EXPECT_EQ(events[0].end_cycle, events[1].start_cycle);
 }
 
+TEST(Speaker, GatePortReadsBackItsLowBitsWithRefreshToggling) {
+    BiosMachine pc;
+    pc.machine.port_out(0x61, 0x0C);
+    bool saw_refresh_high = false;
+    bool saw_refresh_low = false;
+    for (int i = 0; i < 50; ++i) {
+        const std::uint8_t value = pc.machine.port_in(0x61);
+        EXPECT_EQ(value & 0x0F, 0x0C);
+        saw_refresh_high = saw_refresh_high || (value & 0x10) != 0;
+        saw_refresh_low = saw_refresh_low || (value & 0x10) == 0;
+    }
+    EXPECT_TRUE(saw_refresh_high && saw_refresh_low);
+}
+
 TEST(Speaker, OtherTimerChannelsAreNotTheSpeakers) {
     BiosMachine pc;
     pc.machine.port_out(0x43, 0xB6);

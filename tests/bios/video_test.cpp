@@ -182,6 +182,37 @@ TEST_P(VideoOnAdapter, WritesBeyondTheScreenStayInsideVideoMemory) {
     EXPECT_TRUE(wrote_video);
 }
 
+TEST_P(VideoOnAdapter, WriteStringWithOneOrInlineAttributes) {
+    const char text[] = {'H', 0x1E, 'i', 0x4F};
+    pc.machine.memory.copy_in(0x20000, text, sizeof text);
+    pc.machine.cpu.es = 0x2000;
+    pc.machine.cpu.bp = 0x0000;
+    pc.call(0x10, 0x1300, 0x0007, 2, 0x0304);  // "H\x1E" in 07h, cursor stays
+    EXPECT_EQ(cell_at((3 * 80 + 4) * 2), 0x0748);
+    EXPECT_EQ(cell_at((3 * 80 + 5) * 2), 0x071E);
+    EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x0000);
+    pc.machine.cpu.es = 0x2000;
+    pc.machine.cpu.bp = 0x0000;
+    pc.call(0x10, 0x1303, 0x0007, 2, 0x0500);  // pairs of character and attribute
+    EXPECT_EQ(cell_at((5 * 80) * 2), 0x1E48);
+    EXPECT_EQ(cell_at((5 * 80 + 1) * 2), 0x4F69);
+    EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x0502);
+}
+
+TEST_P(VideoOnAdapter, TeletypeOnAHiddenPageScrollsThatPage) {
+    if (GetParam().text_pages < 2) {
+        GTEST_SKIP() << "one page only";
+    }
+    pc.call(0x10, 0x0941, 0x0007, 1);  // page 0 row 0 holds "A"
+    pc.call(0x10, 0x0200, 0x0100, 0, 0x0000);
+    pc.call(0x10, 0x0942, 0x0107, 1);  // page 1 row 0 holds "B"
+    pc.call(0x10, 0x0200, 0x0100, 0, 0x1800);
+    pc.call(0x10, 0x0E0A, 0x0100);
+    EXPECT_EQ(cell_at(0), 0x0741) << "the shown page stays";
+    EXPECT_EQ(cell_at(0x1000), 0x0720) << "page 1 scrolled";
+    EXPECT_EQ(pc.call(0x10, 0x0300, 0x0100).dx, 0x1800);
+}
+
 TEST_P(VideoOnAdapter, UnknownFunctionChangesNothing) {
     const auto r = pc.call(0x10, 0x5500, 0x1234, 0x5678, 0x9ABC);
     EXPECT_EQ(r.ax, 0x5500);
