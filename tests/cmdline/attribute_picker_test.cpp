@@ -67,9 +67,9 @@ TEST_P(PickerKeys, ChangeTheAttributeOrMoveTheBox) {
     const RunEnd end = pc.scan(c.tail);
     EXPECT_EQ(end.kind, RunEnd::Kind::exit);
     EXPECT_EQ(end.exit_code, 0);
-    EXPECT_EQ(pc.block().text_attr, c.text_attr);
-    EXPECT_EQ(pc.block().row_origin, c.row_origin);
-    EXPECT_EQ(pc.block().column_origin, c.column_origin);
+    EXPECT_EQ(+pc.block().text_attr, c.text_attr);
+    EXPECT_EQ(+pc.block().row_origin, c.row_origin);
+    EXPECT_EQ(+pc.block().column_origin, c.column_origin);
     EXPECT_EQ(pc.printed, "\r\nBye\r\n");
     // The box stands where the fields say, in their attribute.
     const int top = c.row_origin;
@@ -140,7 +140,7 @@ TEST(Picker, RightStopsWithTheBoxOnTheLastColumn) {
     }
     pc.keys.push_back(escape);
     pc.scan("A");
-    EXPECT_EQ(pc.block().column_origin, 51);
+    EXPECT_EQ(+pc.block().column_origin, 51);
     EXPECT_EQ(pc.cell(0, 79) & 0xFF, 0xBB);
 }
 
@@ -151,9 +151,9 @@ TEST(Picker, EnterSendsRowAndAttributeToAResidentCopy) {
     pc.keys = {right, enter, escape};
     const RunEnd end = pc.scan("ROW3 A");
     EXPECT_EQ(end.exit_code, 0);
-    EXPECT_EQ(pc.resident().text_attr, 0x71);
-    EXPECT_EQ(pc.resident().row_origin, 2);
-    EXPECT_EQ(pc.resident().column_origin, 0);
+    EXPECT_EQ(+pc.resident().text_attr, 0x71);
+    EXPECT_EQ(+pc.resident().row_origin, 2);
+    EXPECT_EQ(+pc.resident().column_origin, 0);
     EXPECT_EQ(pc.row_text(2 + 9, 1, 27), "1st copy has new ROw/Attri.");
 }
 
@@ -198,7 +198,7 @@ TEST(Picker, InAGraphicModeAsksFirst) {
     EXPECT_EQ(yes.scan("A").exit_code, 0);
     EXPECT_EQ(yes.modes_set, (std::vector<std::uint8_t>{3, 4}));
     // The limit of Right follows the graphic mode's 40 columns.
-    EXPECT_EQ(yes.block().column_origin, 11);
+    EXPECT_EQ(+yes.block().column_origin, 11);
     EXPECT_EQ(yes.printed,
               std::string(graphic_question) +
                   "\r\nChange it back to graphic?\r\nType Y/y for yes.\r\n\r\nBye\r\n");

@@ -99,10 +99,10 @@ TEST(KeyCodeFinder, SendsTheKeyToAResidentCopyOnlyOnTheKeyOfItsMode) {
             << c.tail;
         EXPECT_EQ(pc.key_functions.back(), 0x1000);
         const quorvel::ResidentBlock& r = pc.resident();
-        EXPECT_EQ(r.hotkey, c.sent && !c.clear_mode ? letter_a : 0x3200) << c.tail;
-        EXPECT_EQ(r.clear_key, c.sent && c.clear_mode ? letter_a : 0x3100) << c.tail;
+        EXPECT_EQ(+r.hotkey, c.sent && !c.clear_mode ? letter_a : 0x3200) << c.tail;
+        EXPECT_EQ(+r.clear_key, c.sent && c.clear_mode ? letter_a : 0x3100) << c.tail;
         // Nothing else of the line reaches the resident copy.
-        EXPECT_EQ(r.idle_reload, 5465);
+        EXPECT_EQ(+r.idle_reload, 5465);
     }
 }
 

@@ -76,40 +76,40 @@ const CopyCase copy_cases[] = {
      "T2",
      {SPAN(idle_reload), SPAN(idle_countdown)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.idle_reload, 2186);
-         EXPECT_EQ(r.idle_countdown, 2186);
+         EXPECT_EQ(+r.idle_reload, 2186);
+         EXPECT_EQ(+r.idle_countdown, 2186);
      }},
     {"TDot",
      "t.",
      {SPAN(idle_reload), SPAN(idle_countdown)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.idle_countdown, 30); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.idle_countdown, 30); }},
     {"PlusThenMinusKClearsOnlyThatBit",
      "+K -K",
      {state},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due);
+         EXPECT_EQ(+r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due);
      }},
     {"PlusKSetsOnlyThatBit",
      "+K",
      {state},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due |
-                                      quorvel::pass_unblank_key);
+         EXPECT_EQ(+r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due |
+                                       quorvel::pass_unblank_key);
      }},
     {"RunFlagsBitByBit",
      "-B +V +T +E",
      {flags},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.run_flags, quorvel::blank_request | quorvel::mode_switched |
-                                    quorvel::keep_video_mode | quorvel::keep_text |
-                                    quorvel::unblank_sends_clear_key);
+         EXPECT_EQ(+r.run_flags, quorvel::blank_request | quorvel::mode_switched |
+                                     quorvel::keep_video_mode | quorvel::keep_text |
+                                     quorvel::unblank_sends_clear_key);
      }},
     {"DisplayAloneEmptiesTheMessage",
      "D",
      {{offsetof(ResidentBlock, message_text), 1}, SPAN(expand_flags)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.message_text[0], 0);
-         EXPECT_EQ(r.expand_flags, 0);
+         EXPECT_EQ(+r.message_text[0], 0);
+         EXPECT_EQ(+r.expand_flags, 0);
      }},
     {"DisplayUpToItsZero",
      "DHello /t",
@@ -121,42 +121,42 @@ const CopyCase copy_cases[] = {
      "U300",
      {SPAN(refresh_every), SPAN(refresh_countdown)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.refresh_every, 300);
-         EXPECT_EQ(r.refresh_countdown, 300);
+         EXPECT_EQ(+r.refresh_every, 300);
+         EXPECT_EQ(+r.refresh_countdown, 300);
      }},
     {"Pattern",
      "P289",
      {SPAN(fill_cell)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.fill_cell, 289); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.fill_cell, 289); }},
     {"Go",
      "GLES",
      {SPAN(move_direction), SPAN(move_options)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.move_direction, 4);
-         EXPECT_EQ(r.move_options, 0x28);
+         EXPECT_EQ(+r.move_direction, 4);
+         EXPECT_EQ(+r.move_options, 0x28);
      }},
-    {"Hotkey", "M5", {SPAN(hotkey)}, [](const ResidentBlock& r) { EXPECT_EQ(r.hotkey, 5); }},
+    {"Hotkey", "M5", {SPAN(hotkey)}, [](const ResidentBlock& r) { EXPECT_EQ(+r.hotkey, 5); }},
     {"ClearKey",
      "MC65535",
      {SPAN(clear_key)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.clear_key, 0xFFFF); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.clear_key, 0xFFFF); }},
     {"Attributes",
      "A15 AA112",
      {SPAN(text_attr), SPAN(alt_attr)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.text_attr, 15);
-         EXPECT_EQ(r.alt_attr, 112);
+         EXPECT_EQ(+r.text_attr, 15);
+         EXPECT_EQ(+r.alt_attr, 112);
      }},
     {"Row",
      "ROW 5",
      {SPAN(row_origin)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.row_origin, 4); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.row_origin, 4); }},
     {"Interval",
      "I9",
      {SPAN(move_interval), SPAN(move_countdown)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.move_interval, 9);
-         EXPECT_EQ(r.move_countdown, 9);
+         EXPECT_EQ(+r.move_interval, 9);
+         EXPECT_EQ(+r.move_countdown, 9);
      }},
     {"FilePath",
      "FD:\\SAVE",
@@ -169,19 +169,19 @@ const CopyCase copy_cases[] = {
      "Y3 9spring",
      {SPAN(birthday_day), SPAN(birthday_month), SPAN(birthday_text)},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(r.birthday_month, 3);
-         EXPECT_EQ(r.birthday_day, 9);
+         EXPECT_EQ(+r.birthday_month, 3);
+         EXPECT_EQ(+r.birthday_day, 9);
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.birthday_text)), "spring");
-         EXPECT_EQ(r.birthday_text[7], ' ');  // this copy's bytes behind the zero come along
+         EXPECT_EQ(+r.birthday_text[7], ' ');  // this copy's bytes behind the zero come along
      }},
     {"ClearDelay",
      "C5",
      {SPAN(clear_delay)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.clear_delay, 91); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.clear_delay, 91); }},
     {"RunEndsTheLineAfterWhatCameBefore",
      "T2 RUN D",
      {SPAN(idle_reload), SPAN(idle_countdown)},
-     [](const ResidentBlock& r) { EXPECT_EQ(r.message_text[0], 'Q'); }},
+     [](const ResidentBlock& r) { EXPECT_EQ(+r.message_text[0], 'Q'); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, ResidentCopy, testing::ValuesIn(copy_cases),
