@@ -215,6 +215,10 @@ void Machine::deliver_tick_if_due() {
 void Machine::advance_to_next_tick() {
     if (cycles_ < next_tick_cycle_) {
         cycles_ = next_tick_cycle_;
+    } else {
+        // A tick is pending but cannot be delivered (interrupts off, or the
+        // timer still in service): the wait still lets a tick's time pass.
+        cycles_ += cycles_per_tick;
     }
     spend(0);
 }

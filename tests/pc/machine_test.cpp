@@ -119,3 +119,19 @@ TEST_F(MachineFixture, AddressesWrapAtOneMebibyte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineFixture, WaitingWhileTheTimerIsInServiceStillLetsTimePass) {
+    machine.register_routine({0xF000, 0x6000}, [&] { machine.return_from_interrupt(); },
+                             "tick without end of interrupt");
+    machine.set_vector(0x08, {0xF000, 0x6000});
+    machine.advance_to_next_tick();  // delivered, but never acknowledged
+    ASSERT_TRUE(machine.timer_in_service());
+    const std::uint64_t before = machine.cycles();
+    machine.wait_for_input([] { return false; });
+    machine.wait_for_input([] { return false; });
+    EXPECT_EQ(machine.cycles() - before, 2 * Machine::cycles_per_tick);
+}
+
+}  // namespace
