@@ -1,0 +1,332 @@
+#include "pc/dos/dos.h"
+
+#include <ctime>
+
+namespace pc {
+
+namespace {
+
+namespace entry {
+inline constexpr std::uint16_t int20 = 0x0000;
+inline constexpr std::uint16_t int21 = 0x0010;
+inline constexpr std::uint16_t int22 = 0x0020;
+inline constexpr std::uint16_t int23 = 0x0030;
+inline constexpr std::uint16_t int24 = 0x0040;
+inline constexpr std::uint16_t int27 = 0x0050;
+inline constexpr std::uint16_t int28 = 0x0060;
+inline constexpr std::uint16_t int29 = 0x0070;
+inline constexpr std::uint16_t int2f = 0x0080;
+}  // namespace entry
+
+// Functions that work on DOS's disk state: entered while another such
+// function is in progress they would reuse the same stack and buffers.
+bool is_file_function(std::uint8_t f) {
+    return (f >= 0x36 && f <= 0x47 && f != 0x38) || f == 0x4B || f == 0x4E || f == 0x4F ||
+           f == 0x56 || f == 0x5A || f == 0x5B || f == 0x57;
+}
+
+bool is_console_function(std::uint8_t f) {
+    return f >= 0x01 && f <= 0x0C;
+}
+
+std::string hex2(std::uint8_t v) {
+    return hex4(v).substr(2);
+}
+
+}  // namespace
+
+DosDateTime host_local_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return DosDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                       tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+Dos::Dos(Machine& machine, DosSettings settings)
+    : machine_(machine), settings_(settings), arena_(machine, arena_first_header, memory_end) {
+    const DosDateTime start = settings_.start.value_or(host_local_time());
+    year_ = start.year;
+    month_ = start.month;
+    day_ = start.day;
+    // At boot DOS sets the BIOS tick count from the clock it was given.
+    const std::uint64_t seconds = static_cast<std::uint64_t>(start.hour) * 3600u +
+                                  static_cast<std::uint64_t>(start.minute) * 60u +
+                                  static_cast<std::uint64_t>(start.second);
+    const auto ticks = static_cast<std::uint32_t>(seconds * 0x1800B0u / 86400u);
+    machine_.memory.write16(0x046C, static_cast<std::uint16_t>(ticks));
+    machine_.memory.write16(0x046E, static_cast<std::uint16_t>(ticks >> 16));
+    machine_.memory.write8(0x0470, 0);
+    machine_.memory.write8(RealAddress{segment, indos_offset}.linear(), 0);
+    machine_.memory.write8(RealAddress{segment, critical_error_offset}.linear(), 0);
+    install_routines();
+}
+
+void Dos::install_routines() {
+    auto stand = [this](std::uint16_t offset, std::uint8_t vector, Machine::Routine routine,
+                        const std::string& name) {
+        const RealAddress at{segment, offset};
+        machine_.register_routine(at, std::move(routine), name);
+        machine_.set_vector(vector, at);
+    };
+    stand(
+        entry::int20, 0x20, [this] { terminate_interrupt_20(); }, "DOS terminate (INT 20h)");
+    stand(
+        entry::int21, 0x21, [this] { dispatch(); }, "DOS function dispatcher (INT 21h)");
+    // After a program ends, DOS itself resumes its parent, so the terminate
+    // address is never jumped to; a program that calls it gets a return.
+    stand(
+        entry::int22, 0x22, [this] { machine_.return_from_interrupt(); }, "DOS terminate address");
+    // Ctrl-Break goes on with the program, as "BREAK OFF" does.
+    stand(
+        entry::int23, 0x23, [this] { machine_.return_from_interrupt(); }, "DOS Ctrl-Break handler");
+    // Critical errors fail the call (AL = 3).
+    stand(
+        entry::int24, 0x24,
+        [this] {
+            machine_.cpu.set_al(3);
+            machine_.return_from_interrupt();
+        },
+        "DOS critical error handler");
+    stand(
+        entry::int27, 0x27, [this] { terminate_interrupt_27(); },
+        "DOS terminate and stay resident (INT 27h)");
+    stand(
+        entry::int28, 0x28, [this] { machine_.return_from_interrupt(); }, "DOS idle");
+    stand(
+        entry::int29, 0x29,
+        [this] {
+            console_output(machine_.cpu.al());
+            machine_.return_from_interrupt();
+        },
+        "DOS fast console output");
+    stand(
+        entry::int2f, 0x2F, [this] { machine_.return_from_interrupt(); }, "DOS multiplex");
+}
+
+std::uint8_t Dos::indos() const {
+    return machine_.memory.read8(RealAddress{segment, indos_offset});
+}
+
+void Dos::enter_function(std::uint8_t function) {
+    if (is_file_function(function)) {
+        for (std::uint8_t busy : in_progress_) {
+            if (!is_console_function(busy)) {
+                machine_.fault("DOS re-entered: function " + hex2(function) +
+                               "h was called while function " + hex2(busy) + "h is in progress");
+            }
+        }
+    }
+    in_progress_.push_back(function);
+    const RealAddress flag{segment, indos_offset};
+    machine_.memory.write8(flag, static_cast<std::uint8_t>(machine_.memory.read8(flag) + 1));
+}
+
+void Dos::leave_function() {
+    if (!in_progress_.empty()) {
+        in_progress_.pop_back();
+    }
+    const RealAddress flag{segment, indos_offset};
+    const std::uint8_t count = machine_.memory.read8(flag);
+    machine_.memory.write8(flag, static_cast<std::uint8_t>(count == 0 ? 0 : count - 1));
+}
+
+struct Dos::InDosEntry {
+    Dos& dos;
+    InDosEntry(Dos& d, std::uint8_t function) : dos(d) { dos.enter_function(function); }
+    ~InDosEntry() { dos.leave_function(); }
+    InDosEntry(const InDosEntry&) = delete;
+    InDosEntry& operator=(const InDosEntry&) = delete;
+};
+
+void Dos::dispatch() {
+    // DOS runs with interrupts enabled, so ticks come during long calls.
+    machine_.enable_interrupts();
+    machine_.spend(60);
+    const std::uint8_t function = machine_.cpu.ah();
+    succeed();
+    {
+        InDosEntry busy(*this, function);
+        dispatch_function(function);
+    }
+    // Only direct console input (06h) reports through the zero flag.
+    const std::uint16_t result_flags =
+        function == 0x06 ? platform::carry_flag | platform::zero_flag : platform::carry_flag;
+    machine_.return_from_interrupt_with_flags(result_flags);
+}
+
+void Dos::succeed() {
+    machine_.cpu.set_flag(platform::carry_flag, false);
+}
+
+void Dos::fail(DosError error) {
+    last_error_ = code(error);
+    machine_.cpu.ax = code(error);
+    machine_.cpu.set_flag(platform::carry_flag, true);
+}
+
+platform::Registers Dos::call_bios(std::uint8_t number, platform::Registers regs) {
+    const platform::Registers saved = machine_.cpu;
+    platform::Registers& c = machine_.cpu;
+    c.ax = regs.ax;
+    c.bx = regs.bx;
+    c.cx = regs.cx;
+    c.dx = regs.dx;
+    c.si = regs.si;
+    c.di = regs.di;
+    c.bp = regs.bp;
+    c.ds = regs.ds;
+    c.es = regs.es;
+    machine_.software_interrupt(number);
+    const platform::Registers result = machine_.cpu;
+    machine_.cpu = saved;
+    return result;
+}
+
+std::string Dos::read_asciiz(RealAddress at, std::size_t limit) const {
+    std::string text;
+    for (std::size_t i = 0; i < limit; ++i) {
+        const std::uint8_t b = machine_.memory.read8(at.plus(static_cast<std::uint16_t>(i)));
+        if (b == 0) {
+            break;
+        }
+        text += static_cast<char>(b);
+    }
+    return text;
+}
+
+std::string Dos::take_output() {
+    std::string out;
+    out.swap(output_);
+    return out;
+}
+
+void Dos::dispatch_function(std::uint8_t function) {
+    platform::Registers& c = machine_.cpu;
+    switch (function) {
+        case 0x00:  // terminate (CS = prefix)
+            terminate(0, TerminationType::normal);
+        case 0x01:
+        case 0x02:
+        case 0x06:
+        case 0x07:
+        case 0x08:
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+            function_console(function);
+            return;
+        case 0x0E:
+        case 0x19:
+        case 0x39:
+        case 0x3A:
+        case 0x3B:
+        case 0x47:
+        case 0x36:
+            function_directories(function);
+            return;
+        case 0x1A:  // set disk transfer address
+            dta_ = RealAddress{c.ds, c.dx};
+            return;
+        case 0x2F:  // get disk transfer address
+            c.es = dta_.segment;
+            c.bx = dta_.offset;
+            return;
+        case 0x25:  // set interrupt vector
+            machine_.set_vector(c.al(), RealAddress{c.ds, c.dx});
+            return;
+        case 0x35: {  // get interrupt vector
+            const RealAddress v = machine_.vector(c.al());
+            c.es = v.segment;
+            c.bx = v.offset;
+            return;
+        }
+        case 0x2A:
+        case 0x2B:
+        case 0x2C:
+        case 0x2D:
+            function_date_time(function);
+            return;
+        case 0x30:  // get version
+            c.set_al(settings_.major);
+            c.set_ah(settings_.minor);
+            c.bx = 0;
+            c.cx = 0;
+            return;
+        case 0x33:  // Ctrl-Break check, boot drive
+            switch (c.al()) {
+                case 0x00:
+                    c.set_dl(break_check_);
+                    return;
+                case 0x01:
+                    break_check_ = c.dl() & 1;
+                    return;
+                case 0x05:
+                    c.set_dl(3);
+                    return;  // booted from C:
+                default:
+                    c.set_al(0xFF);
+                    return;
+            }
+        case 0x34:  // address of the InDOS flag
+            c.es = segment;
+            c.bx = indos_offset;
+            return;
+        case 0x37:  // switch character
+            if (c.al() == 0x00) {
+                c.set_dl('/');
+            } else {
+                c.set_al(0xFF);
+            }
+            return;
+        case 0x3C:
+        case 0x3D:
+        case 0x3E:
+        case 0x3F:
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
+        case 0x44:
+        case 0x45:
+        case 0x46:
+        case 0x56:
+        case 0x57:
+            function_files(function);
+            return;
+        case 0x4E:
+        case 0x4F:
+            function_search(function);
+            return;
+        case 0x48:
+        case 0x49:
+        case 0x4A:
+            function_memory(function);
+            return;
+        case 0x31:
+        case 0x4B:
+        case 0x4C:
+        case 0x4D:
+        case 0x50:
+        case 0x51:
+        case 0x62:
+            function_process(function);
+            return;
+        case 0x54:  // verify flag
+            c.set_al(0);
+            return;
+        case 0x59:  // extended error
+            c.ax = last_error_;
+            c.bx = 0x0101;
+            c.set_ch(1);
+            return;
+        default:
+            // Unknown functions return AL = 0 and change nothing else.
+            machine_.log("DOS: unknown function " + hex2(function) + "h (AX=" + hex4(c.ax) + ")");
+            c.set_al(0);
+            return;
+    }
+}
+
+}  // namespace pc

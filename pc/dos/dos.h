@@ -1,0 +1,229 @@
+#pragma once
+// The DOS of the virtual PC: the function dispatcher of interrupt 21h and
+// the termination interrupts 20h and 27h, over the memory arena, the drives,
+// the open files and the program registry. DOS calls the BIOS through the
+// vector table (console output through video 0Eh, console input through the
+// keyboard service), so that a program hooking those interrupts sees them.
+//
+// A program runs as a C++ entry routine called from the loader. It ends
+// through DOS (4Ch, 31h, 00h, interrupt 20h or 27h), which unwinds it with a
+// ProgramTermination that the loader catches.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/file_system.h"
+#include "pc/dos/memory_arena.h"
+#include "pc/dos/open_file_table.h"
+#include "pc/dos/program_registry.h"
+#include "pc/machine.h"
+
+namespace pc {
+
+struct DosDateTime {
+    int year = 1980;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The host's local time now.
+DosDateTime host_local_time();
+
+struct DosSettings {
+    std::uint8_t major = 5;
+    std::uint8_t minor = 0;
+    std::optional<DosDateTime> start;  // empty: the host's local time
+};
+
+enum class TerminationType : std::uint8_t {
+    normal = 0,
+    control_c = 1,
+    critical_error = 2,
+    resident = 3
+};
+
+// Thrown by DOS to end the running program; caught by the loader that
+// started it. Deliberately no std::exception, so no program code swallows it.
+struct ProgramTermination {
+    std::uint16_t psp;
+    std::uint8_t exit_code;
+    TerminationType type;
+};
+
+struct ExecResult {
+    DosError error = DosError::none;
+    std::uint8_t exit_code = 0;
+    TerminationType type = TerminationType::normal;
+};
+
+// The prefix fields DOS and programs use.
+namespace psp_field {
+inline constexpr std::uint16_t int20 = 0x00;
+inline constexpr std::uint16_t memory_top = 0x02;
+inline constexpr std::uint16_t terminate_vector = 0x0A;
+inline constexpr std::uint16_t break_vector = 0x0E;
+inline constexpr std::uint16_t critical_error_vector = 0x12;
+inline constexpr std::uint16_t parent = 0x16;
+inline constexpr std::uint16_t handle_table = 0x18;
+inline constexpr std::uint16_t environment = 0x2C;
+inline constexpr std::uint16_t saved_stack = 0x2E;
+inline constexpr std::uint16_t handle_count = 0x32;
+inline constexpr std::uint16_t handle_table_pointer = 0x34;
+inline constexpr std::uint16_t dos_version = 0x40;
+inline constexpr std::uint16_t dos_call = 0x50;
+inline constexpr std::uint16_t fcb1 = 0x5C;
+inline constexpr std::uint16_t fcb2 = 0x6C;
+inline constexpr std::uint16_t tail_length = 0x80;
+inline constexpr std::uint16_t tail_text = 0x81;
+inline constexpr std::uint16_t size = 0x100;
+inline constexpr std::uint8_t handles = 20;
+inline constexpr std::uint8_t closed_handle = 0xFF;
+}  // namespace psp_field
+
+class Dos {
+  public:
+    // DOS's own routines and data, below the memory arena.
+    static constexpr std::uint16_t segment = 0x0070;
+    static constexpr std::uint16_t indos_offset = 0x0100;
+    static constexpr std::uint16_t critical_error_offset = 0x00FF;
+    static constexpr std::uint16_t stack_top = 0x0800;
+    static constexpr std::uint16_t arena_first_header = 0x0100;
+    static constexpr std::uint16_t memory_end = 0xA000;
+    static constexpr std::uint8_t max_tail_length = 126;
+
+    Dos(Machine& machine, DosSettings settings = {});
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    Machine& machine() { return machine_; }
+    FileSystem& files() { return files_; }
+    const FileSystem& files() const { return files_; }
+    MemoryArena& memory() { return arena_; }
+    OpenFileTable& open_files() { return open_files_; }
+    ProgramRegistry& programs() { return programs_; }
+    const DosSettings& settings() const { return settings_; }
+
+    // Runs a program from the host, as the first program of the machine or
+    // after a session ended: its parent is itself, as the first shell's is.
+    ExecResult run_program(const std::string& name, const std::string& tail);
+    // After a session ended from the keyboard side inside a program: forgets
+    // the programs that were running and frees their memory, as a reboot
+    // into a shell would, keeping resident programs.
+    void abandon_running_programs();
+
+    // Bytes programs wrote to the console through DOS since the last call.
+    std::string take_output();
+    // Exit code of the last program that ended, and how it ended.
+    int last_exit_code() const { return last_exit_code_; }
+    TerminationType last_termination() const { return last_termination_; }
+
+    // InDOS: DOS calls in progress, in machine memory.
+    std::uint8_t indos() const;
+    RealAddress indos_address() const { return {segment, indos_offset}; }
+    std::uint16_t current_psp() const { return current_psp_; }
+    std::size_t programs_running() const { return running_.size(); }
+
+    // The date DOS keeps; it advances when the BIOS reports midnight.
+    DosDateTime now();
+
+  private:
+    struct RunningProgram {
+        std::uint16_t psp;
+        std::uint16_t environment;
+        RealAddress saved_dta;
+    };
+    struct InDosEntry;
+
+    void install_routines();
+    void dispatch();
+    void dispatch_function(std::uint8_t function);
+    void enter_function(std::uint8_t function);
+    void leave_function();
+
+    // Helpers on the live registers.
+    void succeed();
+    void fail(DosError error);
+    platform::Registers call_bios(std::uint8_t number, platform::Registers regs);
+    std::string read_asciiz(RealAddress at, std::size_t limit = 128) const;
+
+    // Console (dos_console.cpp).
+    void console_output(std::uint8_t byte);
+    bool console_key_ready();
+    std::uint16_t console_wait_key();
+    std::uint8_t console_read_character();
+    std::uint8_t standard_input_character();
+    void standard_output(std::uint8_t byte);
+    void buffered_input(RealAddress buffer);
+    std::string console_line(std::size_t limit);
+    void function_console(std::uint8_t function);
+
+    // Clock (dos_clock.cpp).
+    std::uint32_t update_date_from_bios();  // the tick count it read
+    void function_date_time(std::uint8_t function);
+
+    // Files (dos_files.cpp).
+    std::optional<std::uint8_t> free_handle_slot(std::uint16_t psp);
+    RealAddress handle_table_of(std::uint16_t psp) const;
+    OpenFile* file_of_handle(std::uint16_t handle, std::uint8_t* index = nullptr);
+    DosError open_path(const std::string& path, std::uint8_t access, bool create,
+                       std::uint8_t attributes, std::uint16_t& handle);
+    DosError close_handle(std::uint16_t psp, std::uint16_t handle);
+    DosError read_handle(std::uint16_t handle, RealAddress buffer, std::uint16_t count,
+                         std::uint16_t& done);
+    DosError write_handle(std::uint16_t handle, RealAddress buffer, std::uint16_t count,
+                          std::uint16_t& done);
+    void function_files(std::uint8_t function);
+    void function_directories(std::uint8_t function);
+    void function_search(std::uint8_t function);
+
+    // Memory and programs (dos_process.cpp).
+    void function_memory(std::uint8_t function);
+    void function_process(std::uint8_t function);
+    ExecResult execute(const ProgramDefinition& program, const std::string& tail,
+                       std::uint16_t environment_source, std::uint16_t parent_psp);
+    [[noreturn]] void terminate(std::uint8_t exit_code, TerminationType type);
+    [[noreturn]] void terminate_resident(std::uint16_t psp, std::uint32_t paragraphs,
+                                         std::uint8_t exit_code);
+    void end_program(const RunningProgram& program, TerminationType type);
+    std::vector<std::uint8_t> environment_for(std::uint16_t source,
+                                              const std::string& program_path) const;
+    void terminate_interrupt_20();
+    void terminate_interrupt_27();
+
+    Machine& machine_;
+    DosSettings settings_;
+    MemoryArena arena_;
+    FileSystem files_;
+    OpenFileTable open_files_;
+    ProgramRegistry programs_;
+
+    std::vector<std::uint8_t> in_progress_;  // DOS functions entered and not yet left
+    std::vector<RunningProgram> running_;
+    std::uint16_t current_psp_ = 0;
+    RealAddress dta_{};
+    std::string output_;
+    int last_exit_code_ = 0;
+    TerminationType last_termination_ = TerminationType::normal;
+    std::uint16_t pending_return_code_ = 0;  // what 4Dh reports, once
+    std::uint16_t last_error_ = 0;
+    std::optional<std::uint8_t> pending_scan_code_;  // second byte of an extended key
+    std::string last_line_;                          // the line editor's template
+    std::uint8_t break_check_ = 0;
+
+    // The date; the time of day is the BIOS tick count.
+    int year_;
+    int month_;
+    int day_;
+
+    // Directory searches in progress, by the number kept in the search block.
+    std::map<std::uint16_t, std::vector<DirectoryEntry>> searches_;
+    std::uint16_t next_search_ = 1;
+};
+
+}  // namespace pc

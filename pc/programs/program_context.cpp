@@ -1,0 +1,152 @@
+#include "pc/programs/program_context.h"
+
+#include <cstdio>
+
+namespace pc {
+
+std::string hex_byte(std::uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::string hex_word(std::uint16_t value) {
+    char text[6];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+ProgramContext::ProgramContext(Machine& machine)
+    : machine_(machine), psp_(machine.cpu.ds), own_(machine.cpu.cs) {
+    // The disk transfer area lives in the own segment, away from the tail.
+    platform::Registers r;
+    r.ax = 0x1A00;
+    r.ds = own_;
+    r.dx = search_block;
+    dos(r);
+}
+
+platform::Registers ProgramContext::call(std::uint8_t number, platform::Registers regs) {
+    const platform::Registers saved = machine_.cpu;
+    platform::Registers& c = machine_.cpu;
+    c.ax = regs.ax;
+    c.bx = regs.bx;
+    c.cx = regs.cx;
+    c.dx = regs.dx;
+    c.si = regs.si;
+    c.di = regs.di;
+    c.bp = regs.bp;
+    c.ds = regs.ds;
+    c.es = regs.es;
+    machine_.software_interrupt(number);
+    const platform::Registers result = machine_.cpu;
+    machine_.cpu = saved;
+    return result;
+}
+
+std::string ProgramContext::command_tail() const {
+    const RealAddress length{psp_, 0x80};
+    const std::uint8_t n = machine_.memory.read8(length);
+    std::string tail;
+    for (std::uint16_t i = 0; i < n && i < 127; ++i) {
+        const std::uint8_t b =
+            machine_.memory.read8(RealAddress{psp_, static_cast<std::uint16_t>(0x81 + i)});
+        if (b == 0x0D) {
+            break;
+        }
+        tail += static_cast<char>(b);
+    }
+    return tail;
+}
+
+void ProgramContext::print(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t n = std::min<std::size_t>(text.size(), text_buffer_size);
+        machine_.memory.copy_in(RealAddress{own_, text_buffer}.linear(), text.data(),
+                                static_cast<std::uint32_t>(n));
+        platform::Registers r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = static_cast<std::uint16_t>(n);
+        r.ds = own_;
+        r.dx = text_buffer;
+        dos(r);
+        text.remove_prefix(n);
+    }
+}
+
+std::string ProgramContext::read_line(std::uint8_t max_length) {
+    const RealAddress buffer{own_, line_buffer};
+    machine_.memory.write8(buffer, static_cast<std::uint8_t>(max_length + 1));
+    platform::Registers r;
+    r.ax = 0x0A00;
+    r.ds = own_;
+    r.dx = line_buffer;
+    dos(r);
+    const std::uint8_t n = machine_.memory.read8(buffer.plus(1));
+    std::string line;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        line += static_cast<char>(
+            machine_.memory.read8(buffer.plus(static_cast<std::uint16_t>(2 + i))));
+    }
+    print("\n");
+    return line;
+}
+
+std::uint8_t ProgramContext::read_character() {
+    platform::Registers r;
+    r.ax = 0x0800;
+    return dos(r).al();
+}
+
+std::uint16_t ProgramContext::bios_read_key(std::uint8_t function) {
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(function << 8);
+    return call(0x16, r).ax;
+}
+
+bool ProgramContext::bios_key_ready(std::uint8_t function, std::uint16_t* key) {
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(function << 8);
+    const platform::Registers result = call(0x16, r);
+    if (key != nullptr) {
+        *key = result.ax;
+    }
+    return !result.zero();
+}
+
+void ProgramContext::idle() {
+    machine_.wait_for_input(
+        [this] { return machine_.memory.read16(0x041A) != machine_.memory.read16(0x041C); });
+}
+
+void ProgramContext::put_string(std::uint16_t offset, std::string_view text) {
+    const RealAddress at{own_, offset};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        machine_.memory.write8(at.plus(static_cast<std::uint16_t>(i)),
+                               static_cast<std::uint8_t>(text[i]));
+    }
+    machine_.memory.write8(at.plus(static_cast<std::uint16_t>(text.size())), 0);
+}
+
+std::string ProgramContext::get_string(std::uint16_t offset, std::size_t limit) const {
+    std::string text;
+    for (std::size_t i = 0; i < limit; ++i) {
+        const std::uint8_t b =
+            machine_.memory.read8(RealAddress{own_, static_cast<std::uint16_t>(offset + i)});
+        if (b == 0) {
+            break;
+        }
+        text += static_cast<char>(b);
+    }
+    return text;
+}
+
+void ProgramContext::exit(std::uint8_t code) {
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(0x4C00 | code);
+    dos(r);
+    machine_.fault("DOS came back from function 4Ch");
+}
+
+}  // namespace pc

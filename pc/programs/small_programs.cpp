@@ -1,0 +1,275 @@
+// Small programs to try a keyboard hook with: KEYS reads keys with the BIOS
+// read functions, POLL waits by polling the status function, GRAPHICS draws
+// in a graphics mode, INFO shows a resident QUORVEL's published directory
+// and hook table, CLAIM makes a series claim.
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "pc/programs/program_context.h"
+#include "pc/programs/standard_programs.h"
+
+namespace pc {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+        return {};
+    }
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+std::string key_text(std::uint16_t key) {
+    const auto character = static_cast<std::uint8_t>(key);
+    std::string text = hex_word(key) + "h  scan " + hex_byte(static_cast<std::uint8_t>(key >> 8)) +
+                       "h  char " + hex_byte(character) + "h";
+    if (character >= 0x20 && character < 0x7F) {
+        text += std::string("  '") + static_cast<char>(character) + "'";
+    }
+    return text;
+}
+
+constexpr std::uint16_t escape_key_character = 0x1B;
+
+ProgramDefinition small_program(const std::string& name, std::function<void(ProgramContext&)> body,
+                                Machine& machine) {
+    ProgramDefinition program;
+    program.name = name;
+    program.minimum_bytes = ProgramContext::memory_bytes;
+    program.entry = [&machine, body] {
+        ProgramContext context(machine);
+        body(context);
+        context.exit(0);
+    };
+    return program;
+}
+
+// INT 11h with the given registers; the answer's registers.
+platform::Registers equipment_call(ProgramContext& c, std::uint16_t ax, std::uint16_t bx,
+                                   std::uint16_t cx, std::uint16_t dx) {
+    platform::Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    return c.call(0x11, r);
+}
+
+}  // namespace
+
+ProgramDefinition make_keys_program(Machine& machine) {
+    return small_program(
+        "KEYS",
+        [](ProgramContext& c) {
+            // "KEYS /S" (or "KEYS 0") reads with the standard function 00h.
+            const std::string option = upper(trimmed(c.command_tail()));
+            const std::uint8_t function =
+                option == "/S" || option == "0" || option == "00" ? 0x00 : 0x10;
+            c.print("KEYS: reading keys with function " + hex_byte(function) +
+                    "h; Esc twice ends.\r\n");
+            bool last_was_escape = false;
+            for (;;) {
+                const std::uint16_t key = c.bios_read_key(function);
+                c.print(key_text(key) + "\r\n");
+                const bool escape = (key & 0xFF) == escape_key_character;
+                if (escape && last_was_escape) {
+                    return;
+                }
+                last_was_escape = escape;
+            }
+        },
+        machine);
+}
+
+ProgramDefinition make_poll_program(Machine& machine) {
+    return small_program(
+        "POLL",
+        [](ProgramContext& c) {
+            c.print("POLL: waiting with function 01h; Esc ends.\r\n");
+            for (;;) {
+                std::uint16_t seen = 0;
+                if (!c.bios_key_ready(0x01, &seen)) {
+                    c.idle();
+                    continue;
+                }
+                const std::uint16_t key = c.bios_read_key(0x00);
+                c.print("01h shows " + hex_word(seen) + "h, 00h reads " + key_text(key) + "\r\n");
+                if ((key & 0xFF) == escape_key_character) {
+                    return;
+                }
+            }
+        },
+        machine);
+}
+
+ProgramDefinition make_graphics_program(Machine& machine) {
+    return small_program(
+        "GRAPHICS",
+        [](ProgramContext& c) {
+            platform::Registers state;
+            state.ax = 0x0F00;
+            const std::uint8_t old_mode = c.call(0x10, state).al();
+            const std::string tail = trimmed(c.command_tail());
+            const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), nullptr, 16);
+            const auto mode = static_cast<std::uint8_t>(requested);
+            platform::Registers set;
+            set.ax = mode;
+            c.call(0x10, set);
+            if ((c.call(0x10, state).al() & 0x7F) != mode) {
+                c.print("GRAPHICS: mode " + hex_byte(mode) + "h is not available\r\n");
+                c.exit(1);
+            }
+            struct Size {
+                std::uint8_t mode;
+                int width, height, colours;
+            };
+            static constexpr Size sizes[] = {{4, 320, 200, 4},     {5, 320, 200, 4},
+                                             {6, 640, 200, 2},     {0x0D, 320, 200, 16},
+                                             {0x0E, 640, 200, 16}, {0x0F, 640, 350, 2},
+                                             {0x10, 640, 350, 16}, {0x11, 640, 480, 2},
+                                             {0x12, 640, 480, 16}, {0x13, 320, 200, 256}};
+            Size size{mode, 320, 200, 4};
+            for (const Size& s : sizes) {
+                if (s.mode == mode) {
+                    size = s;
+                }
+            }
+            auto pixel = [&c](int x, int y, int colour) {
+                platform::Registers r;
+                r.ax = static_cast<std::uint16_t>(0x0C00 | (colour & 0xFF));
+                r.bx = 0;
+                r.cx = static_cast<std::uint16_t>(x);
+                r.dx = static_cast<std::uint16_t>(y);
+                c.call(0x10, r);
+            };
+            const int w = size.width;
+            const int h = size.height;
+            const int bright = size.colours - 1;
+            // A frame, both diagonals and a circle in the middle: a target.
+            for (int x = 0; x < w; ++x) {
+                pixel(x, 0, bright);
+                pixel(x, h - 1, bright);
+            }
+            for (int y = 0; y < h; ++y) {
+                pixel(0, y, bright);
+                pixel(w - 1, y, bright);
+            }
+            for (int x = 0; x < w; ++x) {
+                const int y = x * (h - 1) / (w - 1);
+                pixel(x, y, 1 % size.colours);
+                pixel(x, h - 1 - y, 1 % size.colours);
+            }
+            const int radius = h / 3;
+            for (int step = 0; step < 720; ++step) {
+                const double a = step * 3.14159265358979 / 360.0;
+                // Pixels are taller than wide in 200-line modes.
+                const int x =
+                    w / 2 + static_cast<int>(std::lround(std::cos(a) * radius * w / h * 3 / 4));
+                const int y = h / 2 + static_cast<int>(std::lround(std::sin(a) * radius));
+                pixel(x, y, size.colours > 2 ? 2 : 1);
+            }
+            c.bios_read_key(0x00);
+            platform::Registers back;
+            back.ax = old_mode & 0x7F;
+            c.call(0x10, back);
+        },
+        machine);
+}
+
+ProgramDefinition make_info_program(Machine& machine) {
+    return small_program(
+        "INFO",
+        [](ProgramContext& c) {
+            const platform::Registers answer = equipment_call(c, 0xFFFD, 0x5175, 0, 0);
+            if (answer.cx == 0) {
+                c.print("INFO: no resident QUORVEL answers the install check.\r\n");
+                c.exit(1);
+            }
+            const std::uint16_t segment = answer.cx;
+            const std::uint16_t directory = answer.bx;
+            Memory& m = c.machine().memory;
+            auto word = [&m, segment](std::uint16_t offset) {
+                return m.read16(RealAddress{segment, offset});
+            };
+            c.print("Resident QUORVEL at segment " + hex_word(segment) + "h, directory at offset " +
+                    hex_word(directory) + "h\r\n");
+            static const char* const fields[] = {"layout_version", "reserved",  "save_file_path",
+                                                 "notice_text",    "save_area", "hook_table",
+                                                 "message_text",   "date_text"};
+            for (std::uint16_t i = 0; i < 8; ++i) {
+                c.print("  " + std::string(fields[i]) +
+                        std::string(16 - std::string(fields[i]).size(), ' ') +
+                        hex_word(word(static_cast<std::uint16_t>(directory + 2 * i))) + "h\r\n");
+            }
+            const std::uint16_t table = word(static_cast<std::uint16_t>(directory + 10));
+            const std::uint8_t count = m.read8(RealAddress{segment, table});
+            c.print("Hook table at offset " + hex_word(table) + "h, " + std::to_string(count) +
+                    " hooks:\r\n");
+            for (std::uint16_t i = 0; i < 4; ++i) {
+                const std::uint8_t number =
+                    m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 1 + i)});
+                const std::uint16_t previous = static_cast<std::uint16_t>(table + 5 + 4 * i);
+                const std::uint16_t handler = word(static_cast<std::uint16_t>(table + 21 + 2 * i));
+                c.print("  INT " + hex_byte(number) + "h  handler " + hex_word(segment) + ":" +
+                        hex_word(handler) + "  previous " +
+                        hex_word(word(static_cast<std::uint16_t>(previous + 2))) + ":" +
+                        hex_word(word(previous)) + "\r\n");
+            }
+            const std::uint8_t s0 =
+                m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 29)});
+            const std::uint8_t s1 =
+                m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 30)});
+            c.print("  signature \"" + std::string(1, static_cast<char>(s0)) +
+                    std::string(1, static_cast<char>(s1)) + "\"\r\n");
+        },
+        machine);
+}
+
+ProgramDefinition make_claim_program(Machine& machine) {
+    return small_program(
+        "CLAIM",
+        [](ProgramContext& c) {
+            const std::string tail = trimmed(c.command_tail());
+            char* end = nullptr;
+            const unsigned long bits = std::strtoul(tail.c_str(), &end, 16);
+            if (tail.empty() ||
+                (end != nullptr && *end != 0 &&
+                 std::toupper(static_cast<unsigned char>(*end)) != 'H') ||
+                bits > 0xFFFF) {
+                c.print("CLAIM: give the bits to claim as a hexadecimal word, e.g. CLAIM 0001\r\n");
+                c.exit(2);
+            }
+            const platform::Registers answer =
+                equipment_call(c, 0xFFFD, 0xFFFD, 0x505A, static_cast<std::uint16_t>(bits));
+            if (answer.ax == 0x4F4B) {
+                c.print("Claim of " + hex_word(static_cast<std::uint16_t>(bits)) +
+                        "h granted by the copy at segment " + hex_word(answer.cx) + "h\r\n");
+                return;
+            }
+            c.print("Claim of " + hex_word(static_cast<std::uint16_t>(bits)) +
+                    "h refused (AX=" + hex_word(answer.ax) + "h)\r\n");
+            c.exit(1);
+        },
+        machine);
+}
+
+void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
+    registry.add(make_command_shell(machine));
+    registry.add(make_keys_program(machine));
+    registry.add(make_poll_program(machine));
+    registry.add(make_graphics_program(machine));
+    registry.add(make_info_program(machine));
+    registry.add(make_claim_program(machine));
+}
+
+}  // namespace pc

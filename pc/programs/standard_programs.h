@@ -1,0 +1,21 @@
+#pragma once
+// The programs that stand in for what a DOS user has: the command shell and
+// a few small tools to try a keyboard hook with.
+
+#include "pc/dos/program_registry.h"
+#include "pc/machine.h"
+#include "pc/program.h"
+
+namespace pc {
+
+ProgramDefinition make_command_shell(Machine& machine);
+ProgramDefinition make_keys_program(Machine& machine);
+ProgramDefinition make_poll_program(Machine& machine);
+ProgramDefinition make_graphics_program(Machine& machine);
+ProgramDefinition make_info_program(Machine& machine);
+ProgramDefinition make_claim_program(Machine& machine);
+
+// COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
+void register_standard_programs(ProgramRegistry& registry, Machine& machine);
+
+}  // namespace pc

@@ -1,0 +1,91 @@
+#pragma once
+// The whole virtual PC: the machine, its BIOS and DOS, the drives, and the
+// programs it can run. Booting runs the command shell COMMAND, which reads
+// its command lines from the keyboard; the host types into it through
+// type_line(), or lets an InputSource press keys whenever the PC waits.
+// The InputSource ends the session by throwing SessionEnded.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+#include "pc/program.h"
+
+namespace pc {
+
+struct VirtualPcConfig {
+    Adapter adapter = Adapter::vga;
+    std::uint8_t dos_major = 5;
+    std::uint8_t dos_minor = 0;
+    // The date and time the clock starts at; empty: the host's local time.
+    std::optional<DosDateTime> start;
+    // Drive letter -> host folder. Without C: the PC makes an empty
+    // temporary folder for it and removes it again at the end.
+    std::map<char, std::filesystem::path> drives;
+    // Bytes a drive holds before writes come back short; 0 = the host's free space.
+    std::uint64_t drive_capacity_bytes = 0;
+    // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
+    bool standard_programs = true;
+};
+
+// Thrown by an InputSource to end the session; VirtualPc::run catches it.
+struct SessionEnded {
+    std::string reason;
+};
+
+enum class SessionEnd { shell_exited, session_ended };
+
+class VirtualPc {
+  public:
+    explicit VirtualPc(VirtualPcConfig config = {});
+    ~VirtualPc();
+    VirtualPc(const VirtualPc&) = delete;
+    VirtualPc& operator=(const VirtualPc&) = delete;
+
+    Machine machine;
+    Bios bios;
+    Dos dos;
+
+    void register_program(ProgramDefinition program);
+
+    // Boots: runs the shell until EXIT or until the input source throws
+    // SessionEnded. A machine fault propagates as pc::MachineFault.
+    SessionEnd run(InputSource& input);
+    // Runs one program as the first program of the machine (no shell).
+    ExecResult run_program(const std::string& name, const std::string& tail,
+                           InputSource* input = nullptr);
+
+    // Keys for the BIOS buffer, fed to it as programs take them (the buffer
+    // holds only 15). A character without a key is skipped; false then.
+    bool type_text(std::string_view text);
+    bool type_line(std::string_view line);  // the text, then Enter
+    void type_key(std::uint16_t key_value);
+    std::size_t keys_waiting() const { return typed_.size(); }
+
+    // Bytes programs wrote to the console through DOS since the last call.
+    std::string take_output() { return dos.take_output(); }
+    int last_exit_code() const { return dos.last_exit_code(); }
+    const std::string& end_reason() const { return end_reason_; }
+
+    // The folder of drive C:.
+    std::filesystem::path drive_c() const { return dos.files().drive_folder('C'); }
+
+  private:
+    class KeyFeeder;
+    void feed_keys();
+
+    std::deque<std::uint16_t> typed_;
+    InputSource* input_ = nullptr;
+    std::unique_ptr<KeyFeeder> feeder_;
+    std::filesystem::path temporary_c_;
+    std::string end_reason_;
+};
+
+}  // namespace pc

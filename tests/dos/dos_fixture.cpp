@@ -1,0 +1,55 @@
+#include "tests/dos/dos_fixture.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace pc::testing {
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvel-dos-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TemporaryFolder::write(const std::string& relative, const std::string& content) const {
+    const auto p = path_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+}
+
+std::string TemporaryFolder::read(const std::string& relative) const {
+    std::ifstream in(path_ / relative, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool TemporaryFolder::exists(const std::string& relative) const {
+    return std::filesystem::exists(path_ / relative);
+}
+
+VirtualPcConfig config_on(const TemporaryFolder& c_drive, DosDateTime start) {
+    VirtualPcConfig config;
+    config.drives['C'] = c_drive.path();
+    config.start = start;
+    return config;
+}
+
+std::string run_shell(VirtualPc& pc, std::deque<std::string> lines) {
+    TypedLines input(pc, std::move(lines));
+    pc.run(input);
+    return pc.take_output();
+}
+
+}  // namespace pc::testing

@@ -1,0 +1,60 @@
+#pragma once
+// A virtual PC on a temporary drive folder, and an input source that types
+// command lines at the shell one after another and then ends the session.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/virtual_pc.h"
+
+namespace pc::testing {
+
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void write(const std::string& relative, const std::string& content) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Types each line at the next wait for input; ends the session when none is left.
+class TypedLines : public InputSource {
+  public:
+    TypedLines(VirtualPc& pc, std::deque<std::string> lines) : pc_(pc), lines_(std::move(lines)) {}
+    void on_idle(Machine&) override {
+        if (lines_.empty()) {
+            throw SessionEnded{"script done"};
+        }
+        pc_.type_line(lines_.front());
+        lines_.pop_front();
+    }
+
+  private:
+    VirtualPc& pc_;
+    std::deque<std::string> lines_;
+};
+
+// Ends the session at the first wait.
+class EndAtOnce : public InputSource {
+  public:
+    void on_idle(Machine&) override { throw SessionEnded{"end"}; }
+};
+
+VirtualPcConfig config_on(const TemporaryFolder& c_drive,
+                          DosDateTime start = {1993, 6, 15, 12, 0, 0});
+
+// Runs the shell with the lines typed and returns everything written to the console.
+std::string run_shell(VirtualPc& pc, std::deque<std::string> lines);
+
+}  // namespace pc::testing
