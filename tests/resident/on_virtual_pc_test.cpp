@@ -1,0 +1,122 @@
+// QUORVEL run by the virtual PC's own DOS: what stays resident, what a
+// second run changes, and the snapshot under an old DOS.
+#include <gtest/gtest.h>
+
+#include "resident/kept_size.h"
+#include "tests/support/case_name.h"
+#include "tests/support/quorvel_pc.h"
+
+namespace {
+
+using namespace quorvel;
+using quorvel_test::QuorvelPc;
+
+struct KeptCase {
+    const char* name;
+    const char* tail;
+    std::uint32_t save_area;
+};
+
+const KeptCase kept_cases[] = {
+    {"MemoryMode", "RUN", 2u * 8000u},
+    {"LargestMemoryReserve", "R50 RUN", 2u * 25000u},
+    {"DiskMode", "SD RUN", disk_save_area_size},
+};
+
+class Installed : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
+    const KeptCase& c = GetParam();
+    QuorvelPc q;
+    const pc::ExecResult r = q.run_quorvel(c.tail);
+    ASSERT_EQ(r.type, pc::TerminationType::resident) << q.pc.take_output();
+    EXPECT_NE(q.pc.take_output().find("QUORVEL 2.0 is now resident"), std::string::npos);
+
+    const std::optional<std::uint16_t> segment = q.resident_segment();
+    ASSERT_TRUE(segment.has_value());
+    const std::uint16_t psp = static_cast<std::uint16_t>(*segment - 0x10);
+    const std::uint32_t kept = 256u + sizeof(ResidentBlock) + c.save_area + 16u;
+    const std::optional<pc::MemoryBlock> block = q.pc.dos.memory().block_at(psp);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->paragraphs, (kept + 15u) / 16u);
+    // Behind the kept paragraphs (and the next block's header) memory is free again.
+    const std::uint16_t behind = static_cast<std::uint16_t>(psp + block->paragraphs + 1);
+    EXPECT_EQ(q.pc.dos.memory().block_at(behind)->owner, 0);
+    EXPECT_EQ(q.pc.machine.memory.read8(pc::RealAddress{behind, 0}), pc::MemoryArena::poison);
+
+    const ResidentBlock& b = q.resident_block(*segment);
+    EXPECT_EQ(b.resident_segment, *segment);
+    EXPECT_EQ(q.pc.machine.vector(0x1C), (pc::RealAddress{*segment, timer_hook_offset}));
+    EXPECT_EQ(q.pc.machine.vector(0x21), (pc::RealAddress{*segment, dos_call_hook_offset}));
+    EXPECT_EQ(b.indos_flag, q.pc.dos.indos_address().far_pointer());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveModes, Installed, ::testing::ValuesIn(kept_cases),
+                         quorvel_test::CaseName());
+
+TEST(SecondRunOnDos, RefreshesTheResidentClockAndChangesTheIdleTime) {
+    QuorvelPc q;
+    ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
+    const std::uint16_t segment = q.resident_segment().value();
+    ResidentBlock& b = q.resident_block(segment);
+    b.clock_hour = 3;  // a resident clock gone wrong
+    b.clock_minute = 33;
+    b.date_text[0] = 'X';
+    q.pc.take_output();
+
+    const pc::ExecResult r = q.run_quorvel("T2");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(q.pc.take_output(), "Change(s) done to the first copy in memory.\r\n");
+    const pc::DosDateTime now = q.pc.dos.now();
+    EXPECT_EQ(b.clock_hour, now.hour);
+    EXPECT_EQ(b.clock_minute, now.minute);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b.date_text), "January  5, 1989");
+    EXPECT_EQ(b.idle_reload, 2186);
+    EXPECT_EQ(b.idle_countdown, 2186);
+}
+
+TEST(SecondRunOnDos, RefusesAnotherLayoutAndChangesNothing) {
+    QuorvelPc q;
+    ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
+    const std::uint16_t segment = q.resident_segment().value();
+    ResidentBlock& b = q.resident_block(segment);
+    b.resident_directory.layout_version = 1;
+    b.clock_hour = 3;
+    q.pc.take_output();
+
+    const pc::ExecResult r = q.run_quorvel("T2");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(q.pc.take_output(),
+              "  There is a first copy of QUORVEL.EXE in memory, but that\r\n"
+              "is not the same as this version.  Please run the same\r\n"
+              "version to do any changes to it.\r\n");
+    EXPECT_EQ(b.idle_reload, 5465);
+    EXPECT_EQ(b.clock_hour, 3);
+}
+
+TEST(OldDos, SnapshotOnTheResidentStackInsideAnotherProgramsDosCalls) {
+    pc::VirtualPcConfig config = quorvel_test::quorvel_pc_config();
+    config.dos_major = 3;
+    config.dos_minor = 30;
+    QuorvelPc q(config);
+    ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
+    const std::uint16_t segment = q.resident_segment().value();
+    ResidentBlock& b = q.resident_block(segment);
+    EXPECT_EQ(b.key_read_function, 0x0000);
+    EXPECT_EQ(b.dos_major, 3);
+    b.refresh_every = 1;
+    b.refresh_countdown = 1;
+    b.clock_hour = 3;
+
+    // Every counted DOS call of this run takes a snapshot first, through
+    // the resident copy's bracket on its own stack.
+    const pc::ExecResult r = q.run_quorvel("T3");
+    EXPECT_EQ(r.exit_code, 0) << q.pc.take_output();
+    EXPECT_EQ(b.clock_hour, q.pc.dos.now().hour);
+    EXPECT_EQ(b.refresh_countdown, 1) << "reloaded after every counted call";
+    EXPECT_EQ(b.bracket_depth, 0);
+    EXPECT_EQ(b.in_refresh, 0);
+    EXPECT_EQ(b.idle_reload, 3 * 1093);
+}
+
+}  // namespace
