@@ -1,0 +1,365 @@
+// The screen area in a real file on the virtual PC's drive: the file while
+// blank, the six messages for their real causes, what a failure leaves, and
+// the keyboard calls made from inside DOS.
+#include "screen/disk_save.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/dos/file_system.h"
+#include "platform/cpu.h"
+#include "resident/transient_block.h"
+#include "tests/screen/disk_machine.h"
+#include "tests/screen/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace k = screen_test::keys;
+using screen_test::DiskMachine;
+
+constexpr std::uint16_t colour_cells = 8000;
+constexpr std::uint16_t scratch = quorvel::transient_offset + 0x100;  // free in the program
+
+class DiskTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc.machine.make_active();
+        platform::Registers r;
+        r.ax = 0x0003;
+        platform::interrupt(0x10, r);
+        pc.fill_video(colour_cells, 0x2345);
+        for (std::uint16_t i = 0; i < colour_cells; ++i) {
+            before.push_back(pc.video_word(i));
+        }
+    }
+    std::vector<std::uint16_t> video() const {
+        std::vector<std::uint16_t> v;
+        for (std::uint16_t i = 0; i < colour_cells; ++i) {
+            v.push_back(pc.video_word(i));
+        }
+        return v;
+    }
+    bool filled() const {
+        for (std::uint16_t i = 80; i < colour_cells; ++i) {
+            if (pc.video_word(i) != 0x0000) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::size_t tones() {
+        std::size_t n = 0;
+        for (const auto& s : pc.bios.take_sound_events()) {
+            n += s.kind == pc::SoundEvent::tone ? 1 : 0;
+        }
+        return n;
+    }
+    static bool blank(const quorvel::ResidentBlock& b) {
+        return (b.state_flags & quorvel::blanked) != 0;
+    }
+    void blank_now(quorvel::ResidentBlock& b) {
+        b.run_flags |= quorvel::blank_request;
+        pc.keyboard_call(0x0100);
+    }
+    std::uint16_t open_file(const std::string& name) {
+        pc.put_string(scratch, name);
+        platform::Registers r;
+        r.ax = 0x3D00;
+        r.ds = pc.program_segment();
+        r.dx = scratch;
+        r = pc.dos_call(r);
+        EXPECT_FALSE(r.carry()) << "open " << name;
+        return r.ax;
+    }
+
+    DiskMachine pc;
+    std::vector<std::uint16_t> before;
+};
+
+TEST_F(DiskTest, TheFileHoldsTheAreaOnlyWhileTheScreenIsBlank) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        EXPECT_TRUE(filled());
+        ASSERT_TRUE(fs::exists(pc.folder / "QUORVEL"));
+        EXPECT_EQ(fs::file_size(pc.folder / "QUORVEL"), 2u * colour_cells);
+        std::ifstream file(pc.folder / "QUORVEL", std::ios::binary);
+        std::vector<char> bytes(2 * colour_cells);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(std::memcmp(bytes.data(), before.data(), bytes.size()), 0);
+
+        pc.type({k::x, k::n});
+        EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::n);
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(video(), before);
+        EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
+    });
+}
+
+TEST_F(DiskTest, TheLargestAreaIsWrittenAndReadInOneCallEach) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        b.video_segment = 0xB000;
+        b.save_words = 32767;
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        EXPECT_EQ(fs::file_size(pc.folder / "QUORVEL"), 65534u);
+        pc.type({k::x, k::n});
+        pc.keyboard_call(0x0000);
+        EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
+        EXPECT_EQ(video(), before);
+    });
+}
+
+struct SaveErrorCase {
+    const char* name;
+    const char* path;
+    std::function<void(DiskTest&, DiskMachine&)> arrange;
+    const char* message;
+};
+
+void make_read_only_file(DiskTest&, DiskMachine& pc) {
+    std::ofstream(pc.folder / "QUORVEL") << "old";
+    const pc::ResolveResult r = pc.dos.files().resolve("C:\\QUORVEL");
+    pc.dos.files().set_attributes(r.path, pc::attribute::read_only);
+}
+
+void fill_the_drive(DiskTest&, DiskMachine& pc) {
+    pc.dos.files().set_capacity(4096);
+}
+
+void take_every_handle(DiskTest& test, DiskMachine& pc);
+
+// A host socket by the file's name: DOS cannot open it and reports a general failure.
+void make_socket(DiskTest&, DiskMachine& pc) {
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (pc.folder / "QUORVEL").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(s);
+}
+
+class SaveError : public DiskTest, public ::testing::WithParamInterface<SaveErrorCase> {
+  public:
+    using DiskTest::open_file;
+};
+
+void take_every_handle(DiskTest& test, DiskMachine& pc) {
+    std::ofstream(pc.folder / "OTHER") << "x";
+    for (int i = 0; i < 15; ++i) {
+        static_cast<SaveError&>(test).open_file("OTHER");
+    }
+}
+
+TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
+    const SaveErrorCase& c = GetParam();
+    pc.run([&](quorvel::ResidentBlock& b) {
+        std::memset(b.save_file_path, 0, sizeof b.save_file_path);
+        std::memcpy(b.save_file_path, c.path, std::strlen(c.path));
+        c.arrange(*this, pc);
+        const bool file_was_there = fs::exists(pc.folder / "QUORVEL");
+        tones();
+        pc.type({k::q, k::a});
+        std::string message_shown;
+        pc.input.at_wait = [&](pc::Machine&) {
+            if (message_shown.empty()) {
+                message_shown =
+                    pc.row_text(0, 0, static_cast<std::uint8_t>(std::strlen(c.message)));
+            }
+        };
+        blank_now(b);
+        pc.input.at_wait = nullptr;
+        EXPECT_EQ(message_shown, c.message);
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(b.run_flags & quorvel::blank_request, 0);
+        EXPECT_EQ(tones(), 1u);
+        EXPECT_EQ(b.last_key, k::q) << "the key that dismissed the message is consumed";
+        EXPECT_TRUE(pc.bios.display_enabled());
+        for (std::uint16_t i = 80; i < colour_cells; ++i) {
+            ASSERT_EQ(pc.video_word(i), before[i]) << "cell " << i;
+        }
+        EXPECT_EQ(fs::exists(pc.folder / "QUORVEL"), file_was_there) << "no partial file is left";
+        EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::a);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SaveError,
+    ::testing::Values(SaveErrorCase{"read_only_file", "QUORVEL", make_read_only_file,
+                                    "Access to file denied.  Any key to continue."},
+                      SaveErrorCase{"missing_folder", "NODIR\\QUORVEL",
+                                    [](DiskTest&, DiskMachine&) {},
+                                    "Path name does not exist.  Any key to continue."},
+                      SaveErrorCase{"full_drive", "QUORVEL", fill_the_drive,
+                                    "Not enough space on disk to save screen.  Any key continues."},
+                      SaveErrorCase{"every_handle_taken", "QUORVEL", take_every_handle,
+                                    "Not enough handles.  Any key to continue."},
+                      SaveErrorCase{"other_error", "QUORVEL", make_socket,
+                                    "  Unexpected error encountered.  Any key to continue."}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+struct RestoreErrorCase {
+    const char* name;
+    bool pass_key;
+    std::function<void(DiskTest&, DiskMachine&)> while_blank;
+};
+
+class RestoreError : public DiskTest, public ::testing::WithParamInterface<RestoreErrorCase> {};
+
+TEST_P(RestoreError, FileGoneWhileBlankLeavesTheFillAndTheMessage) {
+    const RestoreErrorCase& c = GetParam();
+    pc.run([&](quorvel::ResidentBlock& b) {
+        if (c.pass_key) {
+            b.state_flags |= quorvel::pass_unblank_key;
+        }
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        c.while_blank(*this, pc);
+        tones();
+        pc.type({k::x, k::q, k::n});
+        const std::uint16_t received = pc.keyboard_call(0x0000).ax;
+        EXPECT_EQ(received, c.pass_key ? k::q : k::n)
+            << "with +K the key that dismissed the message";
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(pc.row_text(0, 0, 48), "File name cannot be found.  Any key to continue.");
+        EXPECT_TRUE(filled());
+        EXPECT_EQ(tones(), 1u);
+    });
+}
+
+void delete_the_file(DiskTest&, DiskMachine& pc) {
+    fs::remove(pc.folder / "QUORVEL");
+}
+
+void change_directory(DiskTest&, DiskMachine& pc) {
+    fs::create_directory(pc.folder / "SUB");
+    pc.put_string(scratch, "SUB");
+    platform::Registers r;
+    r.ax = 0x3B00;
+    r.ds = pc.program_segment();
+    r.dx = scratch;
+    r = pc.dos_call(r);
+    ASSERT_FALSE(r.carry());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RestoreError,
+    ::testing::Values(RestoreErrorCase{"file_deleted", false, delete_the_file},
+                      RestoreErrorCase{"directory_changed", false, change_directory},
+                      RestoreErrorCase{"file_deleted_with_plus_k", true, delete_the_file}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(DiskTest, FailedSaveAfterAModeSwitchSwitchesTheModeBack) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        platform::Registers r;
+        r.ax = 0x0012;
+        platform::interrupt(0x10, r);
+        b.adapter_kind = 2;
+        std::memcpy(b.save_file_path, "NODIR\\Q", 8);
+        pc.type({k::q});
+        std::uint8_t mode_at_message = 0;
+        pc.input.at_wait = [&](pc::Machine&) {
+            if (mode_at_message == 0) {
+                mode_at_message = pc.bios.video_view().mode;
+            }
+        };
+        blank_now(b);
+        pc.input.at_wait = nullptr;
+        EXPECT_EQ(mode_at_message, 3) << "the message is shown in text mode";
+        EXPECT_EQ(pc.bios.video_view().mode, 0x12);
+        EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+    });
+}
+
+// A program that reads its standard input through DOS: the keyboard calls
+// come from inside DOS function 3Fh, where DOS may not be entered again.
+std::string read_standard_input(DiskMachine& pc) {
+    platform::Registers r;
+    r.ax = 0x3F00;
+    r.bx = 0;
+    r.cx = 64;
+    r.ds = pc.program_segment();
+    r.dx = scratch;
+    r = pc.dos_call(r);
+    EXPECT_FALSE(r.carry());
+    std::string line;
+    for (std::uint16_t i = 0; i < r.ax; ++i) {
+        line += static_cast<char>(pc.machine.memory.read8(
+            pc::RealAddress{pc.program_segment(), static_cast<std::uint16_t>(scratch + i)}));
+    }
+    return line;
+}
+
+TEST_F(DiskTest, BlankRequestInsideADosReadWaitsForACallOutsideDos) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        b.run_flags |= quorvel::blank_request;
+        pc.type({k::a, k::b, k::enter});
+        EXPECT_EQ(read_standard_input(pc), "ab\r\n") << "no typed key is lost";
+        EXPECT_FALSE(blank(b));
+        EXPECT_NE(b.run_flags & quorvel::blank_request, 0);
+        pc.keyboard_call(0x0100);
+        EXPECT_TRUE(blank(b));
+        EXPECT_TRUE(fs::exists(pc.folder / "QUORVEL"));
+    });
+}
+
+TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        b.run_flags |= quorvel::blank_request;
+        bool blank_inside = false;
+        pc.input.at_wait = [&](pc::Machine&) { blank_inside = blank_inside || blank(b); };
+        pc.type({k::x, k::a, k::enter});
+        pc.machine.memory.write8(pc::RealAddress{pc.program_segment(), scratch}, 20);
+        platform::Registers r;
+        r.ax = 0x0A00;
+        r.ds = pc.program_segment();
+        r.dx = scratch;
+        pc.dos_call(r);
+        pc.input.at_wait = nullptr;
+        EXPECT_TRUE(blank_inside);
+        EXPECT_FALSE(blank(b));
+        const std::vector<std::uint16_t> now = video();
+        EXPECT_TRUE(std::equal(now.begin() + 80, now.end(), before.begin() + 80))
+            << "restored from the file inside the console read (the echo is on row 0)";
+        EXPECT_EQ(pc.machine.memory.read8(pc::RealAddress{pc.program_segment(), scratch + 1}), 1)
+            << "the key after the waking one reaches the program";
+    });
+}
+
+TEST_F(DiskTest, RestoreInsideADosReadWaitsAndTheProgramGetsItsKeys) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        b.state_flags |= quorvel::pass_unblank_key;
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        pc.type({k::a, k::b, k::enter});
+        EXPECT_EQ(read_standard_input(pc), "ab\r\n") << "+K hands the waking key on";
+        EXPECT_FALSE(blank(b));
+        EXPECT_TRUE(fs::exists(pc.folder / "QUORVEL")) << "the area is still in its file";
+        // The next call outside DOS brings the area back before it serves a
+        // new blank request, which then saves the restored screen again.
+        b.run_flags |= quorvel::blank_request;
+        pc.keyboard_call(0x0100);
+        EXPECT_EQ(b.deferred_work, 0);
+        EXPECT_TRUE(blank(b));
+        std::ifstream file(pc.folder / "QUORVEL", std::ios::binary);
+        std::vector<char> bytes(2 * colour_cells);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_EQ(std::memcmp(bytes.data(), before.data(), bytes.size()), 0);
+        pc.type({k::x, k::n});
+        pc.keyboard_call(0x0000);
+        EXPECT_EQ(video(), before);
+    });
+}
+
+}  // namespace
