@@ -1,6 +1,192 @@
-#include <cstdio>
+// quorvel-pc: the virtual PC in a terminal, or headless from a script.
 
-int main() {
-    std::puts("quorvel-pc: the virtual PC is being built.");
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/bios_keys.h"
+#include "app/civil_time.h"
+#include "app/interactive_session.h"
+#include "app/options.h"
+#include "app/resident_fields.h"
+#include "app/script.h"
+#include "app/script_runner.h"
+#include "app/terminal.h"
+#include "pc/machine_fault.h"
+#include "pc/virtual_pc.h"
+#if QUORVEL_HAS_PROGRAM
+#include "app/quorvel_program.h"
+#endif
+
+namespace {
+
+constexpr int exit_bad_usage = 2;
+constexpr int exit_machine_fault = 3;
+
+pc::Adapter adapter_of(app::AdapterChoice choice) {
+    switch (choice) {
+        case app::AdapterChoice::cga:
+            return pc::Adapter::cga;
+        case app::AdapterChoice::mono:
+            return pc::Adapter::mda;
+        case app::AdapterChoice::ega:
+            return pc::Adapter::ega;
+        case app::AdapterChoice::vga:
+            return pc::Adapter::vga;
+    }
+    return pc::Adapter::vga;
+}
+
+bool read_script_text(const std::string& path, std::string& text) {
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Reads and checks the whole script; prints every problem and returns false
+// when there is one.
+bool load_script(const std::string& path, app::Script& script) {
+    std::string text;
+    if (!read_script_text(path, text)) {
+        std::cerr << "quorvel-pc: cannot read the script " << path << '\n';
+        return false;
+    }
+    script = app::parse_script(text, app::is_bios_key_name, [](std::string_view name) {
+        return app::find_resident_field(name).has_value();
+    });
+    for (const app::ScriptCommand& command : script.commands) {
+        for (const app::PcKey& key : command.keys) {
+            if (!app::bios_key_value(key)) {
+                script.errors.push_back("line " + std::to_string(command.line) + ": " +
+                                        app::describe(key) + " has no key on the PC's keyboard");
+                break;
+            }
+        }
+    }
+    const std::string shown = path == "-" ? "standard input" : path;
+    for (const std::string& error : script.errors) {
+        std::cerr << "quorvel-pc: " << shown << ", " << error << '\n';
+    }
+    return script.errors.empty();
+}
+
+// The drive folders, with C's default folder made on first use.
+bool drive_folders(const app::Options& options, std::map<char, std::filesystem::path>& drives) {
+    for (const app::DriveFolder& d : options.drives) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(d.folder, error)) {
+            std::cerr << "quorvel-pc: --drive " << d.letter << "=" << d.folder
+                      << ": no such folder\n";
+            return false;
+        }
+        drives[d.letter] = d.folder;
+    }
+    if (drives.count('C') == 0) {
+        const std::string folder =
+            app::default_drive_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::cerr << "quorvel-pc: cannot make the folder for drive C: " << folder << '\n';
+            return false;
+        }
+        drives['C'] = folder;
+    }
+    return true;
+}
+
+pc::DosDateTime dos_time_of(const app::CivilTime& t) {
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const app::ParsedOptions parsed = app::parse_options(arguments);
+    if (!parsed.options) {
+        std::cerr << "quorvel-pc: " << parsed.error << "\nTry quorvel-pc --help.\n";
+        return exit_bad_usage;
+    }
+    const app::Options& options = *parsed.options;
+    if (options.help) {
+        std::cout << app::help_text();
+        return 0;
+    }
+
+    app::Script script;
+    if (options.script && !load_script(*options.script, script)) {
+        return exit_bad_usage;
+    }
+
+    pc::VirtualPcConfig config;
+    config.adapter = adapter_of(options.adapter);
+    config.dos_major = options.dos_major;
+    config.dos_minor = options.dos_minor;
+    const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
+    config.start = dos_time_of(start);
+    if (!drive_folders(options, config.drives)) {
+        return exit_bad_usage;
+    }
+    const std::vector<std::uint16_t> first_keys =
+        options.command_line.empty() ? std::vector<std::uint16_t>{}
+                                     : app::keys_for_text(options.command_line + "\n");
+
+    if (options.script) {
+        try {
+            pc::VirtualPc pc(config);
+#if QUORVEL_HAS_PROGRAM
+            pc.register_program(quorvel_program_definition());
+#endif
+            app::ScriptRunner runner(std::move(script.commands), pc.bios, pc.dos, std::cout);
+            runner.type_first(first_keys);
+            pc.run(runner);
+            std::cout.flush();
+        } catch (const pc::MachineFault& fault) {
+            std::cout << "machine fault: " << fault.what() << std::endl;
+            return exit_machine_fault;
+        }
+        return 0;
+    }
+
+    std::string fault_message;
+    try {
+        pc::VirtualPc pc(config);
+#if QUORVEL_HAS_PROGRAM
+        pc.register_program(quorvel_program_definition());
+#endif
+        app::Terminal terminal;
+        app::SessionInfo info;
+        info.start = start;
+        info.adapter = options.adapter;
+        info.dos_major = options.dos_major;
+        info.dos_minor = options.dos_minor;
+        info.speed = options.speed;
+        app::InteractiveSession session(terminal, pc.bios, info,
+                                        app::colour_depth_from(std::getenv("COLORTERM")));
+        session.type_first(first_keys);
+        pc.run(session);
+    } catch (const pc::MachineFault& fault) {
+        // The terminal is back to normal here: its owner is gone.
+        std::cerr << "quorvel-pc: machine fault: " << fault.what() << '\n';
+        return exit_machine_fault;
+    } catch (const std::runtime_error& error) {
+        std::cerr << "quorvel-pc: " << error.what() << '\n';
+        return 1;
+    }
     return 0;
 }

@@ -1,0 +1,398 @@
+#include "app/interactive_session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/bios_keys.h"
+#include "app/civil_time.h"
+#include "app/cp437.h"
+#include "app/pc_screen.h"
+#include "pc/bios/bios.h"
+#include "pc/bios/key_table.h"
+#include "pc/virtual_pc.h"
+
+namespace app {
+
+namespace {
+
+// Virtual time runs this far behind the wall clock at most; beyond it (the
+// PC was busy, the host was suspended) the clocks are set together again
+// instead of racing to catch up.
+constexpr std::chrono::milliseconds largest_lag{250};
+
+std::string speed_text(double speed) {
+    char text[32];
+    if (speed == std::floor(speed)) {
+        std::snprintf(text, sizeof text, "%.0f×", speed);
+    } else {
+        std::snprintf(text, sizeof text, "%.2g×", speed);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string status_text(const StatusFacts& f) {
+    char dos[16];
+    std::snprintf(dos, sizeof dos, "DOS %u.%02u", f.dos_major, f.dos_minor);
+    std::string line = " " + clock_text(f.now) + " │ " + std::string(adapter_name(f.adapter)) +
+                       " │ " + dos + " │ " + speed_text(f.speed) + " │ " +
+                       (f.scroll_lock ? "SCROLL" : "scroll") + " │ ";
+    if (!f.message.empty()) {
+        line += f.message;
+    } else {
+        line += std::string(prefix_key_name) + " ? for keys";
+    }
+    return line;
+}
+
+std::vector<std::string> front_end_help_lines() {
+    return {
+        "quorvel-pc: press Ctrl-] and then",
+        "",
+        "  s       toggle Scroll Lock",
+        "  f       faster: 1×, 10×, 100× (1× again at the next key typed)",
+        "  p       paste a text file as typed keys",
+        "  d       dump the screen to quorvel-screen-N.txt and .ans",
+        "  ? or h  this help",
+        "  q       quit",
+        "  Ctrl-]  type Ctrl-] on the PC",
+        "",
+        "Any key closes this help.",
+    };
+}
+
+std::vector<std::uint16_t> keys_for_text(std::string_view text) {
+    std::vector<std::uint16_t> keys;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto decoded = decode_utf8(text.substr(at));
+        if (!decoded) {
+            break;
+        }
+        at += decoded->length;
+        std::optional<std::uint16_t> value;
+        if (decoded->code_point == U'\r') {
+            continue;  // CR LF ends a line once
+        }
+        if (decoded->code_point == U'\n') {
+            value = pc::named_key("Enter");
+        } else if (decoded->code_point == U'\t') {
+            value = pc::named_key("Tab");
+        } else if (auto c = unicode_to_cp437(decoded->code_point); c && *c >= 0x20) {
+            value = pc::key_for_character(*c);
+        }
+        if (value) {
+            keys.push_back(*value);
+        }
+    }
+    return keys;
+}
+
+InteractiveSession::InteractiveSession(TerminalIo& terminal, pc::Bios& bios, SessionInfo info,
+                                       ColourDepth depth)
+    : terminal_(terminal), bios_(bios), info_(info), renderer_(depth) {
+    const TerminalSize size = terminal_.size();
+    renderer_.set_terminal_size(size.columns, size.rows);
+}
+
+void InteractiveSession::type_first(const std::vector<std::uint16_t>& keys) {
+    pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
+}
+
+void InteractiveSession::rebase(pc::Machine& machine) {
+    wall_origin_ = Clock::now();
+    cycle_origin_ = machine.cycles();
+}
+
+InteractiveSession::Clock::time_point InteractiveSession::next_tick_deadline(
+    const pc::Machine& machine) const {
+    const std::uint64_t next_tick = machine.cycles() + machine.cycles_to_next_tick();
+    const double seconds = static_cast<double>(next_tick - cycle_origin_) /
+                           static_cast<double>(pc::Machine::cpu_hz) / effective_speed();
+    return wall_origin_ +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void InteractiveSession::set_boost(double boost, pc::Machine& machine) {
+    boost_ = boost;
+    rebase(machine);
+}
+
+void InteractiveSession::feed_pending() {
+    while (!pending_keys_.empty() && bios_.press_key(pending_keys_.front())) {
+        pending_keys_.pop_front();
+    }
+}
+
+std::string InteractiveSession::status_line(const pc::Machine& machine) const {
+    StatusFacts facts;
+    facts.now =
+        add_seconds(info_.start, static_cast<std::int64_t>(machine.cycles() / pc::Machine::cpu_hz));
+    facts.adapter = info_.adapter;
+    facts.dos_major = info_.dos_major;
+    facts.dos_minor = info_.dos_minor;
+    facts.speed = effective_speed();
+    facts.scroll_lock = bios_.scroll_lock();
+    if (prompting_) {
+        facts.message = "Paste file: " + prompt_text_ + "_  (Enter pastes, Esc cancels)";
+    } else if (prefix_pending_) {
+        facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
+    } else {
+        facts.message = message_;
+    }
+    return status_text(facts);
+}
+
+void InteractiveSession::overlay_help(TerminalFrame& frame) const {
+    const std::vector<std::string> lines = front_end_help_lines();
+    const int width = 70;
+    const int top = std::max(0, (frame.rows - static_cast<int>(lines.size()) - 2) / 2);
+    const int left = std::max(0, (frame.columns - width) / 2);
+    TerminalCell box;
+    box.foreground = 0xFFFFFF;
+    box.background = 0x0000AA;
+    for (int r = 0; r < static_cast<int>(lines.size()) + 2 && top + r < frame.rows; ++r) {
+        std::u32string text;
+        if (r > 0 && r <= static_cast<int>(lines.size())) {
+            const std::string& line = lines[static_cast<std::size_t>(r - 1)];
+            std::size_t at = 0;
+            while (at < line.size()) {
+                const auto d = decode_utf8(std::string_view(line).substr(at));
+                if (!d) {
+                    break;
+                }
+                text += d->code_point;
+                at += d->length;
+            }
+        }
+        for (int c = 0; c < width && left + c < frame.columns; ++c) {
+            TerminalCell cell = box;
+            const int i = c - 2;
+            cell.glyph = i >= 0 && i < static_cast<int>(text.size())
+                             ? text[static_cast<std::size_t>(i)]
+                             : U' ';
+            frame.cells[static_cast<std::size_t>((top + r) * frame.columns + left + c)] = cell;
+        }
+    }
+}
+
+std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
+    const Clock::time_point now = Clock::now();
+    if (!force && now - last_frame_ < frame_interval) {
+        return 0;
+    }
+    last_frame_ = now;
+    if (terminal_.take_resized()) {
+        const TerminalSize size = terminal_.size();
+        renderer_.set_terminal_size(size.columns, size.rows);
+        renderer_.invalidate();
+    }
+    TerminalFrame frame = frame_of(take_snapshot(bios_));
+    if (help_shown_) {
+        overlay_help(frame);
+        frame.cursor_visible = false;
+    }
+    const std::string bytes = renderer_.render(frame, status_line(machine));
+    if (!bytes.empty()) {
+        terminal_.write(bytes);
+    }
+    return bytes.size();
+}
+
+void InteractiveSession::paste_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        message_ = "cannot read " + path;
+        return;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint16_t> keys = keys_for_text(text);
+    pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
+    message_ = "pasting " + std::to_string(keys.size()) + " keys from " + path;
+}
+
+void InteractiveSession::dump_screen() {
+    int n = 1;
+    while (std::filesystem::exists("quorvel-screen-" + std::to_string(n) + ".txt") ||
+           std::filesystem::exists("quorvel-screen-" + std::to_string(n) + ".ans")) {
+        ++n;
+    }
+    const std::string base = "quorvel-screen-" + std::to_string(n);
+    const ScreenSnapshot snapshot = take_snapshot(bios_);
+    std::ofstream text(base + ".txt", std::ios::binary);
+    for (const std::string& line : screen_text_lines(snapshot)) {
+        text << line << '\n';
+    }
+    std::ofstream ansi(base + ".ans", std::ios::binary);
+    ansi << ansi_text(frame_of(snapshot));
+    message_ = text && ansi ? "screen saved to " + base + ".txt and .ans"
+                            : "cannot write " + base + ".txt";
+}
+
+void InteractiveSession::handle_prompt_key(const PcKey& key) {
+    if (key.kind == PcKey::Kind::character) {
+        append_cp437_as_utf8(prompt_text_, key.character);
+    } else if (key.name == "Backspace") {
+        while (!prompt_text_.empty()) {
+            const unsigned char last = static_cast<unsigned char>(prompt_text_.back());
+            prompt_text_.pop_back();
+            if ((last & 0xC0) != 0x80) {
+                break;
+            }
+        }
+    } else if (key.name == "Enter") {
+        prompting_ = false;
+        paste_file(prompt_text_);
+    } else if (key.name == "Esc") {
+        prompting_ = false;
+        message_.clear();
+    }
+}
+
+bool InteractiveSession::handle_command(const PcKey& key, pc::Machine& machine) {
+    prefix_pending_ = false;
+    message_.clear();
+    if (key == PcKey::of_name(std::string(prefix_key_name))) {
+        if (auto value = bios_key_value(key)) {
+            pending_keys_.push_back(*value);
+            return true;
+        }
+        return false;
+    }
+    const char c = key.kind == PcKey::Kind::character ? static_cast<char>(key.character) : 0;
+    switch (c) {
+        case 's':
+        case 'S':
+            bios_.set_scroll_lock(!bios_.scroll_lock());
+            break;
+        case 'f':
+        case 'F':
+            set_boost(boost_ >= 100 ? 1 : boost_ * 10, machine);
+            break;
+        case 'p':
+        case 'P':
+            prompting_ = true;
+            prompt_text_.clear();
+            break;
+        case 'd':
+        case 'D':
+            dump_screen();
+            break;
+        case '?':
+        case 'h':
+        case 'H':
+            help_shown_ = true;
+            break;
+        case 'q':
+        case 'Q':
+            throw pc::SessionEnded{"quit from the front end"};
+        default:
+            break;  // anything else leaves the prefix without doing a thing
+    }
+    return false;
+}
+
+bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
+    if (help_shown_) {
+        help_shown_ = false;
+        return false;
+    }
+    if (prompting_) {
+        handle_prompt_key(key);
+        return false;
+    }
+    if (prefix_pending_) {
+        return handle_command(key, machine);
+    }
+    if (key == PcKey::of_name(std::string(prefix_key_name))) {
+        prefix_pending_ = true;
+        return false;
+    }
+    const auto value = bios_key_value(key);
+    if (!value) {
+        return false;
+    }
+    if (boost_ != 1.0) {
+        set_boost(1.0, machine);
+    }
+    message_.clear();
+    pending_keys_.push_back(*value);
+    return true;
+}
+
+void InteractiveSession::on_idle(pc::Machine& machine) {
+    if (!started_) {
+        started_ = true;
+        rebase(machine);
+        refresh(machine, true);
+    }
+    for (;;) {
+        const std::size_t before = pending_keys_.size();
+        feed_pending();
+        const bool fed = pending_keys_.size() != before;
+        refresh(machine);
+        if (fed) {
+            return;  // the PC has a key to read
+        }
+        const Clock::time_point deadline = next_tick_deadline(machine);
+        Clock::time_point now = Clock::now();
+        const bool tick_due = now >= deadline;
+        if (tick_due && now - last_input_check_ < input_check_interval) {
+            if (now - deadline > largest_lag) {
+                rebase(machine);
+            }
+            return;  // the tick is due: let time move on
+        }
+        auto timeout = tick_due ? std::chrono::milliseconds(0)
+                                : std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (escape_since_) {
+            const auto escape_left = std::chrono::ceil<std::chrono::milliseconds>(
+                *escape_since_ + TerminalKeyDecoder::escape_wait - now);
+            timeout = std::min(timeout, std::max(escape_left, std::chrono::milliseconds(0)));
+        }
+        // Draw soon after the PC changed the screen, even while waiting long.
+        timeout = std::min(timeout, std::chrono::milliseconds(100));
+        const std::string bytes = terminal_.read(timeout);
+        last_input_check_ = Clock::now();
+        if (terminal_.input_closed()) {
+            throw pc::SessionEnded{"the terminal closed"};
+        }
+        std::vector<PcKey> keys = decoder_.feed(bytes);
+        now = Clock::now();
+        if (decoder_.waiting()) {
+            if (!escape_since_) {
+                escape_since_ = now;
+            } else if (now - *escape_since_ >= TerminalKeyDecoder::escape_wait) {
+                const std::vector<PcKey> held = decoder_.timeout();
+                keys.insert(keys.end(), held.begin(), held.end());
+                escape_since_.reset();
+            }
+        } else {
+            escape_since_.reset();
+        }
+        bool typed = false;
+        for (const PcKey& key : keys) {
+            typed = handle_key(key, machine) || typed;
+        }
+        if (!keys.empty()) {
+            refresh(machine, true);
+        }
+        if (typed) {
+            feed_pending();
+            return;
+        }
+        if (tick_due) {
+            if (now - deadline > largest_lag) {
+                rebase(machine);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace app

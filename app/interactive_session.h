@@ -1,0 +1,115 @@
+#pragma once
+// The PC in a terminal: the input source that, whenever the PC waits, draws
+// the screen, sleeps until the next tick falls due on the wall clock (at the
+// chosen speed) or a key arrives, and hands the keys to the BIOS. The front
+// end's own commands sit behind a prefix key, so that every key of the PC
+// stays the PC's.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/terminal_frame.h"
+#include "app/terminal_io.h"
+#include "app/terminal_key_decoder.h"
+#include "app/terminal_renderer.h"
+#include "pc/machine.h"
+
+namespace pc {
+class Bios;
+}
+
+namespace app {
+
+// The prefix key of the front end's commands.
+inline constexpr std::string_view prefix_key_name = "Ctrl-]";
+
+struct SessionInfo {
+    CivilTime start;  // the PC's clock at cycle 0
+    AdapterChoice adapter = AdapterChoice::vga;
+    std::uint8_t dos_major = 5;
+    std::uint8_t dos_minor = 0;
+    double speed = 1.0;
+};
+
+struct StatusFacts {
+    CivilTime now;
+    AdapterChoice adapter = AdapterChoice::vga;
+    std::uint8_t dos_major = 5;
+    std::uint8_t dos_minor = 0;
+    double speed = 1.0;
+    bool scroll_lock = false;
+    std::string message;  // a prompt or the result of a command
+};
+std::string status_text(const StatusFacts& facts);
+
+// The help of the front end's keys, one line each.
+std::vector<std::string> front_end_help_lines();
+
+// The keys that type a text: lines end with Enter, tabs are Tab.
+std::vector<std::uint16_t> keys_for_text(std::string_view utf8_text);
+
+// Quitting from the front end ends the session with pc::SessionEnded.
+class InteractiveSession : public pc::InputSource {
+  public:
+    InteractiveSession(TerminalIo& terminal, pc::Bios& bios, SessionInfo info, ColourDepth depth);
+
+    // Keys typed once the PC starts (the command line given after --).
+    void type_first(const std::vector<std::uint16_t>& keys);
+
+    void on_idle(pc::Machine& machine) override;
+
+    // Draws the screen now if it changed (at most once per `frame_interval`
+    // unless forced). Returns the bytes written.
+    std::size_t refresh(pc::Machine& machine, bool force = false);
+
+    double effective_speed() const { return info_.speed * boost_; }
+
+    static constexpr std::chrono::milliseconds frame_interval{15};
+    // When the PC runs faster than the wall clock, the terminal is still
+    // read this often.
+    static constexpr std::chrono::milliseconds input_check_interval{10};
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void rebase(pc::Machine& machine);
+    Clock::time_point next_tick_deadline(const pc::Machine& machine) const;
+    // Handles one key from the terminal; true when a key went to the PC.
+    bool handle_key(const PcKey& key, pc::Machine& machine);
+    bool handle_command(const PcKey& key, pc::Machine& machine);
+    void handle_prompt_key(const PcKey& key);
+    void feed_pending();
+    void paste_file(const std::string& path);
+    void dump_screen();
+    void set_boost(double boost, pc::Machine& machine);
+    std::string status_line(const pc::Machine& machine) const;
+    void overlay_help(TerminalFrame& frame) const;
+
+    TerminalIo& terminal_;
+    pc::Bios& bios_;
+    SessionInfo info_;
+    TerminalRenderer renderer_;
+    TerminalKeyDecoder decoder_;
+    std::deque<std::uint16_t> pending_keys_;
+
+    bool started_ = false;
+    Clock::time_point wall_origin_{};
+    std::uint64_t cycle_origin_ = 0;
+    double boost_ = 1.0;
+    Clock::time_point last_frame_{};
+    Clock::time_point last_input_check_{};
+    std::optional<Clock::time_point> escape_since_;
+
+    bool prefix_pending_ = false;
+    bool help_shown_ = false;
+    bool prompting_ = false;
+    std::string prompt_text_;
+    std::string message_;
+};
+
+}  // namespace app

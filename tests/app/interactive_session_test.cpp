@@ -1,0 +1,123 @@
+#include "app/interactive_session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "pc/bios/bios.h"
+
+namespace {
+
+// A terminal that hands out prepared input, one chunk per read, and keeps
+// what was written.
+class FakeTerminal : public app::TerminalIo {
+  public:
+    void write(std::string_view bytes) override { written += bytes; }
+    std::string read(std::chrono::milliseconds) override {
+        if (input.empty()) {
+            return {};
+        }
+        std::string chunk = input.front();
+        input.pop_front();
+        return chunk;
+    }
+    bool input_closed() const override { return false; }
+    app::TerminalSize size() const override { return {100, 30}; }
+    bool take_resized() override { return false; }
+
+    std::deque<std::string> input;
+    std::string written;
+};
+
+class InteractiveSessionTest : public testing::Test {
+  protected:
+    InteractiveSessionTest() : bios(machine, pc::Adapter::vga) {
+        info.start = {2026, 1, 5, 9, 0, 0};
+        // Fast, so that idle waits end at once.
+        info.speed = 100000;
+    }
+
+    pc::Machine machine;
+    pc::Bios bios;
+    FakeTerminal terminal;
+    app::SessionInfo info;
+};
+
+TEST_F(InteractiveSessionTest, TypedKeysReachTheBiosBuffer) {
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    terminal.input = {"d\x1bm"};
+    session.on_idle(machine);
+    ASSERT_EQ(bios.keys_in_buffer(), 2u);
+    EXPECT_EQ(bios.keyboard().peek_key(true), 0x2064);
+    bios.keyboard().read_key(true);
+    EXPECT_EQ(bios.keyboard().peek_key(true), 0x3200);
+}
+
+TEST_F(InteractiveSessionTest, PrefixKeyCommandsStayOutOfThePc) {
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    // Ctrl-] s toggles Scroll Lock; Ctrl-] Ctrl-] types Ctrl-] itself.
+    terminal.input = {
+        "\x1d"
+        "s"
+        "\x1d"
+        "\x1d"};
+    session.on_idle(machine);
+    EXPECT_TRUE(bios.scroll_lock());
+    ASSERT_EQ(bios.keys_in_buffer(), 1u);
+    EXPECT_EQ(bios.keyboard().peek_key(true), 0x1B1D);
+}
+
+TEST_F(InteractiveSessionTest, FasterSpeedEndsAtTheNextTypedKey) {
+    info.speed = 1000;
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    terminal.input = {
+        "\x1d"
+        "f"};
+    session.on_idle(machine);
+    EXPECT_EQ(session.effective_speed(), 10000);
+    terminal.input = {"x"};
+    // The terminal is read again once the check interval has passed.
+    std::this_thread::sleep_for(app::InteractiveSession::input_check_interval * 2);
+    session.on_idle(machine);
+    EXPECT_EQ(session.effective_speed(), 1000);
+}
+
+TEST_F(InteractiveSessionTest, TheScreenAndStatusLineAreDrawn) {
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    bios.video().teletype(0, 'H', 0x07);
+    bios.video().teletype(0, 'i', 0x07);
+    session.on_idle(machine);
+    EXPECT_NE(terminal.written.find("Hi"), std::string::npos);
+    EXPECT_NE(terminal.written.find("2026-01-05 09:00:00"), std::string::npos);
+    EXPECT_NE(terminal.written.find("VGA"), std::string::npos);
+    EXPECT_NE(terminal.written.find("DOS 5.00"), std::string::npos);
+    // Nothing changed: nothing more is written.
+    terminal.written.clear();
+    session.refresh(machine, true);
+    EXPECT_EQ(terminal.written, "");
+}
+
+TEST(StatusLine, ShowsTheFacts) {
+    app::StatusFacts facts;
+    facts.now = {2026, 1, 5, 9, 0, 7};
+    facts.adapter = app::AdapterChoice::mono;
+    facts.dos_major = 3;
+    facts.dos_minor = 30;
+    facts.speed = 10;
+    facts.scroll_lock = true;
+    const std::string line = app::status_text(facts);
+    for (const char* part : {"2026-01-05 09:00:07", "MDA", "DOS 3.30", "10×", "SCROLL", "Ctrl-]"}) {
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+}
+
+TEST(PastedText, LinesEndWithEnter) {
+    const auto keys = app::keys_for_text("ab\r\nc\té\n");
+    const std::vector<std::uint16_t> expected = {0x1E61, 0x3062, 0x1C0D, 0x2E63,
+                                                 0x0F09, 0x0082, 0x1C0D};
+    EXPECT_EQ(keys, expected);
+}
+
+}  // namespace
