@@ -46,6 +46,32 @@ VirtualPcConfig config_on(const TemporaryFolder& c_drive, DosDateTime start) {
     return config;
 }
 
+ExecResult run_in_program(VirtualPc& pc, const std::function<void(ProgramContext&)>& body,
+                          const std::string& tail, InputSource* input) {
+    ProgramDefinition program;
+    program.name = "TEST";
+    program.minimum_bytes = ProgramContext::memory_bytes;
+    Machine& machine = pc.machine;
+    program.entry = [&machine, body] {
+        ProgramContext context(machine);
+        body(context);
+        context.exit(0);
+    };
+    pc.register_program(std::move(program));
+    return pc.run_program("TEST", tail, input);
+}
+
+platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::string& path,
+                              std::uint16_t cx) {
+    c.put_string(ProgramContext::path_a, path);
+    platform::Registers r;
+    r.ax = ax;
+    r.cx = cx;
+    r.ds = c.own_segment();
+    r.dx = ProgramContext::path_a;
+    return c.dos(r);
+}
+
 std::string run_shell(VirtualPc& pc, std::deque<std::string> lines) {
     TypedLines input(pc, std::move(lines));
     pc.run(input);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "pc/programs/program_context.h"
 #include "pc/virtual_pc.h"
 
 namespace pc::testing {
@@ -53,6 +54,14 @@ class EndAtOnce : public InputSource {
 
 VirtualPcConfig config_on(const TemporaryFolder& c_drive,
                           DosDateTime start = {1993, 6, 15, 12, 0, 0});
+
+// Runs `body` as the entry of a program named TEST (then exit code 0).
+ExecResult run_in_program(VirtualPc& pc, const std::function<void(ProgramContext&)>& body,
+                          const std::string& tail = "", InputSource* input = nullptr);
+
+// A DOS call with DS:DX at a zero-terminated path written into the own segment.
+platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::string& path,
+                              std::uint16_t cx = 0);
 
 // Runs the shell with the lines typed and returns everything written to the console.
 std::string run_shell(VirtualPc& pc, std::deque<std::string> lines);

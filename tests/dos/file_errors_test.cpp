@@ -1,0 +1,232 @@
+// The DOS error codes of the file functions, and the short write of a full
+// drive, as one table: each case prepares the drive, makes one call and
+// checks carry and AX.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/dos/dos_fixture.h"
+
+namespace pc::testing {
+namespace {
+
+struct FileCase {
+    const char* name;
+    std::function<void(TemporaryFolder&)> prepare;
+    std::function<platform::Registers(ProgramContext&)> call;
+    bool carry;
+    std::uint16_t ax;
+    std::uint64_t capacity = 0;
+};
+
+platform::Registers write_bytes(ProgramContext& c, std::uint16_t handle, std::uint16_t count) {
+    platform::Registers r;
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    r.ds = c.own_segment();
+    r.dx = ProgramContext::io_buffer;
+    return c.dos(r);
+}
+
+platform::Registers set_read_only(ProgramContext& c, const std::string& path) {
+    return path_call(c, 0x4301, path, 0x01);
+}
+
+const FileCase file_cases[] = {
+    {"OpenMissingFile",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3D00, "NOFILE.TXT"); },
+     true,
+     2},
+    {"OpenInMissingDirectory",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3D00, "NODIR\\A.TXT"); },
+     true,
+     3},
+    {"CreateInMissingDirectory",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3C00, "NODIR\\A.TXT"); },
+     true,
+     3},
+    {"OpenUnknownDrive",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3D00, "Q:\\A.TXT"); },
+     true,
+     3},
+    {"OpenDirectory",
+     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     [](ProgramContext& c) { return path_call(c, 0x3D00, "SUB"); }, true, 5},
+    {"CreateOverDirectory",
+     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     [](ProgramContext& c) { return path_call(c, 0x3C00, "SUB"); }, true, 5},
+    {"CreateOverReadOnlyFile", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     [](ProgramContext& c) {
+         set_read_only(c, "RO.TXT");
+         return path_call(c, 0x3C00, "RO.TXT");
+     },
+     true, 5},
+    {"OpenReadOnlyFileForWriting", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     [](ProgramContext& c) {
+         set_read_only(c, "ro.txt");
+         return path_call(c, 0x3D01, "RO.TXT");
+     },
+     true, 5},
+    {"OpenReadOnlyFileForReading", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     [](ProgramContext& c) {
+         set_read_only(c, "RO.TXT");
+         return path_call(c, 0x3D00, "RO.TXT");
+     },
+     false, 5},
+    {"DeleteReadOnlyFile", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     [](ProgramContext& c) {
+         set_read_only(c, "RO.TXT");
+         return path_call(c, 0x4100, "RO.TXT");
+     },
+     true, 5},
+    {"DeleteMissingFile",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x4100, "NOFILE"); },
+     true,
+     2},
+    {"DeleteDirectory",
+     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     [](ProgramContext& c) { return path_call(c, 0x4100, "SUB"); }, true, 5},
+    {"NoHandleLeft", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     [](ProgramContext& c) {
+         // 20 handles, five of them standard: the 16th open fails.
+         platform::Registers r;
+         for (int i = 0; i < 16; ++i) {
+             r = path_call(c, 0x3D00, "A.TXT");
+         }
+         return r;
+     },
+     true, 4},
+    {"InvalidAccessMode", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     [](ProgramContext& c) { return path_call(c, 0x3D07, "A.TXT"); }, true, 12},
+    {"CloseBadHandle",
+     {},
+     [](ProgramContext& c) {
+         platform::Registers r;
+         r.ax = 0x3E00;
+         r.bx = 17;
+         return c.dos(r);
+     },
+     true,
+     6},
+    {"WriteToReadHandle", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D00, "A.TXT").ax, 10); }, true,
+     5},
+    {"MakeExistingDirectory",
+     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     [](ProgramContext& c) { return path_call(c, 0x3900, "SUB"); }, true, 5},
+    {"RemoveNonEmptyDirectory", [](TemporaryFolder& f) { f.write("SUB/A.TXT", "x"); },
+     [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); }, true, 5},
+    {"RemoveMissingDirectory",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); },
+     true,
+     3},
+    {"ChangeToMissingDirectory",
+     {},
+     [](ProgramContext& c) { return path_call(c, 0x3B00, "SUB"); },
+     true,
+     3},
+    {"RenameOntoExistingFile",
+     [](TemporaryFolder& f) {
+         f.write("A.TXT", "a");
+         f.write("B.TXT", "b");
+     },
+     [](ProgramContext& c) {
+         c.put_string(ProgramContext::path_b, "B.TXT");
+         c.put_string(ProgramContext::path_a, "A.TXT");
+         platform::Registers r;
+         r.ax = 0x5600;
+         r.ds = r.es = c.own_segment();
+         r.dx = ProgramContext::path_a;
+         r.di = ProgramContext::path_b;
+         return c.dos(r);
+     },
+     true, 5},
+    {"WriteWithRoom",
+     {},
+     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
+     false,
+     900,
+     1000},
+    {"ShortWriteOnFullDrive", [](TemporaryFolder& f) { f.write("OLD.BIN", std::string(300, 'o')); },
+     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
+     false, 700, 1000},
+    {"RewriteInPlaceNeedsNoRoom",
+     [](TemporaryFolder& f) { f.write("OUT.BIN", std::string(1000, 'o')); },
+     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D01, "OUT.BIN").ax, 1000); },
+     false, 1000, 1000},
+};
+
+class FileErrors : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(FileErrors, CarryAndCode) {
+    const FileCase& fc = GetParam();
+    TemporaryFolder c;
+    if (fc.prepare) {
+        fc.prepare(c);
+    }
+    VirtualPcConfig config = config_on(c);
+    config.drive_capacity_bytes = fc.capacity;
+    VirtualPc pc(config);
+    platform::Registers result;
+    run_in_program(pc, [&](ProgramContext& context) { result = fc.call(context); });
+    EXPECT_EQ(result.carry(), fc.carry);
+    if (fc.carry || fc.name == std::string("WriteWithRoom") || fc.capacity != 0) {
+        EXPECT_EQ(result.ax, fc.ax);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, FileErrors, ::testing::ValuesIn(file_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(FileAttributes, ReadOnlyIsKeptByTheMachineNotTheHost) {
+    TemporaryFolder c;
+    c.write("RO.TXT", "x");
+    VirtualPc pc(config_on(c));
+    std::uint16_t attributes = 0;
+    run_in_program(pc, [&](ProgramContext& context) {
+        path_call(context, 0x4301, "RO.TXT", 0x01);
+        attributes = path_call(context, 0x4300, "RO.TXT").cx;
+    });
+    EXPECT_EQ(attributes & 0x01, 0x01);
+    // The host file itself stays writable: the attribute is DOS's.
+    EXPECT_NE(std::filesystem::status(c.path() / "RO.TXT").permissions() &
+                  std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+}
+
+TEST(FileData, WrittenBytesReadBack) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    std::string back;
+    run_in_program(pc, [&](ProgramContext& context) {
+        context.put_string(ProgramContext::io_buffer, "written by DOS");
+        const std::uint16_t h = path_call(context, 0x3C00, "DATA.TXT").ax;
+        write_bytes(context, h, 14);
+        platform::Registers close;
+        close.ax = 0x3E00;
+        close.bx = h;
+        context.dos(close);
+        const std::uint16_t r = path_call(context, 0x3D00, "data.txt").ax;
+        platform::Registers read;
+        read.ax = 0x3F00;
+        read.bx = r;
+        read.cx = 100;
+        read.ds = context.own_segment();
+        read.dx = ProgramContext::text_buffer + 0x100;
+        const platform::Registers got = context.dos(read);
+        back = context.get_string(ProgramContext::text_buffer + 0x100, got.ax);
+    });
+    EXPECT_EQ(c.read("DATA.TXT"), "written by DOS");
+    EXPECT_EQ(back, "written by DOS");
+}
+
+}  // namespace
+}  // namespace pc::testing
