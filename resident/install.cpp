@@ -22,8 +22,7 @@ std::uint16_t prefix_segment() {
     return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
 }
 
-void hook(std::uint8_t number, platform::FarPointer& previous, std::uint16_t handler_offset) {
-    previous = platform::dos_get_vector(number);
+void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
     platform::dos_set_vector(number,
                              platform::FarPointer{handler_offset, platform::code_segment()});
 }
@@ -50,11 +49,17 @@ void install() {
     // DOS may be entered.
     b.indos_flag = platform::dos_indos_address();
 
+    // Each previous vector is in its slot before the vector leads to the
+    // handler, which passes its calls on through that slot at once.
     HookTable& table = b.hook_table;
-    hook(0x16, table.prev_int16, table.keyboard_hook);
-    hook(0x11, table.prev_int11, table.equipment_hook);
-    hook(0x1C, table.prev_int1c, table.timer_hook);
-    hook(0x21, table.prev_int21, table.dos_call_hook);
+    table.prev_int16 = platform::dos_get_vector(0x16);
+    point_vector_at(0x16, table.keyboard_hook);
+    table.prev_int11 = platform::dos_get_vector(0x11);
+    point_vector_at(0x11, table.equipment_hook);
+    table.prev_int1c = platform::dos_get_vector(0x1C);
+    point_vector_at(0x1C, table.timer_hook);
+    table.prev_int21 = platform::dos_get_vector(0x21);
+    point_vector_at(0x21, table.dos_call_hook);
 
     wipe_command_tail();
     if ((b.run_flags & save_to_disk) == 0 && b.save_words > max_memory_save_words) {

@@ -35,8 +35,8 @@ TEST_P(StartOnBios, FindsTheAdapterAndItsDefaults) {
     pc.set_tail("RUN");
     ASSERT_EQ(pc.run_start().kind, ProgramEnd::Kind::stay_resident);
     EXPECT_EQ(pc.block().adapter_kind, c.adapter_kind);
-    EXPECT_EQ(pc.block().save_words, c.save_words);
-    EXPECT_EQ(pc.block().video_segment, c.video_segment);
+    EXPECT_EQ(+pc.block().save_words, c.save_words);
+    EXPECT_EQ(+pc.block().video_segment, c.video_segment);
     EXPECT_EQ(pc.transient().first_copy_segment, 0) << "the BIOS alone leaves CX 0";
 }
 
@@ -51,7 +51,7 @@ TEST(TimerOnBios, HardwareTicksReachTheTimerHookAndGoOnToTheBios) {
     b.clock_minute = 59;
     b.clock_hour = 23;
     b.idle_countdown = 5;
-    pc.hook(0x1C, timer_hook_offset, b.hook_table.prev_int1c);
+    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
     const std::uint32_t bda_ticks = pc.machine.memory.read16(pc::RealAddress{0x40, 0x6C});
     pc.machine.cpu.flags = 0x0202;
     for (int i = 0; i < 5; ++i) {
@@ -60,9 +60,9 @@ TEST(TimerOnBios, HardwareTicksReachTheTimerHookAndGoOnToTheBios) {
     EXPECT_EQ(pc.machine.memory.read16(pc::RealAddress{0x40, 0x6C}), bda_ticks + 5);
     EXPECT_EQ(b.clock_hour, 0);
     EXPECT_EQ(b.clock_minute, 0);
-    EXPECT_EQ(b.ticks_to_minute, ticks_per_minute - 2);
+    EXPECT_EQ(+b.ticks_to_minute, ticks_per_minute - 2);
     EXPECT_NE(b.run_flags & blank_request, 0);
-    EXPECT_EQ(b.idle_countdown, b.idle_reload);
+    EXPECT_EQ(+b.idle_countdown, +b.idle_reload);
     EXPECT_EQ(b.state_flags & in_tick, 0);
 }
 

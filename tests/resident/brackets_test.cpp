@@ -77,8 +77,8 @@ TEST_P(Bracket, SavesRegistersOnTheRightStackAndGivesThemBack) {
     EXPECT_EQ(cpu.es, pc.segment());
     EXPECT_EQ(cpu.flags & platform::direction_flag, 0);
     if (c.switches) {
-        EXPECT_EQ(pc.block().saved_ss, before.ss);
-        EXPECT_EQ(pc.block().saved_sp, before.sp);
+        EXPECT_EQ(+pc.block().saved_ss, before.ss);
+        EXPECT_EQ(+pc.block().saved_sp, before.sp);
         EXPECT_EQ(word_at(before.ss, marker_sp), 0x7E7E) << "the caller's stack is not used";
     }
 
@@ -130,8 +130,8 @@ TEST_P(Bracket, NestedBracketKeepsTheOuterOne) {
     EXPECT_EQ(cpu.ss, outer.ss);
     EXPECT_EQ(cpu.sp, outer.sp);
     if (c.switches) {
-        EXPECT_EQ(pc.block().saved_ss, before.ss);
-        EXPECT_EQ(pc.block().saved_sp, before.sp);
+        EXPECT_EQ(+pc.block().saved_ss, before.ss);
+        EXPECT_EQ(+pc.block().saved_sp, before.sp);
     }
     leave_resident();
     EXPECT_EQ(cpu.ax, before.ax);

@@ -53,10 +53,10 @@ TEST_P(RefreshClock, SetsClockCountdownSecondsAndDateLine) {
     pc.dos.day = s.day;
     refresh_clock();
     const ResidentBlock& b = pc.block();
-    EXPECT_EQ(b.ticks_to_minute, s.ticks_to_minute);
+    EXPECT_EQ(+b.ticks_to_minute, s.ticks_to_minute);
     EXPECT_EQ(b.clock_minute, s.minute);
     EXPECT_EQ(b.clock_hour, s.hour);
-    EXPECT_EQ(b.dos_seconds, s.dos_seconds);
+    EXPECT_EQ(+b.dos_seconds, s.dos_seconds);
     EXPECT_EQ(text_of(b.date_text), s.date_text);
 }
 

@@ -41,7 +41,7 @@ class DosCallHook : public ::testing::TestWithParam<DosCall> {
         ResidentBlock& b = pc.block();
         b.resident_segment = pc.segment();
         b.dos_major = 5;
-        pc.hook(0x21, dos_call_hook_offset, b.hook_table.prev_int21);
+        b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
         pc.dos.hour = 17;
         pc.dos.minute = 45;
     }
@@ -72,7 +72,7 @@ TEST_P(DosCallHook, CountsTakesTheSnapshotAndPassesTheCallOnUnchanged) {
         c.snapshot ? std::vector<std::uint8_t>{0x2C, 0x2A, c.function}
                    : std::vector<std::uint8_t>{c.function};
     EXPECT_EQ(pc.dos.functions, expected_functions);
-    EXPECT_EQ(b.refresh_countdown, c.countdown_after);
+    EXPECT_EQ(+b.refresh_countdown, c.countdown_after);
     EXPECT_EQ(b.clock_hour == 17 && b.clock_minute == 45, c.snapshot);
     EXPECT_EQ(b.in_refresh, c.in_refresh);
     EXPECT_EQ(b.dos_function_entered, c.function);
@@ -101,7 +101,7 @@ TEST(DosCallHookBeforeDos5, SnapshotInsideAnOpenBracketKeepsTheOuterBracket) {
     ResidentBlock& b = pc.block();
     b.resident_segment = pc.segment();
     b.dos_major = 3;
-    pc.hook(0x21, dos_call_hook_offset, b.hook_table.prev_int21);
+    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
     b.refresh_countdown = 1;
     pc.dos.hour = 6;
     pc.dos.minute = 7;
@@ -119,8 +119,8 @@ TEST(DosCallHookBeforeDos5, SnapshotInsideAnOpenBracketKeepsTheOuterBracket) {
     EXPECT_EQ(pc.dos.functions, (std::vector<std::uint8_t>{0x2C, 0x2A, 0x3C}));
     EXPECT_EQ(b.clock_hour, 6);
     EXPECT_EQ(b.clock_minute, 7);
-    EXPECT_EQ(b.saved_ss, program.ss);
-    EXPECT_EQ(b.saved_sp, program.sp);
+    EXPECT_EQ(+b.saved_ss, program.ss);
+    EXPECT_EQ(+b.saved_sp, program.sp);
     EXPECT_EQ(cpu.ss, pc.segment());
     EXPECT_EQ(cpu.sp, resident_sp);
     EXPECT_EQ(pc.dos.last_call.ss, pc.segment()) << "the call itself ran on the resident stack";
@@ -138,7 +138,7 @@ TEST(DosCallHookConsole, AProgramReadingKeysThroughDosNeverCausesASnapshot) {
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
     b.resident_segment = pc.segment();
-    pc.hook(0x21, dos_call_hook_offset, b.hook_table.prev_int21);
+    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
     b.refresh_every = 1;
     b.refresh_countdown = 1;
     for (int i = 0; i < 200; ++i) {
@@ -146,7 +146,7 @@ TEST(DosCallHookConsole, AProgramReadingKeysThroughDosNeverCausesASnapshot) {
         pc.machine.software_interrupt(0x21);
     }
     EXPECT_EQ(pc.dos.functions.size(), 200u);
-    EXPECT_EQ(b.refresh_countdown, 1);
+    EXPECT_EQ(+b.refresh_countdown, 1);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class EquipmentHook : public ::testing::TestWithParam<Request> {
         pc.stand_handlers();
         ResidentBlock& b = pc.block();
         b.resident_segment = pc.segment();
-        pc.hook(0x11, equipment_hook_offset, b.hook_table.prev_int11);
+        b.hook_table.prev_int11 = pc.hook(0x11, equipment_hook_offset);
     }
     BlockMachine pc;
 };
@@ -75,7 +75,7 @@ TEST_P(EquipmentHook, AnswersOrPassesOn) {
     EXPECT_EQ(cpu.bp, 0x3333);
     EXPECT_EQ(cpu.es, 0x4444);
     EXPECT_EQ(cpu.ds, ds);
-    EXPECT_EQ(pc.block().series_claims, q.claims_after);
+    EXPECT_EQ(+pc.block().series_claims, q.claims_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, EquipmentHook, ::testing::ValuesIn(requests),
@@ -86,7 +86,7 @@ TEST(SeriesClaim, SameBitTwiceIsGrantedOnceOnly) {
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
     b.resident_segment = pc.segment();
-    pc.hook(0x11, equipment_hook_offset, b.hook_table.prev_int11);
+    b.hook_table.prev_int11 = pc.hook(0x11, equipment_hook_offset);
     std::uint16_t replies[2];
     for (std::uint16_t& reply : replies) {
         platform::Registers& cpu = pc.machine.cpu;
@@ -99,7 +99,7 @@ TEST(SeriesClaim, SameBitTwiceIsGrantedOnceOnly) {
     }
     EXPECT_EQ(replies[0], 0x4F4B);
     EXPECT_NE(replies[1], 0x4F4B);
-    EXPECT_EQ(b.series_claims, 0x0040);
+    EXPECT_EQ(+b.series_claims, 0x0040);
 }
 
 }  // namespace

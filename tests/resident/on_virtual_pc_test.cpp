@@ -45,10 +45,10 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     EXPECT_EQ(q.pc.machine.memory.read8(pc::RealAddress{behind, 0}), pc::MemoryArena::poison);
 
     const ResidentBlock& b = q.resident_block(*segment);
-    EXPECT_EQ(b.resident_segment, *segment);
+    EXPECT_EQ(+b.resident_segment, *segment);
     EXPECT_EQ(q.pc.machine.vector(0x1C), (pc::RealAddress{*segment, timer_hook_offset}));
     EXPECT_EQ(q.pc.machine.vector(0x21), (pc::RealAddress{*segment, dos_call_hook_offset}));
-    EXPECT_EQ(b.indos_flag, q.pc.dos.indos_address().far_pointer());
+    EXPECT_EQ(platform::FarPointer(b.indos_flag), q.pc.dos.indos_address().far_pointer());
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveModes, Installed, ::testing::ValuesIn(kept_cases),
@@ -71,8 +71,8 @@ TEST(SecondRunOnDos, RefreshesTheResidentClockAndChangesTheIdleTime) {
     EXPECT_EQ(b.clock_hour, now.hour);
     EXPECT_EQ(b.clock_minute, now.minute);
     EXPECT_STREQ(reinterpret_cast<const char*>(b.date_text), "January  5, 1989");
-    EXPECT_EQ(b.idle_reload, 2186);
-    EXPECT_EQ(b.idle_countdown, 2186);
+    EXPECT_EQ(+b.idle_reload, 2186);
+    EXPECT_EQ(+b.idle_countdown, 2186);
 }
 
 TEST(SecondRunOnDos, RefusesAnotherLayoutAndChangesNothing) {
@@ -90,7 +90,7 @@ TEST(SecondRunOnDos, RefusesAnotherLayoutAndChangesNothing) {
               "  There is a first copy of QUORVEL.EXE in memory, but that\r\n"
               "is not the same as this version.  Please run the same\r\n"
               "version to do any changes to it.\r\n");
-    EXPECT_EQ(b.idle_reload, 5465);
+    EXPECT_EQ(+b.idle_reload, 5465);
     EXPECT_EQ(b.clock_hour, 3);
 }
 
@@ -102,7 +102,7 @@ TEST(OldDos, SnapshotOnTheResidentStackInsideAnotherProgramsDosCalls) {
     ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
     const std::uint16_t segment = q.resident_segment().value();
     ResidentBlock& b = q.resident_block(segment);
-    EXPECT_EQ(b.key_read_function, 0x0000);
+    EXPECT_EQ(+b.key_read_function, 0x0000);
     EXPECT_EQ(b.dos_major, 3);
     b.refresh_every = 1;
     b.refresh_countdown = 1;
@@ -113,10 +113,10 @@ TEST(OldDos, SnapshotOnTheResidentStackInsideAnotherProgramsDosCalls) {
     const pc::ExecResult r = q.run_quorvel("T3");
     EXPECT_EQ(r.exit_code, 0) << q.pc.take_output();
     EXPECT_EQ(b.clock_hour, q.pc.dos.now().hour);
-    EXPECT_EQ(b.refresh_countdown, 1) << "reloaded after every counted call";
+    EXPECT_EQ(+b.refresh_countdown, 1) << "reloaded after every counted call";
     EXPECT_EQ(b.bracket_depth, 0);
     EXPECT_EQ(b.in_refresh, 0);
-    EXPECT_EQ(b.idle_reload, 3 * 1093);
+    EXPECT_EQ(+b.idle_reload, 3 * 1093);
 }
 
 }  // namespace

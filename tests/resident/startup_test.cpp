@@ -80,20 +80,20 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;
-    EXPECT_EQ(t.prev_int16, StandInBios::keyboard.far_pointer());
-    EXPECT_EQ(t.prev_int11, StandInBios::equipment.far_pointer());
-    EXPECT_EQ(t.prev_int1c, StandInBios::user_tick_return.far_pointer());
-    EXPECT_EQ(t.prev_int21, StandInDos::dispatcher.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int16), StandInBios::keyboard.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int11), StandInBios::equipment.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int1c), StandInBios::user_tick_return.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int21), StandInDos::dispatcher.far_pointer());
     EXPECT_EQ(pc.machine.vector(0x16), pc.at(keyboard_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x11), pc.at(equipment_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x1C), pc.at(timer_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x21), pc.at(dos_call_hook_offset));
-    EXPECT_EQ(b.indos_flag, pc.dos.indos_address.far_pointer());
+    EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address.far_pointer());
 
     EXPECT_EQ(b.run_flags, 0);
     EXPECT_EQ(b.reserved_after_run_flags[0], 0);
     EXPECT_EQ(b.reserved_after_run_flags[1], 0);
-    EXPECT_EQ(b.resident_segment, pc.segment());
+    EXPECT_EQ(+b.resident_segment, pc.segment());
     EXPECT_EQ(b.line_save[0], 0xCD);
     EXPECT_EQ(b.line_save[1], 0x27);
     EXPECT_EQ(pc.tail_bytes(), std::string(13, ' ')) << "the password must not stay in the clear";
@@ -133,9 +133,9 @@ TEST_P(Start, SetsVersionKeyReadVideoDefaultsAndAdapter) {
     ASSERT_EQ(pc.run_start().kind, ProgramEnd::Kind::stay_resident);
     const ResidentBlock& b = pc.block();
     EXPECT_EQ(b.dos_major, c.dos_major);
-    EXPECT_EQ(b.key_read_function, c.key_read_function);
-    EXPECT_EQ(b.save_words, c.save_words);
-    EXPECT_EQ(b.video_segment, c.video_segment);
+    EXPECT_EQ(+b.key_read_function, c.key_read_function);
+    EXPECT_EQ(+b.save_words, c.save_words);
+    EXPECT_EQ(+b.video_segment, c.video_segment);
     EXPECT_EQ(b.adapter_kind, c.adapter_kind);
     EXPECT_EQ(pc.transient().first_copy_segment, 0);
 }
@@ -238,7 +238,7 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
     EXPECT_STREQ(reinterpret_cast<const char*>(r.date_text), "March 14, 2003");
     EXPECT_EQ(r.clock_hour, 9);
     EXPECT_EQ(r.clock_minute, 15);
-    EXPECT_EQ(r.ticks_to_minute, 30 * 18);
+    EXPECT_EQ(+r.ticks_to_minute, 30 * 18);
     const std::vector<std::size_t> changed =
         differences(before, block_bytes(pc.machine, first_copy),
                     {{offsetof(ResidentBlock, date_text), sizeof r.date_text},
@@ -247,7 +247,7 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
                      resident_hook_state[0],
                      resident_hook_state[1]});
     EXPECT_TRUE(changed.empty()) << "first other byte changed at offset " << changed.front();
-    EXPECT_EQ(r.idle_countdown, 1234);
+    EXPECT_EQ(+r.idle_countdown, 1234);
     EXPECT_EQ(r.state_flags, blanked);
 }
 
@@ -288,7 +288,7 @@ TEST_F(SecondRun, TickBetweenTheClockStoresCannotAdvanceTheNewClock) {
     EXPECT_EQ(pc.bios.ticks_counted, 2u);
     EXPECT_EQ(resident().clock_hour, 9);
     EXPECT_EQ(resident().clock_minute, 15) << "the snapshot's minute, not one more";
-    EXPECT_EQ(resident().ticks_to_minute, 60 * 18 - 2);
+    EXPECT_EQ(+resident().ticks_to_minute, 60 * 18 - 2);
 }
 
 }  // namespace

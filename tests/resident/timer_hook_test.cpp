@@ -64,13 +64,13 @@ void load(ResidentBlock& b, const Counters& c) {
 void expect_counters(const ResidentBlock& b, const Counters& c) {
     EXPECT_EQ(b.run_flags, c.run_flags);
     EXPECT_EQ(b.state_flags, c.state_flags);
-    EXPECT_EQ(b.ticks_to_minute, c.ticks_to_minute);
+    EXPECT_EQ(+b.ticks_to_minute, c.ticks_to_minute);
     EXPECT_EQ(b.clock_minute, c.minute);
     EXPECT_EQ(b.clock_hour, c.hour);
     EXPECT_EQ(b.blank_minutes, c.blank_minutes);
     EXPECT_EQ(b.blank_hours, c.blank_hours);
-    EXPECT_EQ(b.idle_countdown, c.idle_countdown);
-    EXPECT_EQ(b.move_countdown, c.move_countdown);
+    EXPECT_EQ(+b.idle_countdown, c.idle_countdown);
+    EXPECT_EQ(+b.move_countdown, c.move_countdown);
 }
 
 class TimerHook : public ::testing::TestWithParam<TimerCase> {
@@ -81,7 +81,7 @@ class TimerHook : public ::testing::TestWithParam<TimerCase> {
         b.resident_segment = pc.segment();
         b.idle_reload = idle_reload_value;
         b.move_interval = move_interval_value;
-        pc.hook(0x1C, timer_hook_offset, b.hook_table.prev_int1c);
+        b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
     }
     BlockMachine pc;
 };
@@ -111,7 +111,7 @@ TEST(TimerHookSequence, FirstMoveIsDueMoveIntervalTicksAfterTheBlankRequest) {
     BlockMachine pc;
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
-    pc.hook(0x1C, timer_hook_offset, b.hook_table.prev_int1c);
+    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
     b.ticks_to_minute = 1000;
     b.idle_countdown = 1;
     b.move_interval = 3;

@@ -87,10 +87,10 @@ void BlockOnMachine::stand_handlers() {
     }
 }
 
-void BlockOnMachine::hook(std::uint8_t number, std::uint16_t offset,
-                          platform::FarPointer& previous) {
-    previous = machine_.vector(number).far_pointer();
+platform::FarPointer BlockOnMachine::hook(std::uint8_t number, std::uint16_t offset) {
+    const platform::FarPointer previous = machine_.vector(number).far_pointer();
     machine_.set_vector(number, at(offset));
+    return previous;
 }
 
 ProgramEnd BlockOnMachine::run(const std::function<void()>& program) {

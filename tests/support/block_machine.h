@@ -48,9 +48,9 @@ class BlockOnMachine {
 
     // Stands the four handlers at their offsets in the segment.
     void stand_handlers();
-    // Points `number` at the handler standing at `offset`, the previous
-    // vector going to `previous`, as the installation does.
-    void hook(std::uint8_t number, std::uint16_t offset, platform::FarPointer& previous);
+    // Points `number` at the handler standing at `offset` and gives the
+    // vector it replaced, for the hook table's slot.
+    platform::FarPointer hook(std::uint8_t number, std::uint16_t offset);
 
     // Lays a fresh copy of the image at another segment (a second run of the
     // program) and makes it the fixture's segment, with CS there.
