@@ -136,14 +136,15 @@ ScreenSnapshot take_snapshot(pc::Bios& bios) {
                     static_cast<std::size_t>(s.pixel_height));
     const std::uint8_t colour_register =
         bios.machine().memory.read8(pc::bda::base + pc::bda::palette);
-    std::uint32_t lookup[256];
     for (int c = 0; c < 256; ++c) {
-        lookup[c] = graphics_colour(view.mode, colour_register, static_cast<std::uint8_t>(c));
+        s.palette[static_cast<std::size_t>(c)] =
+            enabled ? graphics_colour(view.mode, colour_register, static_cast<std::uint8_t>(c))
+                    : 0x000000;
     }
     std::size_t at = 0;
     for (std::uint16_t y = 0; y < view.height_pixels; ++y) {
         for (std::uint16_t x = 0; x < view.width_pixels; ++x) {
-            s.pixels[at++] = enabled ? lookup[bios.pixel_colour(x, y)] : 0x000000;
+            s.pixels[at++] = bios.pixel_colour(x, y);
         }
     }
     return s;

@@ -2,6 +2,7 @@
 // What the PC shows at one moment: the visible page, read from video memory
 // by the BIOS, in a form the renderer and the script commands share.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +22,11 @@ struct ScreenSnapshot {
     bool cursor_visible = true;
     bool blink_enabled = true;  // attribute bit 7 blinks (else bright background)
 
-    // Graphics: width * height pixels as 0xRRGGBB.
+    // Graphics: width * height colour numbers, and each number's 0xRRGGBB.
     int pixel_width = 0;
     int pixel_height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 256> palette{};
 
     std::uint16_t cell(int row, int column) const {
         return cells[static_cast<std::size_t>(row * columns + column)];

@@ -14,35 +14,43 @@ constexpr std::uint32_t mono_normal = 0xAAAAAA;
 constexpr std::uint32_t mono_bright = 0xFFFFFF;
 constexpr std::uint32_t black = 0x000000;
 
-// The colour that covers most of a block of pixels; ties go to the colour met
-// first, so the result does not depend on anything but the pixels.
-std::uint32_t block_colour(const ScreenSnapshot& s, int x0, int x1, int y0, int y1) {
-    std::array<std::uint32_t, 16> colours{};
-    std::array<int, 16> counts{};
-    int used = 0;
-    std::uint32_t best = black;
-    int best_count = 0;
+// The colour number a block of pixels shows: the one that covers most of it
+// apart from the screen's background, so that thin lines stay visible; the
+// background where the block has nothing else. Ties go to the lower number.
+std::uint8_t block_colour(const ScreenSnapshot& s, std::uint8_t background, int x0, int x1, int y0,
+                          int y1) {
+    std::array<int, 256> counts{};
     for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = &s.pixels[static_cast<std::size_t>(y * s.pixel_width)];
         for (int x = x0; x < x1; ++x) {
-            const std::uint32_t c = s.pixels[static_cast<std::size_t>(y * s.pixel_width + x)];
-            int slot = 0;
-            while (slot < used && colours[static_cast<std::size_t>(slot)] != c) {
-                ++slot;
-            }
-            if (slot == used) {
-                if (used == static_cast<int>(colours.size())) {
-                    continue;  // more colours than a block can show
-                }
-                colours[static_cast<std::size_t>(used++)] = c;
-            }
-            const int n = ++counts[static_cast<std::size_t>(slot)];
-            if (n > best_count) {
-                best_count = n;
-                best = c;
-            }
+            ++counts[row[x]];
         }
     }
-    return best;
+    counts[background] = 0;
+    int best = background;
+    int best_count = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (counts[static_cast<std::size_t>(c)] > best_count) {
+            best = c;
+            best_count = counts[static_cast<std::size_t>(c)];
+        }
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+// The colour number most of the screen has.
+std::uint8_t screen_background(const ScreenSnapshot& s) {
+    std::array<std::size_t, 256> counts{};
+    for (std::uint8_t p : s.pixels) {
+        ++counts[p];
+    }
+    std::size_t best = 0;
+    for (std::size_t c = 1; c < counts.size(); ++c) {
+        if (counts[c] > counts[best]) {
+            best = c;
+        }
+    }
+    return static_cast<std::uint8_t>(best);
 }
 
 TerminalFrame graphics_frame(const ScreenSnapshot& s) {
@@ -54,6 +62,8 @@ TerminalFrame graphics_frame(const ScreenSnapshot& s) {
     const bool has_pixels = s.pixel_width > 0 && s.pixel_height > 0 &&
                             s.pixels.size() >= static_cast<std::size_t>(s.pixel_width) *
                                                    static_cast<std::size_t>(s.pixel_height);
+    const std::uint8_t background = has_pixels ? screen_background(s) : 0;
+    const auto span = [](int index, int size, int parts) { return index * size / parts; };
     for (int row = 0; row < f.rows; ++row) {
         for (int column = 0; column < f.columns; ++column) {
             TerminalCell& cell = f.cells[static_cast<std::size_t>(row * f.columns + column)];
@@ -62,16 +72,16 @@ TerminalFrame graphics_frame(const ScreenSnapshot& s) {
                 cell.foreground = cell.background = black;
                 continue;
             }
-            const int x0 = column * s.pixel_width / f.columns;
-            const int x1 = std::max(x0 + 1, (column + 1) * s.pixel_width / f.columns);
-            const auto y_at = [&](int half) { return half * s.pixel_height / half_rows; };
-            const int top0 = y_at(row * 2);
-            const int top1 = std::max(top0 + 1, y_at(row * 2 + 1));
-            const int bottom0 = y_at(row * 2 + 1);
-            const int bottom1 = std::max(bottom0 + 1, y_at(row * 2 + 2));
-            cell.foreground = block_colour(s, x0, x1, top0, std::min(top1, s.pixel_height));
-            cell.background = block_colour(s, x0, x1, std::min(bottom0, s.pixel_height - 1),
-                                           std::min(bottom1, s.pixel_height));
+            const int x0 = span(column, s.pixel_width, f.columns);
+            const int x1 = std::max(x0 + 1, span(column + 1, s.pixel_width, f.columns));
+            const int top0 = span(row * 2, s.pixel_height, half_rows);
+            const int top1 = std::max(top0 + 1, span(row * 2 + 1, s.pixel_height, half_rows));
+            const int bottom1 = std::max(top1 + 1, span(row * 2 + 2, s.pixel_height, half_rows));
+            cell.foreground = s.palette[block_colour(s, background, x0, std::min(x1, s.pixel_width),
+                                                     top0, std::min(top1, s.pixel_height))];
+            cell.background = s.palette[block_colour(s, background, x0, std::min(x1, s.pixel_width),
+                                                     std::min(top1, s.pixel_height - 1),
+                                                     std::min(bottom1, s.pixel_height))];
         }
     }
     f.cursor_visible = false;
@@ -153,13 +163,15 @@ std::vector<std::string> screen_text_lines(const ScreenSnapshot& s) {
     std::vector<std::string> lines;
     if (s.kind == ScreenKind::graphics) {
         const TerminalFrame f = graphics_frame(s);
+        // Lit is whatever differs from the screen's background.
+        const std::uint32_t blank = s.pixels.empty() ? black : s.palette[screen_background(s)];
         for (int row = 0; row < f.rows; ++row) {
             std::string line;
             std::string blanks;
             for (int column = 0; column < f.columns; ++column) {
                 const TerminalCell& c = f.at(row, column);
-                const bool top = c.foreground != black;
-                const bool bottom = c.background != black;
+                const bool top = c.foreground != blank;
+                const bool bottom = c.background != blank;
                 if (!top && !bottom) {
                     blanks += ' ';
                     continue;

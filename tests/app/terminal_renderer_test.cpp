@@ -86,30 +86,43 @@ TEST(TerminalFrame, FortyColumnTextTakesTwoCellsACharacter) {
     EXPECT_EQ(f.cursor_column, 6);
 }
 
-TEST(TerminalFrame, GraphicsBecomeHalfBlocks) {
+TEST(TerminalFrame, GraphicsBecomeHalfBlocksWhereThinLinesStayVisible) {
     ScreenSnapshot s;
     s.kind = ScreenKind::graphics;
     s.mode = 4;
     s.pixel_width = 320;
     s.pixel_height = 200;
-    s.pixels.assign(320 * 200, 0x000000);
+    s.pixels.assign(320 * 200, 0);
+    s.palette[0] = 0x0000AA;  // a blue background
+    s.palette[1] = 0x55FFFF;
+    s.palette[2] = 0xFFFFFF;
     // The top four pixel rows of the first four columns lit: the top half of cell (0,0).
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            s.pixels[static_cast<std::size_t>(y * 320 + x)] = 0x55FFFF;
+            s.pixels[static_cast<std::size_t>(y * 320 + x)] = 1;
         }
+    }
+    // A one-pixel line along row 199: the bottom half of the last row.
+    for (int x = 0; x < 320; ++x) {
+        s.pixels[static_cast<std::size_t>(199 * 320 + x)] = 2;
     }
     const app::TerminalFrame f = app::frame_of(s);
     EXPECT_EQ(f.columns, 80);
     EXPECT_EQ(f.rows, 25);
     EXPECT_EQ(f.at(0, 0).glyph, U'▀');
     EXPECT_EQ(f.at(0, 0).foreground, 0x55FFFFu);
-    EXPECT_EQ(f.at(0, 0).background, 0x000000u);
-    EXPECT_EQ(f.at(0, 1).foreground, 0x000000u);
+    EXPECT_EQ(f.at(0, 0).background, 0x0000AAu);
+    EXPECT_EQ(f.at(0, 1).foreground, 0x0000AAu);
+    EXPECT_EQ(f.at(24, 40).background, 0xFFFFFFu);
     const auto lines = app::screen_text_lines(s);
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[0], "▀");
     EXPECT_EQ(lines[1], "");
+    std::string bottom_line;
+    for (int i = 0; i < 80; ++i) {
+        bottom_line += "▄";
+    }
+    EXPECT_EQ(lines[24], bottom_line);
 }
 
 TEST(ScreenText, TrailingBlanksAreCutAndGlyphsAreUtf8) {

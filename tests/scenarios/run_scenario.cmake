@@ -1,0 +1,64 @@
+# Runs one scenario: quorvel-pc with the fixed clock, a fresh drive C and the
+# script; compares what it printed with the expected text and shows the
+# difference when they part.
+#   -DPROGRAM=quorvel-pc  -DSCENARIO=<folder>/<name>  -DWORK=<scratch folder>
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/C)
+if(IS_DIRECTORY ${SCENARIO}.c)
+  file(COPY ${SCENARIO}.c/ DESTINATION ${WORK}/C)
+endif()
+
+set(extra_options)
+if(EXISTS ${SCENARIO}.options)
+  file(STRINGS ${SCENARIO}.options option_lines)
+  foreach(line IN LISTS option_lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(APPEND extra_options ${words})
+  endforeach()
+endif()
+
+set(expected_exit 0)
+if(EXISTS ${SCENARIO}.exitcode)
+  file(STRINGS ${SCENARIO}.exitcode expected_exit LIMIT_COUNT 1)
+  string(STRIP "${expected_exit}" expected_exit)
+endif()
+
+execute_process(
+  COMMAND ${PROGRAM} --clock "2026-01-05 09:00:00" --drive C=${WORK}/C ${extra_options}
+          --script ${SCENARIO}.script
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE exit_code
+  TIMEOUT 280)
+
+file(WRITE ${WORK}/actual.txt "${actual}")
+file(READ ${SCENARIO}.expected expected)
+
+set(failed FALSE)
+if(NOT exit_code STREQUAL expected_exit)
+  message("quorvel-pc ended with ${exit_code}, expected ${expected_exit}")
+  set(failed TRUE)
+endif()
+if(NOT actual STREQUAL expected)
+  message("The output differs from ${SCENARIO}.expected (- expected, + actual):")
+  find_program(DIFF diff)
+  if(DIFF)
+    execute_process(COMMAND ${DIFF} -u ${SCENARIO}.expected ${WORK}/actual.txt
+                    OUTPUT_VARIABLE difference)
+    message("${difference}")
+  else()
+    message("--- expected\n${expected}\n--- actual\n${actual}")
+  endif()
+  set(failed TRUE)
+endif()
+if(NOT errors STREQUAL "")
+  message("Standard error:\n${errors}")
+endif()
+if(failed)
+  message(FATAL_ERROR "scenario failed; its output is in ${WORK}/actual.txt")
+endif()
