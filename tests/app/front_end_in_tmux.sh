@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Drives quorvel-pc's interactive front end in a real terminal (a tmux pane
+# on a private server): keys typed there reach the PC's programs, the PC's
+# screen and the status line are drawn, Alt+letter arrives as one key, and
+# the prefix key's quit leaves the terminal as it was.
+#   front_end_in_tmux.sh PATH-TO-quorvel-pc
+set -u
+program=$1
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipped"
+    exit 77
+fi
+
+socket=$(mktemp -u /tmp/quorvel-tmux-XXXXXX)
+drive=$(mktemp -d)
+cleanup() {
+    tmux -S "$socket" kill-server >/dev/null 2>&1
+    rm -rf "$drive" "$socket"
+}
+trap cleanup EXIT
+
+t() { tmux -S "$socket" "$@"; }
+screen() { t capture-pane -p -t front; }
+fail() {
+    echo "FAILED: $1"
+    echo "--- the pane:"
+    screen
+    exit 1
+}
+# Waits until the pane shows the text (a fixed string), at most ten seconds.
+wait_for() {
+    for _ in $(seq 1 100); do
+        if screen | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the pane never showed \"$1\""
+}
+
+t new-session -d -s front -x 100 -y 30 \
+    "TERM=xterm-256color $program --clock '2026-01-05 09:00:00' --drive C=$drive; echo \"EXITED \$?\"; sleep 60" \
+    || fail "tmux did not start"
+
+wait_for 'C:\>'
+wait_for '2026-01-05 09:00'
+wait_for 'VGA │ DOS 5.00'
+[ "$(t display -p -t front '#{alternate_on}')" = 1 ] || fail "the PC is not on the alternate screen"
+
+t send-keys -t front 'echo typed in tmux' Enter
+wait_for 'typed in tmux'
+# The echo's output on a line of its own, below the command line.
+screen | grep -qx 'typed in tmux' || fail "the echo's output is not on its own line"
+
+t send-keys -t front 'KEYS' Enter
+wait_for 'Esc twice ends'
+t send-keys -t front M-m
+wait_for '3200h'
+t send-keys -t front F1
+wait_for '3B00h'
+t send-keys -t front Escape
+sleep 0.3
+t send-keys -t front Escape
+wait_for '011Bh'
+sleep 0.3
+[ "$(screen | grep -c '011Bh')" = 2 ] || fail "two lone Esc keys did not arrive as two keys"
+
+t send-keys -t front C-]
+t send-keys -t front s
+wait_for 'SCROLL'
+
+t send-keys -t front C-]
+t send-keys -t front q
+wait_for 'EXITED 0'
+[ "$(t display -p -t front '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
+echo "the front end drew the PC and took its keys in tmux"
