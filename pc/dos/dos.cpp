@@ -53,7 +53,8 @@ Dos::Dos(Machine& machine, DosSettings settings)
     const std::uint64_t seconds = static_cast<std::uint64_t>(start.hour) * 3600u +
                                   static_cast<std::uint64_t>(start.minute) * 60u +
                                   static_cast<std::uint64_t>(start.second);
-    const auto ticks = static_cast<std::uint32_t>(seconds * 0x1800B0u / 86400u);
+    // Rounded up, so that the time read back is the time given.
+    const auto ticks = static_cast<std::uint32_t>((seconds * 0x1800B0u + 86399u) / 86400u);
     machine_.memory.write16(0x046C, static_cast<std::uint16_t>(ticks));
     machine_.memory.write16(0x046E, static_cast<std::uint16_t>(ticks >> 16));
     machine_.memory.write8(0x0470, 0);

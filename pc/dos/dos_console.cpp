@@ -52,10 +52,17 @@ bool Dos::console_key_ready() {
 }
 
 std::uint16_t Dos::console_wait_key() {
-    while (!console_key_ready()) {
-        machine_.wait_for_input([this] {
-            return machine_.memory.read16(bda_key_head) != machine_.memory.read16(bda_key_tail);
-        });
+    for (;;) {
+        const std::uint64_t ticks = machine_.ticks_fallen_due();
+        if (console_key_ready()) {
+            break;
+        }
+        // A BIOS whose status call lets time run has waited already.
+        if (machine_.ticks_fallen_due() == ticks) {
+            machine_.wait_for_input([this] {
+                return machine_.memory.read16(bda_key_head) != machine_.memory.read16(bda_key_tail);
+            });
+        }
     }
     platform::Registers r;
     r.ax = 0x0000;

@@ -115,7 +115,10 @@ bool ProgramContext::bios_key_ready(std::uint8_t function, std::uint16_t* key) {
     return !result.zero();
 }
 
-void ProgramContext::idle() {
+void ProgramContext::idle(std::uint64_t ticks_before_poll) {
+    if (machine_.ticks_fallen_due() != ticks_before_poll) {
+        return;  // the BIOS let time run while it was polled
+    }
     machine_.wait_for_input(
         [this] { return machine_.memory.read16(0x041A) != machine_.memory.read16(0x041C); });
 }

@@ -52,8 +52,9 @@ class ProgramContext {
     std::uint16_t bios_read_key(std::uint8_t function);
     bool bios_key_ready(std::uint8_t function, std::uint16_t* key = nullptr);
     // Lets time pass until a key is in the BIOS buffer or the input source
-    // has had its turn: a program's polling loop spends this much.
-    void idle();
+    // has had its turn, unless time ran since `ticks_before_poll` already:
+    // what a program's polling loop spends between two polls.
+    void idle(std::uint64_t ticks_before_poll);
 
     // Writes a zero-terminated string into the own segment.
     void put_string(std::uint16_t offset, std::string_view text);

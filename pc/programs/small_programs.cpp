@@ -98,8 +98,9 @@ ProgramDefinition make_poll_program(Machine& machine) {
             c.print("POLL: waiting with function 01h; Esc ends.\r\n");
             for (;;) {
                 std::uint16_t seen = 0;
+                const std::uint64_t ticks = c.machine().ticks_fallen_due();
                 if (!c.bios_key_ready(0x01, &seen)) {
-                    c.idle();
+                    c.idle(ticks);
                     continue;
                 }
                 const std::uint16_t key = c.bios_read_key(0x00);

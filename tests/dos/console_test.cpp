@@ -1,0 +1,130 @@
+// Console input waits as a DOS console does: it polls the keyboard service
+// with function 01h until a key is there and then reads it with 00h.
+
+#include <gtest/gtest.h>
+
+#include "tests/dos/dos_fixture.h"
+
+namespace pc::testing {
+namespace {
+
+constexpr RealAddress hook_at{0x9000, 0x0000};
+
+// Presses a key after a number of waits; until then time passes.
+class KeyAfterWaits : public InputSource {
+  public:
+    KeyAfterWaits(VirtualPc& pc, int waits, std::string keys)
+        : pc_(pc), waits_(waits), keys_(std::move(keys)) {}
+    void on_idle(Machine&) override {
+        if (--waits_ == 0) {
+            pc_.type_text(keys_);
+        }
+        if (waits_ < -10) {
+            throw SessionEnded{"no more keys"};
+        }
+    }
+
+  private:
+    VirtualPc& pc_;
+    int waits_;
+    std::string keys_;
+};
+
+struct ConsoleCase {
+    const char* name;
+    std::uint16_t ax;
+    std::string typed;
+};
+
+const ConsoleCase console_cases[] = {
+    {"InputWithEcho", 0x0100, "a"},
+    {"InputWithoutEcho", 0x0800, "a"},
+    {"DirectInput", 0x0700, "a"},
+    {"BufferedLine", 0x0A00, "ab\r"},
+};
+
+class ConsoleInput : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(ConsoleInput, PollsWithStatusThenReads) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    Machine& m = pc.machine;
+    std::vector<std::uint8_t> functions;
+    const RealAddress previous = m.vector(0x16);
+    m.register_routine(
+        hook_at,
+        [&] {
+            functions.push_back(m.cpu.ah());
+            m.jump(previous);
+        },
+        "recording hook");
+    m.set_vector(0x16, hook_at);
+    KeyAfterWaits input(pc, 5, GetParam().typed);
+    const std::uint64_t ticks_before = m.ticks_fallen_due();
+    run_in_program(
+        pc,
+        [&](ProgramContext& context) {
+            context.machine().memory.write8(
+                RealAddress{context.own_segment(), ProgramContext::line_buffer}, 10);
+            platform::Registers r;
+            r.ax = GetParam().ax;
+            r.ds = context.own_segment();
+            r.dx = ProgramContext::line_buffer;
+            context.dos(r);
+        },
+        "", &input);
+    // Several polls while no key was there, and no read before the key came.
+    ASSERT_GE(functions.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(functions[i], 0x01) << i;
+    }
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), 0x00),
+              static_cast<long>(GetParam().typed.size()));
+    EXPECT_EQ(functions.back(), 0x00);
+    EXPECT_GE(m.ticks_fallen_due() - ticks_before, 4u);  // time ran while it waited
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, ConsoleInput, ::testing::ValuesIn(console_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(Console, LineEditorTakesBackspaceAndGivesTheLine) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    pc.type_text("abx\bc\r");
+    std::string line;
+    run_in_program(pc, [&](ProgramContext& context) { line = context.read_line(20); });
+    EXPECT_EQ(line, "abc");
+    EXPECT_EQ(pc.take_output(), "abx\b \bc\r\n");
+}
+
+TEST(Console, ExtendedKeyReadsAsZeroThenScanCode) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    pc.type_key(*Bios::named_key("F1"));
+    std::uint8_t first = 0xFF, second = 0;
+    run_in_program(pc, [&](ProgramContext& context) {
+        first = context.read_character();
+        second = context.read_character();
+    });
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0x3B);
+}
+
+TEST(Console, DisplayStringGoesThroughBiosTeletype) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    run_in_program(pc, [&](ProgramContext& context) {
+        context.put_string(ProgramContext::text_buffer, "Hi$ignored");
+        platform::Registers r;
+        r.ax = 0x0900;
+        r.ds = context.own_segment();
+        r.dx = ProgramContext::text_buffer;
+        context.dos(r);
+    });
+    EXPECT_EQ(pc.take_output(), "Hi");
+    EXPECT_EQ(pc.bios.cell(0, 0) & 0xFF, 'H');
+    EXPECT_EQ(pc.bios.cell(0, 1) & 0xFF, 'i');
+}
+
+}  // namespace
+}  // namespace pc::testing
