@@ -1,0 +1,108 @@
+// The front end's costs: how fast a headless run lets virtual time pass, and
+// what an interactive session spends while the PC sits idle.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/interactive_session.h"
+#include "app/script.h"
+#include "app/script_runner.h"
+#include "pc/virtual_pc.h"
+#if QUORVEL_HAS_PROGRAM
+#include "app/quorvel_program.h"
+#endif
+
+namespace {
+
+pc::VirtualPcConfig bench_config() {
+    pc::VirtualPcConfig config;
+    config.start = pc::DosDateTime{2026, 1, 5, 9, 0, 0};
+    return config;  // drive C: a temporary folder of the PC's own
+}
+
+app::Script script_of(const std::string& text) {
+    return app::parse_script(
+        text, [](std::string_view) { return true; }, [](std::string_view) { return true; });
+}
+
+// Runs the script headless and returns the virtual seconds it took.
+double run_headless(pc::VirtualPc& pc, const std::string& text) {
+    std::ostringstream out;
+    app::ScriptRunner runner(script_of(text).commands, pc.bios, pc.dos, out);
+    const std::uint64_t before = pc.machine.cycles();
+    pc.run(runner);
+    return static_cast<double>(pc.machine.cycles() - before) /
+           static_cast<double>(pc::Machine::cpu_hz);
+}
+
+// The shell waiting at its prompt for an hour of virtual time.
+void BM_HeadlessIdleAtPrompt(benchmark::State& state) {
+    double virtual_seconds = 0;
+    for (auto _ : state) {
+        pc::VirtualPc pc(bench_config());
+        virtual_seconds += run_headless(pc, "wait 60 min\n");
+    }
+    state.counters["virtual_s_per_s"] =
+        benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessIdleAtPrompt)->Unit(benchmark::kMillisecond);
+
+#if QUORVEL_HAS_PROGRAM
+// QUORVEL resident with a one-minute idle time: an hour at the prompt, the
+// screen blank and the message moving for most of it.
+void BM_HeadlessIdleWithQuorvelBlanking(benchmark::State& state) {
+    double virtual_seconds = 0;
+    for (auto _ : state) {
+        pc::VirtualPc pc(bench_config());
+        pc.register_program(quorvel_program_definition());
+        virtual_seconds += run_headless(pc, "type QUORVEL T1<Enter>\nwait 60 min\n");
+    }
+    state.counters["virtual_s_per_s"] =
+        benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessIdleWithQuorvelBlanking)->Unit(benchmark::kMillisecond);
+#endif
+
+// A terminal that takes the output and has no keys.
+class NullTerminal : public app::TerminalIo {
+  public:
+    void write(std::string_view bytes) override { written += bytes.size(); }
+    std::string read(std::chrono::milliseconds) override { return {}; }
+    bool input_closed() const override { return false; }
+    app::TerminalSize size() const override { return {80, 26}; }
+    bool take_resized() override { return false; }
+    std::size_t written = 0;
+};
+
+// What the interactive session does at every tick while the PC idles at the
+// prompt: read the screen, build the frame, find that nothing changed. At
+// 18.2 ticks a second this is the idle session's work besides sleeping;
+// `core_percent` is the share of one core it takes.
+void BM_InteractiveIdleRedraw(benchmark::State& state) {
+    pc::VirtualPc pc(bench_config());
+    NullTerminal terminal;
+    app::SessionInfo info;
+    info.start = {2026, 1, 5, 9, 0, 0};
+    app::InteractiveSession session(terminal, pc.bios, info, app::ColourDepth::true_colour);
+    for (int row = 0; row < 25; ++row) {
+        for (char c : std::string("C:\\>dir   Volume in drive C has no label")) {
+            pc.bios.video().teletype(0, static_cast<std::uint8_t>(c), 0x07);
+        }
+    }
+    session.refresh(pc.machine, true);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
+    }
+    const double seconds_each =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["core_percent"] = seconds_each * 18.2065 * 100.0;
+}
+BENCHMARK(BM_InteractiveIdleRedraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
