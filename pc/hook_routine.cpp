@@ -17,6 +17,9 @@ Machine::Routine make_hook_routine(Machine& machine, platform::HookFunction func
             const std::uint16_t sp = machine.cpu.sp;
             machine.cpu = entry;
             machine.cpu.sp = sp;
+            if (exit.interrupts_enabled) {
+                machine.cpu.flags |= platform::interrupt_flag;
+            }
             machine.jump(RealAddress::from(exit.pass_to));
             return;
         }

@@ -13,9 +13,16 @@ namespace platform {
 struct HookExit {
     FarPointer pass_to{};
     bool pass_on = false;
+    // Passing on normally happens with interrupts disabled, as an interrupt
+    // instruction leaves them for the previous handler; a handler may instead
+    // pass on with them still enabled.
+    bool interrupts_enabled = false;
 };
 
-constexpr HookExit pass_on_to(FarPointer previous) { return HookExit{previous, true}; }
+constexpr HookExit pass_on_to(FarPointer previous) { return HookExit{previous, true, false}; }
+constexpr HookExit pass_on_enabled_to(FarPointer previous) {
+    return HookExit{previous, true, true};
+}
 constexpr HookExit return_to_caller() { return HookExit{}; }
 
 using HookFunction = HookExit (*)(Registers& caller);

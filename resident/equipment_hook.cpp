@@ -18,7 +18,7 @@ platform::HookExit answer_with_segment(const ResidentBlock& b, platform::Registe
 platform::HookExit equipment_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
-    const platform::HookExit pass_on = platform::pass_on_to(b.hook_table.prev_int11);
+    const platform::HookExit pass_on = platform::pass_on_enabled_to(b.hook_table.prev_int11);
     if (caller.ax != resident_request_ax) {
         return pass_on;
     }
