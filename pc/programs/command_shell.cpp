@@ -486,8 +486,8 @@ void CommandShell::dir(const std::string& arguments) {
                                      pad_left(std::to_string(hour % 12 == 0 ? 12 : hour % 12), 2) +
                                      ":" + two_digits(minute) + (hour < 12 ? "a" : "p");
             context_.print(
-                pad_right(base, 9) + pad_right(extension, 4) +
-                (is_directory ? std::string("    <DIR>    ") : pad_left(with_thousands(size), 13)) +
+                pad_right(base, 8) + " " + pad_right(extension, 3) +
+                (is_directory ? std::string(" <DIR>    ") : pad_left(std::to_string(size), 10)) +
                 " " + when + "\r\n");
         }
         if (!is_directory) {
@@ -508,7 +508,7 @@ void CommandShell::dir(const std::string& arguments) {
     space.dx = static_cast<std::uint16_t>(drive - 'A' + 1);
     const platform::Registers s = context_.dos(space);
     const std::uint64_t free = static_cast<std::uint64_t>(s.ax) * s.bx * s.cx;
-    context_.print(pad_left(std::to_string(files), 8) + " file(s)" +
+    context_.print(pad_left(std::to_string(files), 9) + " file(s)" +
                    pad_left(with_thousands(bytes), 15) + " bytes\r\n");
     context_.print(pad_left(with_thousands(free), 31) + " bytes free\r\n");
 }
