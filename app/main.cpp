@@ -29,6 +29,9 @@ namespace {
 
 constexpr int exit_bad_usage = 2;
 constexpr int exit_machine_fault = 3;
+// Headless runs give every drive this size, so that a script's output is the
+// same on every host.
+constexpr std::uint64_t script_drive_capacity_bytes = 32ull * 1024 * 1024;
 
 pc::Adapter adapter_of(app::AdapterChoice choice) {
     switch (choice) {
@@ -147,6 +150,8 @@ int main(int argc, char** argv) {
                                      : app::keys_for_text(options.command_line + "\n");
 
     if (options.script) {
+        // The host's free space would change what DIR prints from run to run.
+        config.drive_capacity_bytes = script_drive_capacity_bytes;
         try {
             pc::VirtualPc pc(config);
 #if QUORVEL_HAS_PROGRAM
