@@ -23,6 +23,11 @@
 
 namespace {
 
+// Packed 16-bit fields of the block are copied before a check binds them.
+std::uint16_t word(std::uint16_t value) {
+    return value;
+}
+
 namespace fs = std::filesystem;
 namespace k = screen_test::keys;
 using screen_test::DiskMachine;
@@ -184,7 +189,7 @@ TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
         EXPECT_FALSE(blank(b));
         EXPECT_EQ(b.run_flags & quorvel::blank_request, 0);
         EXPECT_EQ(tones(), 1u);
-        EXPECT_EQ(b.last_key, k::q) << "the key that dismissed the message is consumed";
+        EXPECT_EQ(word(b.last_key), k::q) << "the key that dismissed the message is consumed";
         EXPECT_TRUE(pc.bios.display_enabled());
         for (std::uint16_t i = 80; i < colour_cells; ++i) {
             ASSERT_EQ(pc.video_word(i), before[i]) << "cell " << i;

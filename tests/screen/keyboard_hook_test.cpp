@@ -14,6 +14,11 @@
 
 namespace {
 
+// Packed 16-bit fields of the block are copied before a check binds them.
+std::uint16_t word(std::uint16_t value) {
+    return value;
+}
+
 namespace k = screen_test::keys;
 using screen_test::ScreenMachine;
 
@@ -63,8 +68,8 @@ TEST_F(HookTest, KeyOtherThanTheHotKeyIsReturnedAndReloadsTheIdleCountdown) {
     b().idle_countdown = 7;
     sm.type({k::a});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::a);
-    EXPECT_EQ(b().idle_countdown, b().idle_reload);
-    EXPECT_EQ(b().last_key, k::a);
+    EXPECT_EQ(word(b().idle_countdown), word(b().idle_reload));
+    EXPECT_EQ(word(b().last_key), k::a);
 }
 
 class PassedOnCall : public HookTest, public ::testing::WithParamInterface<std::uint16_t> {};
@@ -95,7 +100,7 @@ TEST_F(HookTest, BlankingFillsTheWholeAreaAndTheRestorePutsItBackExactly) {
     for (std::uint16_t i = 0; i < colour_cells; ++i) {
         ASSERT_EQ(sm.video_word(0xB800, i), 0x0700) << i;
     }
-    EXPECT_EQ(b().saved_cursor, 0x0A14);
+    EXPECT_EQ(word(b().saved_cursor), 0x0A14);
     sm.bios.video().set_cursor(0, 3, 3);
     sm.type({k::x, k::n});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n);
@@ -107,7 +112,7 @@ TEST_F(HookTest, BlankingFillsTheWholeAreaAndTheRestorePutsItBackExactly) {
 TEST_F(HookTest, Function10hReadsAreInterceptedAndTheHookReadsWithThemToo) {
     sm.type({k::a});
     EXPECT_EQ(sm.keyboard_call(0x1000).ax, k::a);
-    EXPECT_EQ(b().key_read_function, 0x1000);
+    EXPECT_EQ(word(b().key_read_function), 0x1000);
 }
 
 struct UnblankCase {
@@ -296,7 +301,7 @@ TEST_F(HookTest, ClearSetsTheShortIdleCountdown) {
     b().clear_delay = 55;
     sm.type({k::alt_m, k::c});
     sm.keyboard_call(0x0000);
-    EXPECT_EQ(b().idle_countdown, 55);
+    EXPECT_EQ(word(b().idle_countdown), 55);
 }
 
 TEST_F(HookTest, MenuShowsItsLineOnTheTopRowWithTheRestBlanked) {
@@ -320,7 +325,7 @@ TEST_F(HookTest, HotKeyWithFewerThanEightyColumnsReachesTheProgram) {
     b().idle_countdown = 9;
     sm.type({k::alt_m});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::alt_m);
-    EXPECT_EQ(b().idle_countdown, 9);
+    EXPECT_EQ(word(b().idle_countdown), 9);
     EXPECT_TRUE(sm.input.keys.empty());
 }
 

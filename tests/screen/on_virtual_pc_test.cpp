@@ -88,7 +88,8 @@ TEST_P(TypicalEvent, IdleBlankKeyRestore) {
                 return false;
             }
             file_while_blank = std::filesystem::exists(file);
-            filled = screen_cells(m, 8000) == std::vector<std::uint16_t>(8000, b.fill_cell);
+            filled = screen_cells(m, 8000) ==
+                     std::vector<std::uint16_t>(8000, std::uint16_t{b.fill_cell});
             q.pc.type_key(k::x);
             return true;
         },

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Packed 16-bit fields of the block are copied before a check binds them.
+std::uint16_t word(std::uint16_t value) {
+    return value;
+}
+
 using quorvel::TextEnd;
 using screen_test::ScreenMachine;
 
@@ -48,7 +53,7 @@ TEST_F(TextOutput, WritesFromThePositionInTextAttrAndKeepsTheStart) {
     EXPECT_EQ(cell(5, 10), 0x7048);
     EXPECT_EQ(cell(5, 12), 0x7021);
     EXPECT_EQ(cell(5, 13), 0x0E2E);
-    EXPECT_EQ(b().out_start, pos(5, 10));
+    EXPECT_EQ(word(b().out_start), pos(5, 10));
     EXPECT_EQ(b().out_end_column, 13);
     EXPECT_EQ(b().out_flags, 0);
 }
@@ -65,7 +70,7 @@ TEST_F(TextOutput, OriginIsAddedToEveryPosition) {
     quorvel::set_cursor_absolute(pos(7, 8));
     EXPECT_EQ(sm.bios.video().cursor(0), pos(7, 8));
     quorvel::save_cursor();
-    EXPECT_EQ(b().saved_cursor, pos(7, 8));
+    EXPECT_EQ(word(b().saved_cursor), pos(7, 8));
 }
 
 TEST_F(TextOutput, SwapMarkerChangesTheAttributeForWhatFollowsAndStays) {
@@ -120,7 +125,7 @@ TEST_F(TextOutput, ChirpSoundsUntilTheNextTickAndPutsTheSpeakerBack) {
     EXPECT_LE(sounds[0].end_cycle - sounds[0].start_cycle, pc::Machine::cycles_per_tick + 1000);
     EXPECT_EQ(sm.machine.port_in(0x61), speaker_before);
     const std::uint32_t ticks = sm.machine.memory.read16(pc::RealAddress{0x40, 0x6C});
-    EXPECT_EQ(b().chirp_start_low, ticks - 1);
+    EXPECT_EQ(word(b().chirp_start_low), ticks - 1);
 }
 
 TEST_F(TextOutput, TextLongerThanTheRowIsCutAfterTheLastColumn) {
