@@ -165,8 +165,9 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 pixel(0, y, bright);
                 pixel(w - 1, y, bright);
             }
-            for (int x = 0; x < w; ++x) {
-                const int y = x * (h - 1) / (w - 1);
+            // The diagonals stay inside the frame.
+            for (int x = 1; x < w - 1; ++x) {
+                const int y = 1 + (x - 1) * (h - 3) / (w - 3);
                 pixel(x, y, 1 % size.colours);
                 pixel(x, h - 1 - y, 1 % size.colours);
             }
