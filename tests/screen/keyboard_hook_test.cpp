@@ -357,6 +357,41 @@ TEST_F(HookTest, CallDuringTheMenuLeavesTheBlankRequestAndTheMoveForLater) {
     EXPECT_TRUE(blank()) << "the next call after the menu serves it";
 }
 
+TEST_F(HookTest, RequestRaisedWhileAReadWaitsIsServedAtTheNextCall) {
+    bool raised = false;
+    sm.input.at_wait = [&](pc::Machine&) {
+        if (!raised) {
+            raised = true;
+            b().run_flags |= quorvel::blank_request;
+        }
+    };
+    sm.type({k::a});
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::a);
+    EXPECT_FALSE(blank()) << "the waiting read serves nothing";
+    sm.input.at_wait = nullptr;
+    sm.keyboard_call(0x0100);
+    EXPECT_TRUE(blank()) << "even though a key reloaded the idle countdown meanwhile";
+}
+
+TEST_F(HookTest, ReadDuringThePasswordEntryGetsItsKeyWithoutASecondDialogue) {
+    set_password("ab");
+    blank_by_status_poll();
+    tones();
+    std::uint16_t nested_key = 0;
+    bool nested = false;
+    sm.input.at_wait = [&](pc::Machine&) {
+        if (!nested && !sm.input.keys.empty() && sm.input.keys.front() == k::z) {
+            nested = true;
+            nested_key = sm.keyboard_call(0x0000).ax;  // another program reads a key
+        }
+    };
+    sm.type({k::x, k::z, k::a, k::b, k::enter, k::n});
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n);
+    EXPECT_EQ(nested_key, k::z);
+    EXPECT_EQ(tones(), 1u) << "one entry only";
+    EXPECT_FALSE(blank());
+}
+
 TEST_F(HookTest, BusyLeavesPendingRequestsAlone) {
     b().state_flags |= quorvel::busy;
     b().run_flags |= quorvel::blank_request;
