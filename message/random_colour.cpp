@@ -63,10 +63,22 @@ bool attribute_refused(std::uint8_t attribute) {
     return (attribute & 0x80) == 0 && (attribute >> 4) == (attribute & 0x0F);
 }
 
+// Draws until an attribute is not refused. In the minute after midnight, in
+// the first hour of the tick count, every draw is 00h; rather than hold the
+// keyboard call for up to a minute, after a few refused draws the last one is
+// stepped on to the next attribute that is not refused.
 void random_colour() {
-    std::uint8_t c;
-    do {
+    constexpr int draws_before_stepping = 32;
+    std::uint8_t c = 0;
+    for (int draw = 0; draw < draws_before_stepping; ++draw) {
         c = random_upto(255);
+        if (!attribute_refused(c)) {
+            own_block().text_attr = c;
+            return;
+        }
+    }
+    do {
+        c = static_cast<std::uint8_t>(c + 1);
     } while (attribute_refused(c));
     own_block().text_attr = c;
 }

@@ -195,21 +195,17 @@ TEST(Colour, RandomColourIsNeverRefused) {
 }
 
 // In the minute after midnight, in the first hour of the tick count, the
-// multiplier is 0: every draw is 00h, which is refused, and random_colour
-// waits until the timer moves the clock to the next minute.
-TEST(Colour, RandomColourAtMidnightWaitsForTheNextMinute) {
+// multiplier is 0 and every draw is 00h, which is refused: random_colour must
+// not hold the keyboard call until the clock moves on.
+TEST(Colour, RandomColourAtMidnightDoesNotWaitForTheNextMinute) {
     MessagePc pc;
     pc.set_ticks(0x0123);
     pc.set_clock(0, 0);
     int ticks = 0;
-    pc.on_tick = [&] {
-        if (++ticks == 100) {
-            pc.set_clock(0, 1);
-        }
-    };
+    pc.on_tick = [&] { ++ticks; };
     quorvel::random_colour();
-    EXPECT_GE(ticks, 100);
-    EXPECT_FALSE(quorvel::attribute_refused(pc.block().text_attr));
+    EXPECT_LT(ticks, 5);
+    EXPECT_EQ(pc.block().text_attr, 0x01);
 }
 
 }  // namespace
