@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -11,19 +12,27 @@ namespace {
 
 using quorvel::ResidentBlock;
 
+// The block's bytes as they lie in memory, written at the members' offsets
+// (the packed record itself is never constructed on the host).
 class ResidentFields : public testing::Test {
   protected:
     ResidentFields() {
-        block = ResidentBlock{};
-        block.state_flags = quorvel::blanked | quorvel::move_due;
-        block.run_flags = quorvel::short_beep;
-        block.hotkey = 0x3200;
-        block.idle_reload = 5465;
-        block.max_column = 79;
-        std::memcpy(block.message_text, "Quorvel ON!\0junk", 16);
-        block.hook_table.prev_int16 = {0xE82E, 0xF000};
-        block.hook_table.signature[0] = 'Q';
-        block.hook_table.signature[1] = 'u';
+        bytes[offsetof(ResidentBlock, state_flags)] = quorvel::blanked | quorvel::move_due;
+        bytes[offsetof(ResidentBlock, run_flags)] = quorvel::short_beep;
+        put16(offsetof(ResidentBlock, hotkey), 0x3200);
+        put16(offsetof(ResidentBlock, idle_reload), 5465);
+        bytes[offsetof(ResidentBlock, max_column)] = 79;
+        std::memcpy(&bytes[offsetof(ResidentBlock, message_text)], "Quorvel ON!\0junk", 16);
+        const std::size_t hook_table = offsetof(ResidentBlock, hook_table);
+        put16(hook_table + offsetof(quorvel::HookTable, prev_int16), 0xE82E);
+        put16(hook_table + offsetof(quorvel::HookTable, prev_int16) + 2, 0xF000);
+        bytes[hook_table + offsetof(quorvel::HookTable, signature)] = 'Q';
+        bytes[hook_table + offsetof(quorvel::HookTable, signature) + 1] = 'u';
+    }
+
+    void put16(std::size_t at, std::uint16_t value) {
+        bytes[at] = static_cast<std::uint8_t>(value);
+        bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
     }
 
     std::string value(std::string_view name) {
@@ -31,11 +40,10 @@ class ResidentFields : public testing::Test {
         if (!field) {
             return "(no such field)";
         }
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&block);
         return app::field_value_text(*field, [&](std::uint16_t at) { return bytes[at]; });
     }
 
-    ResidentBlock block;
+    std::array<std::uint8_t, sizeof(ResidentBlock)> bytes{};
 };
 
 TEST_F(ResidentFields, ValuesAreShownByKind) {
