@@ -277,14 +277,14 @@ DosError Dos::write_handle(std::uint16_t handle, RealAddress buffer, std::uint16
     }
     // A full drive takes only what fits: the write comes back short.
     const std::uint64_t end = static_cast<std::uint64_t>(position) + count;
-    const std::uint64_t growth =
-        end > static_cast<std::uint64_t>(st.st_size)
-            ? end - static_cast<std::uint64_t>(std::max<off_t>(st.st_size, position))
-            : 0;
+    // A write past the end also fills the gap before it, which takes room too.
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t growth = end > size ? end - size : 0;
     const std::uint64_t room = files_.free_bytes(f->drive);
     std::uint16_t allowed = count;
     if (growth > room) {
-        allowed = static_cast<std::uint16_t>(count - (growth - room));
+        const std::uint64_t excess = growth - room;
+        allowed = excess >= count ? 0 : static_cast<std::uint16_t>(count - excess);
     }
     std::vector<std::uint8_t> bytes(allowed);
     for (std::uint16_t i = 0; i < allowed; ++i) {

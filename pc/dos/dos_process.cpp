@@ -344,6 +344,9 @@ void Dos::end_program(const RunningProgram& program, TerminationType type) {
 }
 
 void Dos::terminate(std::uint8_t exit_code, TerminationType type) {
+    if (running_.empty()) {
+        machine_.fault("program termination with no program running");
+    }
     throw ProgramTermination{current_psp_, exit_code, type};
 }
 

@@ -162,6 +162,20 @@ const FileCase file_cases[] = {
      [](TemporaryFolder& f) { f.write("OUT.BIN", std::string(1000, 'o')); },
      [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D01, "OUT.BIN").ax, 1000); },
      false, 1000, 1000},
+    {"WritePastTheEndOfAFullDrive",
+     {},
+     [](ProgramContext& c) {
+         const std::uint16_t h = path_call(c, 0x3C00, "OUT.BIN").ax;
+         platform::Registers seek;
+         seek.ax = 0x4200;
+         seek.bx = h;
+         seek.cx = 0x0001;  // 64 KiB on: the gap alone is more than the drive holds
+         c.dos(seek);
+         return write_bytes(c, h, 100);
+     },
+     false,
+     0,
+     1000},
 };
 
 class FileErrors : public ::testing::TestWithParam<FileCase> {};
