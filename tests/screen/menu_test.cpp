@@ -130,10 +130,11 @@ TEST_F(EditorEdges, SwapBytesInTheMessageNeverLetTheTextRunPastItsField) {
     EXPECT_EQ(b().expanded_text[0], expanded_first);
 }
 
-TEST_F(EditorEdges, WiderScreensKeepTheColumnsBeyondEightyCleared) {
-    b().max_column = 131;  // as read for a 132-column screen
-    // The hook reads the video state itself; run the menu alone here.
-    for (std::uint8_t c = 0; c < 80; ++c) {
+TEST_F(EditorEdges, OnAWiderRowOnlyTheFirstEightyCellsAreClearedBack) {
+    // As read for a 132-column screen: the menu blanks the row to column 131,
+    // which on this 80-column page are the cells that follow in memory.
+    b().max_column = 131;
+    for (std::uint8_t c = 0; c < 160; ++c) {
         sm.machine.memory.write16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * c)},
                                   0x0741);
     }
@@ -141,7 +142,11 @@ TEST_F(EditorEdges, WiderScreensKeepTheColumnsBeyondEightyCleared) {
     quorvel::save_top_row();
     quorvel::run_menu();
     quorvel::restore_top_row();
-    EXPECT_EQ(sm.bios.cell(0, 79), 0x0741);
+    for (std::uint8_t c = 0; c < 80; ++c) {
+        EXPECT_EQ(sm.bios.cell(0, c), 0x0741) << c;
+    }
+    EXPECT_EQ(sm.bios.cell(1, 51), 0x7020) << "the cells beyond column 79 stay cleared";
+    EXPECT_EQ(sm.bios.cell(1, 52), 0x0741);
     EXPECT_EQ(b().last_key & 0xFF, 0x1B);
 }
 
