@@ -36,6 +36,10 @@ struct ConsoleCase {
     std::string typed;
 };
 
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ConsoleCase console_cases[] = {
     {"InputWithEcho", 0x0100, "a"},
     {"InputWithoutEcho", 0x0800, "a"},

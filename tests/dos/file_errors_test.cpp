@@ -20,6 +20,10 @@ struct FileCase {
     std::uint64_t capacity = 0;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 platform::Registers write_bytes(ProgramContext& c, std::uint16_t handle, std::uint16_t count) {
     platform::Registers r;
     r.ax = 0x4000;

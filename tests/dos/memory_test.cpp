@@ -76,6 +76,10 @@ struct ResidentCase {
     std::uint16_t kept_paragraphs;  // the prefix block afterwards
 };
 
+void PrintTo(const ResidentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ResidentCase resident_cases[] = {
     {"Function31Paragraphs", false, 0x0030, 0x0030},
     {"Interrupt27BytesRoundedUp", true, 0x0301, 0x0031},

@@ -16,6 +16,10 @@ struct PathCase {
     const char* host_file;  // where it must land, relative to the drive folder
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PathCase escaping_cases[] = {
     {"ParentOfRoot", "..\\ESCAPED.TXT", "ESCAPED.TXT"},
     {"ManyParents", "..\\..\\..\\..\\ESCAPED.TXT", "ESCAPED.TXT"},
@@ -78,6 +82,10 @@ struct NameCase {
     const char* host_file;
     const char* dos_path;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NameCase name_cases[] = {
     {"LowerCaseHost", "readme.txt", "README.TXT"},

@@ -16,6 +16,10 @@ struct ShellCase {
     std::function<void(TemporaryFolder&)> prepare = {};
 };
 
+void PrintTo(const ShellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ShellCase shell_cases[] = {
     {"Echo", {"ECHO hello world"}, {"C:\\>ECHO hello world\r\nhello world\r\n\r\nC:\\>"}},
     {"EchoAlone", {"echo"}, {"ECHO is on\r\n"}},

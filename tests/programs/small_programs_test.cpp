@@ -42,6 +42,10 @@ struct KeysCase {
     const char* grey_left_shown;
 };
 
+void PrintTo(const KeysCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const KeysCase keys_cases[] = {
     {"ExtendedRead", "", "4BE0h"},
     {"StandardRead", " /S", "4B00h"},
