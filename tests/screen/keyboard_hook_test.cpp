@@ -297,6 +297,37 @@ INSTANTIATE_TEST_SUITE_P(
                                k::alt_m}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+struct HotKeyCharacterCase {
+    const char* name;
+    std::uint16_t hotkey;
+    std::vector<std::uint16_t> typed;
+    std::uint16_t expected;
+};
+
+class HotKeyCharacter : public HookTest,
+                        public ::testing::WithParamInterface<HotKeyCharacterCase> {};
+
+// The hook dispatches on the character byte of the key that ended the menu,
+// so a hot key with the character of Clear or Esc ends it as those do.
+TEST_P(HotKeyCharacter, DecidesHowTheMenuEnds) {
+    b().hotkey = GetParam().hotkey;
+    for (std::uint16_t key : GetParam().typed) {
+        sm.input.keys.push_back(key);
+    }
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, GetParam().expected);
+    EXPECT_TRUE(sm.input.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HotKeyCharacter,
+    ::testing::Values(
+        HotKeyCharacterCase{
+            "character_43h_ends_as_clear", k::upper_c, {k::upper_c, k::upper_c}, k::alt_n},
+        HotKeyCharacterCase{
+            "character_1bh_ends_as_escape", k::escape, {k::escape, k::escape, k::q}, k::q},
+        HotKeyCharacterCase{"extended_hot_key_is_recognised", k::f1, {k::f1, k::f1}, k::f1}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
 TEST_F(HookTest, ClearSetsTheShortIdleCountdown) {
     b().clear_delay = 55;
     sm.type({k::alt_m, k::c});
