@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "app/cp437.h"
 #include "app/pc_screen.h"
 #include "pc/bios/bios.h"
+#include "pc/bios/bios_data_area.h"
 #include "pc/bios/key_table.h"
 #include "pc/virtual_pc.h"
 
@@ -181,6 +183,36 @@ void InteractiveSession::overlay_help(TerminalFrame& frame) const {
     }
 }
 
+TerminalFrame InteractiveSession::current_frame() {
+    const pc::VideoView view = bios_.video_view();
+    if (view.text) {
+        graphics_frame_kept_.reset();
+        return frame_of(take_snapshot(bios_));
+    }
+    const pc::Memory& memory = bios_.machine().memory;
+    const std::uint8_t* window = memory.host(static_cast<std::uint32_t>(view.segment) << 4);
+    constexpr std::size_t window_bytes = 0x10000;
+    const std::vector<std::uint8_t> state = {
+        view.mode,
+        view.page,
+        memory.read8(pc::bda::base + pc::bda::palette),
+        bios_.display_ports().mode_control(),
+        static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
+    };
+    const bool same = graphics_frame_kept_ && state == graphics_state_seen_ &&
+                      graphics_memory_seen_.size() == window_bytes &&
+                      std::memcmp(graphics_memory_seen_.data(), window, window_bytes) == 0 &&
+                      ++graphics_redraws_since_read_ < graphics_full_read_every;
+    if (same) {
+        return *graphics_frame_kept_;
+    }
+    graphics_state_seen_ = state;
+    graphics_memory_seen_.assign(window, window + window_bytes);
+    graphics_redraws_since_read_ = 0;
+    graphics_frame_kept_ = frame_of(take_snapshot(bios_));
+    return *graphics_frame_kept_;
+}
+
 std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
     const Clock::time_point now = Clock::now();
     if (!force && now - last_frame_ < frame_interval) {
@@ -192,7 +224,7 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
         renderer_.set_terminal_size(size.columns, size.rows);
         renderer_.invalidate();
     }
-    TerminalFrame frame = frame_of(take_snapshot(bios_));
+    TerminalFrame frame = current_frame();
     if (help_shown_) {
         overlay_help(frame);
         frame.cursor_visible = false;

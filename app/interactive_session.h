@@ -70,6 +70,11 @@ class InteractiveSession : public pc::InputSource {
     double effective_speed() const { return info_.speed * boost_; }
 
     static constexpr std::chrono::milliseconds frame_interval{15};
+    // Reading every pixel of a graphics page is the costly part of a redraw,
+    // so the frame is kept while the video memory the CPU sees and the
+    // mode's state stay the same; it is read afresh every this many redraws
+    // anyway, since three of the planar modes' four planes lie in the adapter.
+    static constexpr int graphics_full_read_every = 16;
     // When the PC runs faster than the wall clock, the terminal is still
     // read this often.
     static constexpr std::chrono::milliseconds input_check_interval{10};
@@ -89,6 +94,9 @@ class InteractiveSession : public pc::InputSource {
     void set_boost(double boost, pc::Machine& machine);
     std::string status_line(const pc::Machine& machine) const;
     void overlay_help(TerminalFrame& frame) const;
+    // The frame of the PC's screen, reused from the last redraw where it
+    // cannot have changed.
+    TerminalFrame current_frame();
 
     TerminalIo& terminal_;
     pc::Bios& bios_;
@@ -102,6 +110,10 @@ class InteractiveSession : public pc::InputSource {
     std::uint64_t cycle_origin_ = 0;
     double boost_ = 1.0;
     Clock::time_point last_frame_{};
+    std::optional<TerminalFrame> graphics_frame_kept_;
+    std::vector<std::uint8_t> graphics_memory_seen_;
+    std::vector<std::uint8_t> graphics_state_seen_;
+    int graphics_redraws_since_read_ = 0;
     Clock::time_point last_input_check_{};
     std::optional<Clock::time_point> escape_since_;
 

@@ -105,4 +105,28 @@ void BM_InteractiveIdleRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_InteractiveIdleRedraw)->Unit(benchmark::kMicrosecond);
 
+// The same in the largest graphics mode, 640x480 in 16 colours, where every
+// redraw reads all the pixels.
+void BM_InteractiveIdleRedrawGraphics(benchmark::State& state) {
+    pc::VirtualPc pc(bench_config());
+    NullTerminal terminal;
+    app::SessionInfo info;
+    info.start = {2026, 1, 5, 9, 0, 0};
+    app::InteractiveSession session(terminal, pc.bios, info, app::ColourDepth::true_colour);
+    pc.bios.video().set_mode(0x12);
+    for (std::uint16_t x = 0; x < 640; ++x) {
+        pc.bios.video().write_pixel(0, x, static_cast<std::uint16_t>(x * 479 / 639), 15);
+    }
+    session.refresh(pc.machine, true);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
+    }
+    const double seconds_each =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    state.counters["core_percent"] = seconds_each * 18.2065 * 100.0;
+}
+BENCHMARK(BM_InteractiveIdleRedrawGraphics)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

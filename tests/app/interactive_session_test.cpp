@@ -99,6 +99,30 @@ TEST_F(InteractiveSessionTest, TheScreenAndStatusLineAreDrawn) {
     EXPECT_EQ(terminal.written, "");
 }
 
+TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanesChange) {
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    bios.video().set_mode(0x12);
+    session.refresh(machine, true);
+    terminal.written.clear();
+    session.refresh(machine, true);
+    EXPECT_EQ(terminal.written, "");
+    // Colour 1 lies in plane 0, which the CPU sees: drawn at the next redraw.
+    for (std::uint16_t x = 0; x < 64; ++x) {
+        bios.video().write_pixel(0, x, 0, 1);
+    }
+    session.refresh(machine, true);
+    EXPECT_NE(terminal.written.find("38;2;0;0;170"), std::string::npos);
+    // Colour 4 lies in plane 2 only: drawn within the full-read interval.
+    terminal.written.clear();
+    for (std::uint16_t x = 0; x < 64; ++x) {
+        bios.video().write_pixel(0, x, 100, 4);
+    }
+    for (int i = 0; i < app::InteractiveSession::graphics_full_read_every; ++i) {
+        session.refresh(machine, true);
+    }
+    EXPECT_NE(terminal.written.find("38;2;170;0;0"), std::string::npos);
+}
+
 TEST(StatusLine, ShowsTheFacts) {
     app::StatusFacts facts;
     facts.now = {2026, 1, 5, 9, 0, 7};
