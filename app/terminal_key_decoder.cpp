@@ -50,18 +50,18 @@ std::optional<std::string> tilde_key(int code) {
     switch (code) {
         case 1:
         case 7:
-            return "Home";
+            return "GreyHome";
         case 2:
-            return "Ins";
+            return "GreyIns";
         case 3:
-            return "Del";
+            return "GreyDel";
         case 4:
         case 8:
-            return "End";
+            return "GreyEnd";
         case 5:
-            return "PgUp";
+            return "GreyPgUp";
         case 6:
-            return "PgDn";
+            return "GreyPgDn";
         case 11:
         case 12:
         case 13:
@@ -85,17 +85,17 @@ std::optional<std::string> tilde_key(int code) {
 std::optional<std::string> letter_key(char final_byte) {
     switch (final_byte) {
         case 'A':
-            return "Up";
+            return "GreyUp";
         case 'B':
-            return "Down";
+            return "GreyDown";
         case 'C':
-            return "Right";
+            return "GreyRight";
         case 'D':
-            return "Left";
+            return "GreyLeft";
         case 'H':
-            return "Home";
+            return "GreyHome";
         case 'F':
-            return "End";
+            return "GreyEnd";
         case 'P':
             return "F1";
         case 'Q':
@@ -105,7 +105,7 @@ std::optional<std::string> letter_key(char final_byte) {
         case 'S':
             return "F4";
         case 'M':
-            return "Enter";  // keypad Enter in application mode
+            return "KeypadEnter";  // keypad Enter in application mode
         default:
             return std::nullopt;
     }
