@@ -23,24 +23,25 @@ void fill(std::uint8_t (&field)[N], std::uint8_t value) {
     }
 }
 
-// The installation notice, framed, 724 bytes with its "$". Each line is 58
-// characters and CR LF.
+// The installation notice, framed, 724 bytes with its "$": twelve lines of
+// 58 characters, each but the last followed by CR LF.
 constexpr const char* notice_lines[] = {
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
     "\xBA  QUORVEL 2.0 is now resident: your screen is guarded.  \xBA",
     "\xBA                                                        \xBA",
     "\xBA  After the idle time the screen is saved and blanked,  \xBA",
-    "\xBA  and a short message keeps moving over it.  The next   \xBA",
-    "\xBA  key brings the screen back, after the password when   \xBA",
-    "\xBA  one is set.  Alt-M (or your own hot key) opens the    \xBA",
-    "\xBA  menu: Clear, Display new, or <esc> to leave it.       \xBA",
+    "\xBA  and a short message keeps moving over it, so nobody   \xBA",
+    "\xBA  takes the computer for idle and nothing burns in.     \xBA",
+    "\xBA  The next key brings the screen back, after the        \xBA",
+    "\xBA  password when one is set.  Alt-M (or your own hot     \xBA",
+    "\xBA  key) opens the menu: Clear, Display new, or <esc>.    \xBA",
     "\xBA  Run QUORVEL again with options to change this copy.   \xBA",
     "\xBA  QUORVEL alone shows the help pages.                   \xBA",
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
 };
 
 void build_notice(std::uint8_t (&notice)[notice_text_size]) {
@@ -48,19 +49,23 @@ void build_notice(std::uint8_t (&notice)[notice_text_size]) {
     // CR LF before the frame sets it apart from the command line.
     notice[at++] = '\r';
     notice[at++] = '\n';
-    for (const char* line : notice_lines) {
-        for (std::size_t i = 0; line[i] != 0 && at < notice_text_size - 1; ++i) {
-            notice[at++] = static_cast<std::uint8_t>(line[i]);
+    constexpr std::size_t line_count = sizeof notice_lines / sizeof notice_lines[0];
+    for (std::size_t n = 0; n < line_count; ++n) {
+        for (const char* c = notice_lines[n]; *c != 0; ++c) {
+            notice[at++] = static_cast<std::uint8_t>(*c);
         }
-        if (at + 2 < notice_text_size) {
+        if (n + 1 < line_count) {
             notice[at++] = '\r';
             notice[at++] = '\n';
         }
     }
-    // Blanks pad the text to its fixed size; "$" ends it.
-    while (at < notice_text_size - 1) {
+    // Blanks after the bottom edge of the frame fill the text to its fixed
+    // size; then CR LF and the "$" that ends it.
+    while (at < notice_text_size - 3) {
         notice[at++] = ' ';
     }
+    notice[at++] = '\r';
+    notice[at++] = '\n';
     notice[at] = '$';
 }
 
