@@ -62,10 +62,11 @@ inline constexpr std::uint16_t ticks_per_second = 18;
 inline constexpr std::uint16_t no_clear_key = 0xFFFF;
 inline constexpr std::uint16_t notice_text_size = 724;
 
-// Bytes of resident code on either side of the second section. A real build of
-// the four handlers and the routines they call comes to about this much.
-inline constexpr std::size_t resident_code_before_size = 1792;
-inline constexpr std::size_t resident_code_after_size = 640;
+// Bytes of resident code on either side of the second section: what a real
+// 16-bit build of the four handlers and the routines they call comes to
+// (about 11.9 KiB with g++ -m16 -Os).
+inline constexpr std::size_t resident_code_before_size = 8192;
+inline constexpr std::size_t resident_code_after_size = 3712;
 
 #pragma pack(push, 1)
 
@@ -205,14 +206,16 @@ static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, 
 inline constexpr std::uint16_t resident_code_offset =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_before));
 inline constexpr std::uint16_t equipment_hook_offset = resident_code_offset + 0x0000;
-inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0060;
-inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0500;
-inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0600;
+inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0180;
+inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x1A00;
+inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x1B00;
 
 // The save area follows the record: save_buffer in memory mode, the disk save
 // routines and their six messages in disk mode.
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
-inline constexpr std::uint16_t disk_save_area_size = 736;
+// The disk save and restore routines (about 1.7 KiB in a real build) and
+// their six messages.
+inline constexpr std::uint16_t disk_save_area_size = 2048;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 inline constexpr std::uint16_t max_memory_save_words = 25000;
 
