@@ -5,7 +5,6 @@
 
 #include "cmdline/exits.h"
 #include "platform/bios.h"
-#include "platform/dos.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
@@ -125,9 +124,10 @@ class PageWriter {
         put(vertical);
         end_line();
     }
-    void print() {
+    // The page as a message text: the print buffer it was laid out in.
+    const char* text() {
         transient().print_buffer[length_] = '$';
-        platform::dos_print(platform::code_segment(), near_offset(transient().print_buffer[0]));
+        return reinterpret_cast<const char*>(transient().print_buffer);
     }
 
   private:
@@ -140,7 +140,8 @@ class PageWriter {
     std::uint16_t length_ = 0;
 };
 
-void print_page(const HelpLine* lines, std::uint16_t count) {
+// Lays a page out in the print buffer and gives it as a message text.
+const char* lay_out_page(const HelpLine* lines, std::uint16_t count) {
     PageWriter page;
     page.put(top_left);
     page.repeat(horizontal, 28);
@@ -162,19 +163,18 @@ void print_page(const HelpLine* lines, std::uint16_t count) {
     page.repeat(horizontal, help_frame_columns - 8);
     page.put(bottom_right);
     page.end_line();
-    page.print();
+    return page.text();
 }
 
 }  // namespace
 
 void show_help() {
-    print_page(page_one, sizeof page_one / sizeof page_one[0]);
+    print_message(lay_out_page(page_one, sizeof page_one / sizeof page_one[0]));
     const std::uint16_t key = platform::bios_read_key(0x0000);
     if (static_cast<std::uint8_t>(key) != ' ') {
         silent_exit();
     }
-    print_page(page_two, sizeof page_two / sizeof page_two[0]);
-    platform::dos_exit(0);
+    message_exit(lay_out_page(page_two, sizeof page_two / sizeof page_two[0]));
 }
 
 }  // namespace quorvel

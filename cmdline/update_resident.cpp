@@ -48,15 +48,22 @@ class ResidentCopy {
     }
 
     // Only `bit` of the resident flag byte takes this copy's value; the other
-    // bits hold the resident copy's live state.
+    // bits hold the resident copy's live state, which its timer sets at any
+    // moment. The bit is cleared, then set again from this copy's value: each
+    // step is one read-modify-write of the byte that no tick may split, or a
+    // blank request raised between the read and the write would be lost.
     void copy_flag(std::size_t offset, std::uint8_t bit) const {
         const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
         const auto at = static_cast<std::uint16_t>(offset);
+        platform::disable_interrupts();
         platform::far_write8(segment_, at,
                              static_cast<std::uint8_t>(platform::far_read8(segment_, at) & ~bit));
+        platform::enable_interrupts();
+        platform::disable_interrupts();
         platform::far_write8(
             segment_, at,
             static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own[offset] & bit)));
+        platform::enable_interrupts();
     }
 
     void set_byte(std::size_t offset, std::uint8_t value) const {

@@ -127,6 +127,17 @@ TEST(Picker, DrawsTheElevenLineBox) {
         EXPECT_EQ(pc.row_text(row, 0, 29), lines[row]) << row;
     }
     EXPECT_EQ(pc.row_text(10, 0, 29), "\xC8" + std::string(27, '\xCD') + "\xBC");
+    // Through the teletype on page 0 with colour 1: the cells keep the
+    // attribute the cleared window gave them.
+    EXPECT_EQ(pc.teletype.size(), 11u * 29u);
+    EXPECT_EQ(pc.teletype_bx, std::vector<std::uint16_t>(pc.teletype.size(), 0x0001));
+    for (int row = 0; row < 11; ++row) {
+        for (int column = 0; column < 29; ++column) {
+            EXPECT_EQ(pc.cell(row, column) >> 8, 0x70) << row << " " << column;
+        }
+    }
+    EXPECT_EQ(pc.cell(0, 29), 0x0720);
+    EXPECT_EQ(pc.cell(11, 0), 0x0720);
     // The cursor ends at the box's top left corner.
     EXPECT_EQ(pc.cursor_row, 0);
     EXPECT_EQ(pc.cursor_column, 0);

@@ -162,6 +162,7 @@ void CmdlineMachine::video() {
         case 0x0E: {
             const char c = static_cast<char>(r.al());
             teletype += c;
+            teletype_bx.push_back(r.bx);
             if (c == '\r') {
                 cursor_column = 0;
             } else if (c == '\n') {

@@ -38,6 +38,7 @@ class CmdlineMachine {
 
     // What the stand-ins saw.
     std::string teletype;                      // every character through video function 0Eh
+    std::vector<std::uint16_t> teletype_bx;    // page (high) and colour (low) of each
     std::string printed;                       // standard output
     std::vector<std::uint16_t> key_functions;  // AX of every keyboard read
     std::vector<std::uint8_t> modes_set;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/cmdline/cmdline_machine.h"
 
@@ -106,6 +107,8 @@ TEST_P(BadOption, EchoesUpToTheErrorPointAndPrintsItsMessage) {
     EXPECT_EQ(end.kind, RunEnd::Kind::exit);
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_EQ(pc.teletype, c.echo + "\r\n");
+    // Page 0, colour 0, for every character of the echo.
+    EXPECT_EQ(pc.teletype_bx, std::vector<std::uint16_t>(pc.teletype.size(), 0x0000));
     EXPECT_EQ(pc.printed.substr(0, c.first_line.size() + 2), c.first_line + "\r\n") << pc.printed;
     // Every line ends with CR LF and fits an 80-column screen without wrapping.
     ASSERT_GE(pc.printed.size(), 2u);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/scanner.h"
+#include "platform/cpu.h"
 #include "tests/cmdline/cmdline_machine.h"
 
 namespace cmdline_test {
@@ -214,6 +216,57 @@ TEST(ResidentCopyRefusal, AnErrorAnywhereChangesNothing) {
         const RunEnd end = pc.scan(tail);
         EXPECT_EQ(end.exit_code, 1) << tail;
         EXPECT_EQ(pc.resident_bytes(), before) << tail;
+    }
+}
+
+// The resident copy's timer raises its request bits at any tick, also while a
+// second run copies a flag into the same byte: wherever the tick falls, the
+// bits it raised survive the copy, and the copied bits arrive.
+TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
+    const pc::RealAddress timer{0xF000, 0x0008};
+    const auto run_with_tick_at = [&](std::uint64_t offset, std::uint64_t* span) {
+        CmdlineMachine pc;
+        pc.make_resident_copy();
+        int ticks = 0;
+        pc.machine.register_routine(
+            timer,
+            [&] {
+                ++ticks;
+                pc.resident().run_flags |= quorvel::blank_request;
+                pc.resident().state_flags |= quorvel::move_due;
+                pc.machine.end_of_interrupt();
+                pc.machine.return_from_interrupt();
+            },
+            "resident timer");
+        pc.machine.set_vector(0x08, timer);
+        pc.set_tail("+B +K");
+        std::uint64_t start = 0;
+        const RunEnd end = pc.run([&] {
+            // Interrupts are still off: the clock moves without a tick.
+            pc.machine.spend(static_cast<std::uint32_t>(pc.machine.cycles_to_next_tick() - offset));
+            start = pc.machine.cycles();
+            platform::enable_interrupts();
+            quorvel::scan_options(0x81);
+        });
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_EQ(+pc.resident().run_flags & quorvel::short_beep, quorvel::short_beep);
+        EXPECT_EQ(+pc.resident().state_flags & quorvel::pass_unblank_key,
+                  quorvel::pass_unblank_key);
+        if (span != nullptr) {
+            *span = pc.machine.cycles() - start;
+        } else {
+            EXPECT_EQ(ticks, 1) << "tick at " << offset;
+            EXPECT_EQ(+pc.resident().run_flags & quorvel::blank_request, quorvel::blank_request)
+                << "tick at " << offset;
+            EXPECT_EQ(+pc.resident().state_flags & quorvel::move_due, quorvel::move_due)
+                << "tick at " << offset;
+        }
+    };
+    std::uint64_t span = 0;
+    run_with_tick_at(pc::Machine::cycles_per_tick / 2, &span);
+    ASSERT_GT(span, 0u);
+    for (std::uint64_t offset = 1; offset < span; offset += 2) {
+        run_with_tick_at(offset, nullptr);
     }
 }
 
