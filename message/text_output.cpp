@@ -20,6 +20,14 @@ std::uint16_t position_of(std::uint8_t row, std::uint16_t column) {
     return static_cast<std::uint16_t>((row << 8) + column);
 }
 
+// While blanking has switched a graphics mode to text, page 0 is the one
+// shown, and video_page keeps the graphics page to go back to: the message
+// and the disk messages go where they can be seen.
+std::uint8_t output_page() {
+    const ResidentBlock& b = own_block();
+    return (b.run_flags & mode_switched) != 0 ? 0 : b.video_page;
+}
+
 void swap_attributes() {
     ResidentBlock& b = own_block();
     const std::uint8_t former_text = b.text_attr;
@@ -53,10 +61,10 @@ TextEnd write_text(const std::uint8_t* text, std::uint16_t position) {
             if ((b.run_flags & short_beep) != 0) {
                 chirp();
             } else {
-                platform::bios_teletype(bell, b.video_page, attribute);
+                platform::bios_teletype(bell, output_page(), attribute);
             }
         } else {
-            platform::bios_write_cell(b.video_page, byte, attribute, 1);
+            platform::bios_write_cell(output_page(), byte, attribute, 1);
             ++column;
             if (column > b.max_column) {
                 // Cut at the right edge: the text position stays at the last
@@ -72,10 +80,13 @@ TextEnd write_text(const std::uint8_t* text, std::uint16_t position) {
     b.out_end_column = static_cast<std::uint8_t>(column);
     if ((requests & clear_to_eol) != 0) {
         const std::uint16_t row_end = static_cast<std::uint16_t>(b.max_column + 1);
-        // From beyond the right edge there is nothing left to blank.
-        if (column < row_end) {
+        // From beyond the right edge there is nothing left to blank; a text
+        // that ended at the edge leaves the cursor just past it.
+        if (column <= row_end) {
             set_cursor(position_of(row, column));
-            platform::bios_write_cell(b.video_page, blank, attribute,
+        }
+        if (column < row_end) {
+            platform::bios_write_cell(output_page(), blank, attribute,
                                       static_cast<std::uint16_t>(row_end - column));
         }
     }
@@ -105,19 +116,19 @@ void erase_text() {
         static_cast<std::uint8_t>(b.out_end_column - platform::Registers::low(b.out_start));
     set_cursor(b.out_start);
     if (count != 0) {
-        platform::bios_write_cell(b.video_page, blank, platform::Registers::high(b.fill_cell),
+        platform::bios_write_cell(output_page(), blank, platform::Registers::high(b.fill_cell),
                                   count);
     }
 }
 
 void put_cell(std::uint16_t position, std::uint8_t character, std::uint8_t attribute) {
     set_cursor(position);
-    platform::bios_write_cell(own_block().video_page, character, attribute, 1);
+    platform::bios_write_cell(output_page(), character, attribute, 1);
 }
 
 void save_cursor() {
     ResidentBlock& b = own_block();
-    b.saved_cursor = platform::bios_read_cursor(b.video_page);
+    b.saved_cursor = platform::bios_read_cursor(output_page());
 }
 
 void set_cursor(std::uint16_t position) {
@@ -125,7 +136,7 @@ void set_cursor(std::uint16_t position) {
 }
 
 void set_cursor_absolute(std::uint16_t screen_position) {
-    platform::bios_set_cursor(own_block().video_page, platform::Registers::high(screen_position),
+    platform::bios_set_cursor(output_page(), platform::Registers::high(screen_position),
                               platform::Registers::low(screen_position));
 }
 

@@ -20,27 +20,30 @@ constexpr std::uint32_t rotate_right(std::uint32_t value, unsigned bits) {
     return (value >> bits) | (value << (32 - bits));
 }
 
+// The message schedule is kept as a window of 16 words, each computed as its
+// round comes: the password is checked on the resident stack, where 256
+// bytes for the whole schedule would take a third of the room.
 void compress(Sha256& c) {
-    std::uint32_t w[64];
+    std::uint32_t w[16];
     for (unsigned i = 0; i < 16; ++i) {
         w[i] = (static_cast<std::uint32_t>(c.block[4 * i]) << 24) |
                (static_cast<std::uint32_t>(c.block[4 * i + 1]) << 16) |
                (static_cast<std::uint32_t>(c.block[4 * i + 2]) << 8) |
                static_cast<std::uint32_t>(c.block[4 * i + 3]);
     }
-    for (unsigned i = 16; i < 64; ++i) {
-        const std::uint32_t s0 =
-            rotate_right(w[i - 15], 7) ^ rotate_right(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 =
-            rotate_right(w[i - 2], 17) ^ rotate_right(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
     std::uint32_t a = c.state[0], b = c.state[1], cc = c.state[2], d = c.state[3];
     std::uint32_t e = c.state[4], f = c.state[5], g = c.state[6], h = c.state[7];
     for (unsigned i = 0; i < 64; ++i) {
+        if (i >= 16) {
+            const std::uint32_t w15 = w[(i - 15) & 15];
+            const std::uint32_t w2 = w[(i - 2) & 15];
+            const std::uint32_t sigma0 = rotate_right(w15, 7) ^ rotate_right(w15, 18) ^ (w15 >> 3);
+            const std::uint32_t sigma1 = rotate_right(w2, 17) ^ rotate_right(w2, 19) ^ (w2 >> 10);
+            w[i & 15] = w[i & 15] + sigma0 + w[(i - 7) & 15] + sigma1;
+        }
         const std::uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
         const std::uint32_t choose = (e & f) ^ (~e & g);
-        const std::uint32_t t1 = h + s1 + choose + round_constants[i] + w[i];
+        const std::uint32_t t1 = h + s1 + choose + round_constants[i] + w[i & 15];
         const std::uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
         const std::uint32_t majority = (a & b) ^ (a & cc) ^ (b & cc);
         const std::uint32_t t2 = s0 + majority;

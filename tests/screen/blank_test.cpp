@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "message/text_output.h"
 #include "screen/key_read.h"
 #include "screen/save_area.h"
 #include "tests/screen/keys.h"
@@ -89,6 +90,24 @@ TEST(ModeSwitchGeometry, LimitsReadBeforeTheSwitchStayInForce) {
     quorvel::blank_screen();
     EXPECT_EQ(sm.bios.video_view().columns, 80);
     EXPECT_EQ(sm.block().max_column, 39);
+}
+
+// The graphics page is kept to go back to, but the text page shown while
+// blank is 0: the message must be written there to be seen.
+TEST(ModeSwitchGeometry, OutputWhileSwitchedGoesToThePageShown) {
+    ScreenMachine sm(pc::Adapter::ega);
+    sm.set_mode(0x10);
+    platform::bios_select_page(1);
+    quorvel::ResidentBlock& b = sm.block();
+    b.adapter_kind = 2;
+    quorvel::blank_screen();
+    ASSERT_EQ(sm.bios.video_view().page, 0);
+    quorvel::put_text_at(reinterpret_cast<const std::uint8_t*>("Hi"), 0x050A);
+    EXPECT_EQ(sm.bios.cell(5, 10) & 0xFF, 'H');
+    EXPECT_EQ(sm.bios.video().cursor(0), 0x050C);
+    quorvel::restore_video_mode();
+    EXPECT_EQ(sm.bios.video_view().page, 1);
+    EXPECT_EQ(b.video_page, 1);
 }
 
 TEST(ReadVideoState, MonochromeTextSetsTheCursorShapeAndRowsComeFromTheDataArea) {

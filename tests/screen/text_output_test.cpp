@@ -162,6 +162,7 @@ struct ClearCase {
     std::uint8_t max_column;
     std::uint8_t first_untouched;  // first column of row 5 left as it was, from start
     std::uint8_t blanks_from;      // first blanked column
+    std::uint8_t cursor_column;    // where the output leaves the cursor
 };
 
 class ClearToEndOfLine : public TextOutput, public ::testing::WithParamInterface<ClearCase> {};
@@ -178,16 +179,17 @@ TEST_P(ClearToEndOfLine, BlanksFromTheEndOfTheTextToTheRightEdge) {
         EXPECT_EQ(cell(5, static_cast<std::uint8_t>(col)), 0x0E2E) << "column " << col;
     }
     EXPECT_EQ(b().out_flags, 0);
+    EXPECT_EQ(sm.bios.video().cursor(0), pos(5, c.cursor_column));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearToEndOfLine,
-    ::testing::Values(ClearCase{"empty_text_blanks_the_row", "", 0, 79, 80, 0},
-                      ClearCase{"from_the_text_end", "abc", 0, 39, 40, 3},
-                      ClearCase{"ending_at_the_edge_writes_no_blank", "abcd", 36, 39, 40, 40},
+    ::testing::Values(ClearCase{"empty_text_blanks_the_row", "", 0, 79, 80, 0, 0},
+                      ClearCase{"from_the_text_end", "abc", 0, 39, 40, 3, 3},
+                      ClearCase{"ending_at_the_edge_writes_no_blank", "abcd", 36, 39, 40, 40, 40},
                       ClearCase{"start_beyond_the_edge_writes_only_one_character", "abcd", 45, 39,
-                                46, 46},
-                      ClearCase{"empty_text_beyond_the_edge_writes_nothing", "", 45, 39, 0, 0}),
+                                46, 46, 45},
+                      ClearCase{"empty_text_beyond_the_edge_writes_nothing", "", 45, 39, 0, 0, 45}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TextOutput, EraseBlanksTheLastOutputInTheFillAttribute) {
