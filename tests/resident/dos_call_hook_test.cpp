@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "resident/brackets.h"
@@ -94,6 +95,35 @@ TEST_P(DosCallHook, CountsTakesTheSnapshotAndPassesTheCallOnUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Calls, DosCallHook, ::testing::ValuesIn(dos_calls),
                          quorvel_test::CaseName());
+
+// The snapshot's own calls (2Ch, 2Ah) come through the hook again and are
+// counted on from zero; the reload then comes before the caller's call.
+TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
+    BlockMachine pc;
+    pc.stand_handlers();
+    ResidentBlock& b = pc.block();
+    b.resident_segment = pc.segment();
+    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+    b.refresh_every = 50;
+    b.refresh_countdown = 1;
+    // DOS as the hook passes calls to it: note the countdown each call finds.
+    const pc::RealAddress watcher{quorvel_test::stand_in_segment, 0x0121};
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> seen;
+    pc.machine.register_routine(
+        watcher,
+        [&] {
+            seen.emplace_back(pc.machine.cpu.ah(), +b.refresh_countdown);
+            pc.machine.jump(quorvel_test::StandInDos::dispatcher);
+        },
+        "DOS watcher");
+    b.hook_table.prev_int21 = watcher.far_pointer();
+    pc.machine.cpu.ax = 0x3D00;
+    pc.machine.software_interrupt(0x21);
+    const std::vector<std::pair<std::uint8_t, std::uint16_t>> expected = {
+        {0x2C, 0xFFFF}, {0x2A, 0xFFFE}, {0x3D, 50}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(b.in_refresh, 0);
+}
 
 TEST(DosCallHookBeforeDos5, SnapshotInsideAnOpenBracketKeepsTheOuterBracket) {
     BlockMachine pc;

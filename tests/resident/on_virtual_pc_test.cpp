@@ -2,7 +2,9 @@
 // second run changes, and the snapshot under an old DOS.
 #include <gtest/gtest.h>
 
+#include "platform/dos.h"
 #include "resident/kept_size.h"
+#include "resident/transient_block.h"
 #include "tests/support/case_name.h"
 #include "tests/support/quorvel_pc.h"
 
@@ -53,6 +55,91 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
 
 INSTANTIATE_TEST_SUITE_P(SaveModes, Installed, ::testing::ValuesIn(kept_cases),
                          quorvel_test::CaseName());
+
+// In disk mode the kept bytes end just before the transient part (in memory
+// mode save_buffer covers the start of it).
+TEST(InstalledOnDos, TheNextProgramLoadsOverTheFreedTransientPart) {
+    QuorvelPc q;
+    ASSERT_EQ(q.run_quorvel("SD RUN").type, pc::TerminationType::resident);
+    const std::uint16_t segment = q.resident_segment().value();
+    const std::uint16_t psp = static_cast<std::uint16_t>(segment - 0x10);
+    const std::uint16_t kept_paragraphs = q.pc.dos.memory().block_at(psp)->paragraphs;
+
+    std::uint16_t probe_segment = 0;
+    pc::ProgramDefinition probe;
+    probe.name = "PROBE";
+    probe.image = {0x90};
+    probe.entry = [&probe_segment] {
+        probe_segment = platform::code_segment();
+        platform::dos_exit(0);
+    };
+    q.pc.register_program(std::move(probe));
+    ASSERT_EQ(q.pc.run_program("PROBE", "").exit_code, 0);
+
+    // Its prefix is the first paragraph behind QUORVEL's kept bytes (and the
+    // next block's header), where QUORVEL's transient part was.
+    const std::uint16_t probe_prefix = static_cast<std::uint16_t>(probe_segment - 0x10);
+    EXPECT_EQ(probe_prefix, psp + kept_paragraphs + 1);
+    EXPECT_GT(probe_prefix, segment + transient_offset / 16u);
+    EXPECT_LT(probe_prefix, segment + (transient_offset + sizeof(TransientBlock)) / 16u);
+    EXPECT_EQ(q.resident_segment(), segment) << "the resident copy is still found";
+}
+
+// What another program finds through the install check: the directory, and
+// through it the texts, the save area and the hook table.
+TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
+    QuorvelPc q;
+    const pc::RealAddress bios_int16 = q.pc.machine.vector(0x16);
+    const pc::RealAddress dos_int21 = q.pc.machine.vector(0x21);
+    ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
+    const std::uint16_t segment = q.resident_segment().value();
+    const pc::Memory& memory = q.pc.machine.memory;
+    const auto word = [&](std::uint16_t offset) {
+        return memory.read16(pc::RealAddress{segment, offset});
+    };
+    const auto byte = [&](std::uint16_t offset) {
+        return memory.read8(pc::RealAddress{segment, offset});
+    };
+    const auto text = [&](std::uint16_t offset) {
+        std::string found;
+        for (std::uint16_t at = offset; byte(at) != 0 && found.size() < 200; ++at) {
+            found.push_back(static_cast<char>(byte(at)));
+        }
+        return found;
+    };
+
+    EXPECT_EQ(byte(0), 0) << "the entry jump is cleared";
+    EXPECT_EQ(word(1), 0);
+    EXPECT_EQ(word(4), 2) << "layout_version";
+    EXPECT_EQ(word(6), 0);
+    for (std::uint16_t at = 20; at < 84; ++at) {
+        EXPECT_EQ(byte(at), 0) << "reserved byte " << at;
+    }
+    EXPECT_EQ(text(word(8)), "QUORVEL");
+    EXPECT_EQ(byte(static_cast<std::uint16_t>(word(10) + notice_text_size - 1)), '$');
+    EXPECT_EQ(text(word(16)), "Quorvel ON!");
+    EXPECT_EQ(text(word(18)), "January  5, 1989");
+    EXPECT_EQ(word(12), sizeof(ResidentBlock)) << "the save area follows the resident code";
+
+    const std::uint16_t table = word(14);
+    EXPECT_EQ(byte(table), 4);
+    const std::uint8_t numbers[] = {0x11, 0x16, 0x1C, 0x21};
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(byte(static_cast<std::uint16_t>(table + 1 + i)), numbers[i]);
+        // Each handler offset is where that interrupt's vector now leads.
+        const std::uint16_t handler = word(static_cast<std::uint16_t>(table + 21 + 2 * i));
+        EXPECT_EQ(q.pc.machine.vector(numbers[i]), (pc::RealAddress{segment, handler}));
+        EXPECT_LT(handler, word(12));
+    }
+    const auto previous = [&](std::uint16_t slot) {
+        const std::uint16_t at = static_cast<std::uint16_t>(table + 5 + 4 * slot);
+        return pc::RealAddress{word(static_cast<std::uint16_t>(at + 2)), word(at)};
+    };
+    EXPECT_EQ(previous(1), bios_int16) << "prev_int16 in the second slot";
+    EXPECT_EQ(previous(3), dos_int21) << "prev_int21 in the fourth slot";
+    EXPECT_EQ(byte(static_cast<std::uint16_t>(table + 29)), 'Q');
+    EXPECT_EQ(byte(static_cast<std::uint16_t>(table + 30)), 'u');
+}
 
 TEST(SecondRunOnDos, RefreshesTheResidentClockAndChangesTheIdleTime) {
     QuorvelPc q;

@@ -130,8 +130,17 @@ TEST_P(Start, SetsVersionKeyReadVideoDefaultsAndAdapter) {
     pc.bios.video_mode = c.video_mode;
     pc.bios.ega_information_bl = c.ega_bl;
     pc.set_tail("RUN");
+    pc.machine.cpu.flags |= platform::direction_flag;  // as the parent left it
     ASSERT_EQ(pc.run_start().kind, ProgramEnd::Kind::stay_resident);
     const ResidentBlock& b = pc.block();
+    // The adapter detection asks for the EGA information with DF clear.
+    const std::vector<std::uint8_t>& functions = pc.bios.video_call_functions;
+    std::size_t ega_call = 0;
+    while (ega_call < functions.size() && functions[ega_call] != 0x12) {
+        ++ega_call;
+    }
+    ASSERT_LT(ega_call, functions.size());
+    EXPECT_EQ(pc.bios.video_call_flags[ega_call] & platform::direction_flag, 0);
     EXPECT_EQ(b.dos_major, c.dos_major);
     EXPECT_EQ(+b.key_read_function, c.key_read_function);
     EXPECT_EQ(+b.save_words, c.save_words);
@@ -172,6 +181,9 @@ const KeptCase kept_cases[] = {
     {"MemoryLargest",  0,            25000, 50000},
     {"DiskDefault",    save_to_disk, 8000,  disk_save_area_size},
     {"DiskLargest",    save_to_disk, 32767, disk_save_area_size},
+    // More cells than memory mode may keep: the count is held to its limit,
+    // so the kept size still fits the 16-bit count of INT 27h.
+    {"MemoryOverLimit", 0,           32767, 50000},
 };
 // clang-format on
 
@@ -208,6 +220,12 @@ class SecondRun : public ::testing::Test {
         pc.machine.set_vector(0x16, StandInBios::keyboard);
         resident().idle_countdown = 1234;
         resident().state_flags = blanked;
+        // Behind the zero of the resident date line: bytes the refresh must
+        // leave alone, since it copies only up to and including the zero.
+        for (std::size_t i = std::strlen(reinterpret_cast<const char*>(resident().date_text)) + 1;
+             i < sizeof resident().date_text; ++i) {
+            resident().date_text[i] = '#';
+        }
         pc.load_copy_at(second_copy);
         pc.dos.hour = 9;
         pc.dos.minute = 15;
@@ -216,6 +234,7 @@ class SecondRun : public ::testing::Test {
         pc.dos.month = 3;
         pc.dos.day = 14;
         pc.dos.printed.clear();
+        pc.bios.video_call_functions.clear();
     }
     ResidentBlock& resident() {
         return *reinterpret_cast<ResidentBlock*>(
@@ -235,13 +254,14 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
     EXPECT_EQ(pc.bios.ticks_counted, 0u);
 
     const ResidentBlock& r = resident();
-    EXPECT_STREQ(reinterpret_cast<const char*>(r.date_text), "March 14, 2003");
+    const std::string date = "March 14, 2003";
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.date_text), date.c_str());
     EXPECT_EQ(r.clock_hour, 9);
     EXPECT_EQ(r.clock_minute, 15);
     EXPECT_EQ(+r.ticks_to_minute, 30 * 18);
     const std::vector<std::size_t> changed =
         differences(before, block_bytes(pc.machine, first_copy),
-                    {{offsetof(ResidentBlock, date_text), sizeof r.date_text},
+                    {{offsetof(ResidentBlock, date_text), date.size() + 1},
                      {offsetof(ResidentBlock, clock_minute), 2},
                      {offsetof(ResidentBlock, ticks_to_minute), 2},
                      resident_hook_state[0],
@@ -251,7 +271,9 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
     EXPECT_EQ(r.state_flags, blanked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, SecondRunTail, ::testing::Values("RUN", "", "   "));
+// Nothing to change, the help screens, and two option errors.
+INSTANTIATE_TEST_SUITE_P(Tails, SecondRunTail,
+                         ::testing::Values("RUN", "", "   ", "T0", "T2 X BM"));
 
 TEST_F(SecondRun, ResidentCopyOfAnotherLayoutIsRefusedAndLeftAlone) {
     resident().resident_directory.layout_version = 3;
@@ -264,6 +286,8 @@ TEST_F(SecondRun, ResidentCopyOfAnotherLayoutIsRefusedAndLeftAlone) {
               "  There is a first copy of QUORVEL.EXE in memory, but that\r\n"
               "is not the same as this version.  Please run the same\r\n"
               "version to do any changes to it.\r\n");
+    EXPECT_TRUE(pc.bios.video_call_functions.empty())
+        << "no echo of the command line, and nothing of the start after the refusal";
     const std::vector<std::size_t> changed =
         differences(before, block_bytes(pc.machine, first_copy),
                     {resident_hook_state[0], resident_hook_state[1]});

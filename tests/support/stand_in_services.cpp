@@ -40,6 +40,8 @@ StandInBios::StandInBios(pc::Machine& machine) : machine_(machine) {
             pc::Machine& mm = machine_;
             video_call_ss.push_back(mm.cpu.ss);
             video_call_sp.push_back(mm.cpu.sp);
+            video_call_functions.push_back(mm.cpu.ah());
+            video_call_flags.push_back(mm.cpu.flags);
             Registers& r = mm.cpu;
             switch (r.ah()) {
                 case 0x0F:  // video state

@@ -39,6 +39,8 @@ class StandInBios {
     int user_ticks_seen = 0;                   // calls that reached the default INT 1Ch
     std::vector<std::uint16_t> video_call_ss;  // SS of each video call, to see which stack
     std::vector<std::uint16_t> video_call_sp;
+    std::vector<std::uint8_t> video_call_functions;  // AH of each video call
+    std::vector<std::uint16_t> video_call_flags;     // the flags each video call found
 
     static constexpr pc::RealAddress timer_interrupt{stand_in_segment, 0x0008};
     static constexpr pc::RealAddress user_tick_return{stand_in_segment, 0x001C};
