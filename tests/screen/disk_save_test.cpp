@@ -87,6 +87,32 @@ class DiskTest : public ::testing::Test {
         return r.ax;
     }
 
+    // Handles the program could still open, counted by opening until DOS
+    // refuses and closing them all again.
+    int free_handles() {
+        std::ofstream(pc.folder / "COUNT") << "x";
+        pc.put_string(scratch, "COUNT");
+        std::vector<std::uint16_t> opened;
+        for (;;) {
+            platform::Registers r;
+            r.ax = 0x3D00;
+            r.ds = pc.program_segment();
+            r.dx = scratch;
+            r = pc.dos_call(r);
+            if (r.carry()) {
+                break;
+            }
+            opened.push_back(r.ax);
+        }
+        for (std::uint16_t handle : opened) {
+            platform::Registers r;
+            r.ax = 0x3E00;
+            r.bx = handle;
+            pc.dos_call(r);
+        }
+        return static_cast<int>(opened.size());
+    }
+
     DiskMachine pc;
     std::vector<std::uint16_t> before;
 };
@@ -264,6 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreErrorCase{"directory_changed", false, change_directory},
                       RestoreErrorCase{"file_deleted_with_plus_k", true, delete_the_file}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(DiskTest, FailedWriteClosesTheFileItCreated) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        const int handles_before = free_handles();
+        pc.dos.files().set_capacity(4096);
+        pc.type({k::q});
+        blank_now(b);
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(free_handles(), handles_before);
+    });
+}
 
 TEST_F(DiskTest, FailedSaveAfterAModeSwitchSwitchesTheModeBack) {
     pc.run([&](quorvel::ResidentBlock& b) {

@@ -205,6 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
                     k::enter}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+TEST_F(HookTest, WithFunction10hTheGreyCursorKeysAreCharactersOfThePassword) {
+    constexpr std::uint16_t grey_left = 0x4BE0;
+    set_password("a\xE0");
+    b().run_flags |= quorvel::blank_request;
+    sm.keyboard_call(0x1100);
+    ASSERT_TRUE(blank());
+    sm.type({k::x, k::a, grey_left, k::enter, k::n});
+    EXPECT_EQ(sm.keyboard_call(0x1000).ax, k::n);
+    EXPECT_FALSE(blank());
+}
+
 TEST_F(HookTest, WrongPasswordKeepsTheScreenBlankAndBeepsForEachEntry) {
     set_password("ab");
     blank_by_status_poll();

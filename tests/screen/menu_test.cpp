@@ -85,6 +85,36 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"empty_text_and_enter_give_a_space", "", {}, " ", "  "}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
+struct MenuKeyCase {
+    const char* name;
+    std::vector<std::uint16_t> typed;
+    std::uint16_t last_key;  // as run_menu leaves it for the hook
+};
+
+class MenuKeys : public ::testing::TestWithParam<MenuKeyCase> {};
+
+TEST_P(MenuKeys, LeaveLastKeyTellingHowTheMenuEnded) {
+    ScreenMachine sm;
+    sm.set_mode(3);
+    for (std::uint16_t key : GetParam().typed) {
+        sm.input.keys.push_back(key);
+    }
+    quorvel::run_menu();
+    EXPECT_TRUE(sm.input.keys.empty());
+    EXPECT_EQ(static_cast<std::uint16_t>(sm.block().last_key), GetParam().last_key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuKeys,
+    ::testing::Values(MenuKeyCase{"hot_key", {k::alt_m}, k::alt_m},
+                      MenuKeyCase{"escape", {k::escape}, k::escape},
+                      MenuKeyCase{"lower_c_becomes_43h_with_its_scan_code", {k::c}, 0x2E43},
+                      MenuKeyCase{"upper_c", {k::upper_c}, 0x2E43},
+                      MenuKeyCase{"extended_and_other_keys_are_ignored",
+                                  {k::f1, k::alt_d, k::ctrl_d, k::x, k::enter, k::escape},
+                                  k::escape}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
 class EditorEdges : public ::testing::Test {
   protected:
     void SetUp() override { sm.set_mode(3); }
