@@ -5,25 +5,27 @@
 #define QUORVEL_NL "\r\n"
 
 // Shared bodies, so that a message that repeats another holds it whole.
-#define QUORVEL_GO_DIRECTION_TEXT                                                         \
-    "  No space or tab after the Go parameter and its options." QUORVEL_NL                \
-    "     GU, GD, GL and GR move the message Up, Down, Left and Right," QUORVEL_NL        \
-    "     GE shows the message at a random place Every time." QUORVEL_NL                  \
-    "After the direction comes the place letter, then the color letter:" QUORVEL_NL       \
-    "     G  U D L R E    direction" QUORVEL_NL                                           \
-    "        = V S E      place:  V various or S sequential on the edge," QUORVEL_NL      \
-    "                             E every time (= only holds the place)" QUORVEL_NL       \
-    "          V S E I    color:  V various or S sequential on the edge," QUORVEL_NL      \
-    "                             E various every time, I increment" QUORVEL_NL           \
-    "     GE    new place every time     GE=E  and a new color every time" QUORVEL_NL     \
-    "     GU    up in the same column    GUV   up, various column on the edge" QUORVEL_NL \
-    "     GUSS  up, sequential column and color on the edge" QUORVEL_NL                   \
-    "     GLES  left, new row every time, sequential color on the edge" QUORVEL_NL        \
-    "     GDEE  down, new column and new color every time" QUORVEL_NL                     \
-    "     GREV  right, new row every time, various color on the edge" QUORVEL_NL          \
-    "     GDES  down, new column every time, sequential color on the edge" QUORVEL_NL     \
-    "     GDEI  down, new column every time, color incremented" QUORVEL_NL                \
-    "With all three letters given, the next option may follow without" QUORVEL_NL         \
+#define QUORVEL_GO_DIRECTION_TEXT                                                     \
+    "  No space or tab after the Go parameter and its options." QUORVEL_NL            \
+    "     GU, GD, GL and GR move the message Up, Down, Left and Right," QUORVEL_NL    \
+    "     GE shows the message at a random place Every time." QUORVEL_NL              \
+    "After the direction comes the place letter, then the color letter:" QUORVEL_NL   \
+    "     G  U D L R E    direction" QUORVEL_NL                                       \
+    "        = V S E      place:  V various or S sequential on the edge," QUORVEL_NL  \
+    "                             E every time (= only holds the place)" QUORVEL_NL   \
+    "          V S E I    color:  V various or S sequential on the edge," QUORVEL_NL  \
+    "                             E various every time, I increment" QUORVEL_NL       \
+    "     GE    a new place every time" QUORVEL_NL                                    \
+    "     GE=E  a new place and a new color every time" QUORVEL_NL                    \
+    "     GU    up in the same column" QUORVEL_NL                                     \
+    "     GUV   up, various column on the edge" QUORVEL_NL                            \
+    "     GUSS  up, sequential column and color on the edge" QUORVEL_NL               \
+    "     GLES  left, new row every time, sequential color on the edge" QUORVEL_NL    \
+    "     GDEE  down, new column and new color every time" QUORVEL_NL                 \
+    "     GREV  right, new row every time, various color on the edge" QUORVEL_NL      \
+    "     GDES  down, new column every time, sequential color on the edge" QUORVEL_NL \
+    "     GDEI  down, new column every time, color incremented" QUORVEL_NL            \
+    "With all three letters given, the next option may follow without" QUORVEL_NL     \
     "a blank, as in GUVST2." QUORVEL_NL
 
 #define QUORVEL_MONTH_TEXT                                                                    \

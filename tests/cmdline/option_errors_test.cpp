@@ -142,6 +142,22 @@ TEST(OptionMessages, RepeatTheWholeMessageTheyBuildOn) {
     EXPECT_EQ(place.printed, std::string(place_first) + "\r\n" + direction.printed);
 }
 
+TEST(OptionMessages, TheGoHelpGivesEachExampleALineOfItsOwn) {
+    CmdlineMachine pc;
+    pc.scan("G?");
+    for (const char* example :
+         {"GE", "GE=E", "GU", "GUV", "GUSS", "GLES", "GDEE", "GREV", "GDES", "GDEI"}) {
+        const std::string start = std::string("\r\n     ") + example + " ";
+        const std::size_t at = pc.printed.find(start);
+        ASSERT_NE(at, std::string::npos) << example;
+        const std::size_t end = pc.printed.find("\r\n", at + 2);
+        const std::string line = pc.printed.substr(at + 2, end - at - 2);
+        for (const char* other : {"GE", "GU", "GL", "GD", "GR"}) {
+            EXPECT_EQ(line.find(other, 5 + std::string(example).size()), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(OptionMessages, ShortOnesAreWhole) {
     CmdlineMachine pc;
     pc.scan("Q");
