@@ -15,6 +15,7 @@
 #include "screen/save_area.h"
 #include "tests/screen/keys.h"
 #include "tests/screen/screen_machine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"vga_mode_7_is_text", pc::Adapter::vga, 2, 0x07, 0, false, false},
                       ModeCase{"cga_graphics_stays", pc::Adapter::cga, 0, 0x06, 0, false, false},
                       ModeCase{"mda_text", pc::Adapter::mda, 1, 0x07, 0, false, false}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 TEST(ModeSwitchGeometry, LimitsReadBeforeTheSwitchStayInForce) {
     ScreenMachine sm(pc::Adapter::vga);
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplaySwitch,
                                            DisplayCase{"both_adapters_area", 1, 7, 24500, true},
                                            DisplayCase{"large_area_on_ega_vga", 2, 0x12, 16500,
                                                        true}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         quorvel_test::CaseName{});
 
 TEST(DisplaySwitchAround, TheColourCopiesRunWithTheDisplayOff) {
     ScreenMachine sm(pc::Adapter::cga);
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlankTimeBooking,
                                            BookingCase{"carry_into_an_hour", 1, 0, 59, 2, 0, 3},
                                            BookingCase{"hours_wrap", 0, 255, 0, 1, 0, 0},
                                            BookingCase{"nothing_to_book", 12, 3, 0, 0, 12, 3}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         quorvel_test::CaseName{});
 
 TEST(MemoryArea, CoversSaveWordsCellsWhateverThePageAndTheMode) {
     ScreenMachine sm(pc::Adapter::cga);

@@ -20,6 +20,7 @@
 #include "resident/transient_block.h"
 #include "tests/screen/disk_machine.h"
 #include "tests/screen/keys.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -203,15 +204,18 @@ TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
         tones();
         pc.type({k::q, k::a});
         std::string message_shown;
+        std::uint16_t first_cell = 0;
         pc.input.at_wait = [&](pc::Machine&) {
             if (message_shown.empty()) {
                 message_shown =
                     pc.row_text(0, 0, static_cast<std::uint8_t>(std::strlen(c.message)));
+                first_cell = pc.bios.cell(0, 0);
             }
         };
         blank_now(b);
         pc.input.at_wait = nullptr;
         EXPECT_EQ(message_shown, c.message);
+        EXPECT_EQ(first_cell >> 8, b.text_attr);
         EXPECT_FALSE(blank(b));
         EXPECT_EQ(b.run_flags & quorvel::blank_request, 0);
         EXPECT_EQ(tones(), 1u);
@@ -238,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Not enough handles.  Any key to continue."},
                       SaveErrorCase{"other_error", "QUORVEL", make_socket,
                                     "  Unexpected error encountered.  Any key to continue."}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 struct RestoreErrorCase {
     const char* name;
@@ -289,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestoreErrorCase{"file_deleted", false, delete_the_file},
                       RestoreErrorCase{"directory_changed", false, change_directory},
                       RestoreErrorCase{"file_deleted_with_plus_k", true, delete_the_file}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 TEST_F(DiskTest, FailedWriteClosesTheFileItCreated) {
     pc.run([&](quorvel::ResidentBlock& b) {

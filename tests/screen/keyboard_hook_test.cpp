@@ -11,6 +11,7 @@
 #include "screen/password.h"
 #include "tests/screen/keys.h"
 #include "tests/screen/screen_machine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ab",
                     {k::x, 0x1E41, 0x3042, k::enter, k::y, k::a, k::b, k::enter},
                     k::enter}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 TEST_F(HookTest, WithFunction10hTheGreyCursorKeysAreCharactersOfThePassword) {
     constexpr std::uint16_t grey_left = 0x4BE0;
@@ -306,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                                k::alt_n,
                                {k::escape, k::alt_m, k::alt_m},
                                k::alt_m}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 struct HotKeyCharacterCase {
     const char* name;
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         HotKeyCharacterCase{
             "character_1bh_ends_as_escape", k::escape, {k::escape, k::escape, k::q}, k::q},
         HotKeyCharacterCase{"extended_hot_key_is_recognised", k::f1, {k::f1, k::f1}, k::f1}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 TEST_F(HookTest, ClearSetsTheShortIdleCountdown) {
     b().clear_delay = 55;

@@ -10,6 +10,7 @@
 
 #include "tests/screen/keys.h"
 #include "tests/screen/screen_machine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Hi "},
         EditCase{"backspace_at_column_0_does_nothing", "", {k::backspace, k::a}, "a", "a "},
         EditCase{"empty_text_and_enter_give_a_space", "", {}, " ", "  "}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 struct MenuKeyCase {
     const char* name;
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuKeyCase{"extended_and_other_keys_are_ignored",
                                   {k::f1, k::alt_d, k::ctrl_d, k::x, k::enter, k::escape},
                                   k::escape}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 class EditorEdges : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/screen/keys.h"
+#include "tests/support/case_name.h"
 #include "tests/support/quorvel_pc.h"
 
 namespace {
@@ -111,6 +112,6 @@ INSTANTIATE_TEST_SUITE_P(SaveModes, TypicalEvent,
                                            // Before DOS 5 the work runs on the resident stack.
                                            EventCase{"disk_under_dos_3", "T. SD", true, 3},
                                            EventCase{"memory_under_dos_3", "T.", false, 3}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         quorvel_test::CaseName{});
 
 }  // namespace

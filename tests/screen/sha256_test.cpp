@@ -7,6 +7,7 @@
 #include <string>
 
 #include "screen/password.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
         Vector{"fifty_six_bytes", std::string(56, 'a'), 1,
                "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 struct PasswordCase {
     const char* name;
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PasswordField,
                                                         "b",
                                                         true},
                                            PasswordCase{"empty_typed", "Secret", "", false}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         quorvel_test::CaseName{});
 
 TEST(PasswordFieldLayout, KeepsMarkerSaltAndHashButNeverTheText) {
     std::uint8_t field[20];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/screen/screen_machine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -71,6 +72,11 @@ TEST_F(TextOutput, OriginIsAddedToEveryPosition) {
     EXPECT_EQ(sm.bios.video().cursor(0), pos(7, 8));
     quorvel::save_cursor();
     EXPECT_EQ(word(b().saved_cursor), pos(7, 8));
+    // One 16-bit sum: a column past 255 carries into the row.
+    b().row_origin = 1;
+    b().column_origin = 0xF0;
+    quorvel::set_cursor(pos(2, 0x20));
+    EXPECT_EQ(sm.bios.video().cursor(0), pos(4, 0x10));
 }
 
 TEST_F(TextOutput, SwapMarkerChangesTheAttributeForWhatFollowsAndStays) {
@@ -190,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClearCase{"start_beyond_the_edge_writes_only_one_character", "abcd", 45, 39,
                                 46, 46, 45},
                       ClearCase{"empty_text_beyond_the_edge_writes_nothing", "", 45, 39, 0, 0, 45}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    quorvel_test::CaseName{});
 
 TEST_F(TextOutput, EraseBlanksTheLastOutputInTheFillAttribute) {
     quorvel::put_text_at(bytes("hello"), pos(5, 20));
