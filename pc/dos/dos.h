@@ -129,7 +129,7 @@ class Dos {
     std::uint16_t current_psp() const { return current_psp_; }
     std::size_t programs_running() const { return running_.size(); }
 
-    // The date DOS keeps; it advances when the BIOS reports midnight.
+    // DOS's date and time; the date advances when the BIOS reports midnight.
     DosDateTime now();
 
   private:
@@ -178,6 +178,8 @@ class Dos {
                          std::uint16_t& done);
     DosError write_handle(std::uint16_t handle, RealAddress buffer, std::uint16_t count,
                           std::uint16_t& done);
+    // Dates a file that a program created or wrote with DOS's date and time.
+    void stamp_file(int descriptor);
     void function_files(std::uint8_t function);
     void function_directories(std::uint8_t function);
     void function_search(std::uint8_t function);

@@ -29,6 +29,17 @@ int day_of_week(int year, int month, int day) {
     return (year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7;
 }
 
+void next_day(int& year, int& month, int& day) {
+    ++day;
+    if (day > days_in_month(year, month)) {
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t Dos::update_date_from_bios() {
@@ -36,14 +47,7 @@ std::uint32_t Dos::update_date_from_bios() {
     r.ax = 0x0000;
     const platform::Registers result = call_bios(0x1A, r);
     if (result.al() != 0) {
-        ++day_;
-        if (day_ > days_in_month(year_, month_)) {
-            day_ = 1;
-            if (++month_ > 12) {
-                month_ = 1;
-                ++year_;
-            }
-        }
+        next_day(year_, month_, day_);
     }
     return static_cast<std::uint32_t>(result.cx) << 16 | result.dx;
 }
@@ -55,7 +59,13 @@ DosDateTime Dos::now() {
         static_cast<std::uint64_t>(ticks) * hundredths_per_day / ticks_per_day,
         hundredths_per_day - 1);
     const auto seconds = static_cast<int>(hundredths / 100);
-    return DosDateTime{year_, month_, day_, seconds / 3600, seconds / 60 % 60, seconds % 60};
+    DosDateTime t{year_, month_, day_, seconds / 3600, seconds / 60 % 60, seconds % 60};
+    // A midnight the BIOS has counted but nobody has asked the clock about
+    // yet already belongs to the date (the flag stays for the next reader).
+    if (machine_.memory.read8(0x0470) != 0) {
+        next_day(t.year, t.month, t.day);
+    }
+    return t;
 }
 
 void Dos::function_date_time(std::uint8_t function) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <ctime>
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,46 @@ OpenFileKind device_kind(const std::string& device) {
         return OpenFileKind::printer;
     return OpenFileKind::null_device;
 }
+
+// The host time of a DOS date and time, in the host's local time as DIR
+// shows host files; DOS keeps seconds in steps of two.
+timespec host_time_of(const DosDateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second / 2 * 2;
+    tm.tm_isdst = -1;
+    return timespec{std::mktime(&tm), 0};
+}
+
+// DOS dates a directory when it is made, and never again when entries come
+// and go in it; the host would move the folder's time on each change.
+class KeepFolderTime {
+  public:
+    explicit KeepFolderTime(const fs::path& entry) : folder_(entry.parent_path()) {
+        struct stat st {};
+        kept_ = ::stat(folder_.c_str(), &st) == 0;
+        if (kept_) {
+            times_[0] = st.st_atim;
+            times_[1] = st.st_mtim;
+        }
+    }
+    ~KeepFolderTime() {
+        if (kept_) {
+            ::utimensat(AT_FDCWD, folder_.c_str(), times_, 0);
+        }
+    }
+    KeepFolderTime(const KeepFolderTime&) = delete;
+    KeepFolderTime& operator=(const KeepFolderTime&) = delete;
+
+  private:
+    fs::path folder_;
+    timespec times_[2]{};
+    bool kept_ = false;
+};
 
 constexpr std::uint16_t dta_search_id = 13;
 constexpr std::uint16_t dta_next_index = 15;
@@ -150,9 +191,16 @@ DosError Dos::open_path(const std::string& path, std::uint8_t access, bool creat
         if (create) {
             flags |= O_CREAT | O_TRUNC;
         }
+        std::optional<KeepFolderTime> folder_time;
+        if (create && !p.exists) {
+            folder_time.emplace(host);
+        }
         const int fd = ::open(host.c_str(), flags, 0644);
         if (fd < 0) {
             return error_of_errno(errno);
+        }
+        if (create) {
+            stamp_file(fd);
         }
         file.kind = OpenFileKind::disk;
         file.descriptor = fd;
@@ -273,6 +321,7 @@ DosError Dos::write_handle(std::uint16_t handle, RealAddress buffer, std::uint16
         if (::ftruncate(f->descriptor, position) != 0) {
             return error_of_errno(errno);
         }
+        stamp_file(f->descriptor);
         return DosError::none;
     }
     // A full drive takes only what fits: the write comes back short.
@@ -305,8 +354,17 @@ DosError Dos::write_handle(std::uint16_t handle, RealAddress buffer, std::uint16
         written += static_cast<std::size_t>(n);
     }
     done = static_cast<std::uint16_t>(written);
+    if (done > 0) {
+        stamp_file(f->descriptor);
+    }
     machine_.spend(static_cast<std::uint32_t>(done) * cost::memory_byte);
     return DosError::none;
+}
+
+void Dos::stamp_file(int descriptor) {
+    const timespec t = host_time_of(now());
+    const timespec times[2] = {t, t};
+    ::futimens(descriptor, times);
 }
 
 void Dos::function_files(std::uint8_t function) {
@@ -378,6 +436,7 @@ void Dos::function_files(std::uint8_t function) {
                 fail(DosError::access_denied);
                 return;
             }
+            const KeepFolderTime folder_time(r.path.host);
             if (::unlink(r.path.host.c_str()) != 0) {
                 fail(error_of_errno(errno));
                 return;
@@ -527,6 +586,8 @@ void Dos::function_files(std::uint8_t function) {
                 fail(DosError::access_denied);
                 return;
             }
+            const KeepFolderTime from_folder_time(from.path.host);
+            const KeepFolderTime to_folder_time(to.path.host);
             std::error_code ec;
             fs::rename(from.path.host, to.path.host, ec);
             if (ec) {
@@ -595,9 +656,14 @@ void Dos::function_directories(std::uint8_t function) {
                 fail(DosError::access_denied);
                 return;
             }
+            const KeepFolderTime folder_time(r.path.host);
             if (::mkdir(r.path.host.c_str(), 0755) != 0) {
                 fail(errno == ENOENT ? DosError::path_not_found : error_of_errno(errno));
+                return;
             }
+            const timespec t = host_time_of(now());
+            const timespec times[2] = {t, t};
+            ::utimensat(AT_FDCWD, r.path.host.c_str(), times, 0);
             return;
         }
         case 0x3A: {  // remove directory
@@ -623,6 +689,7 @@ void Dos::function_directories(std::uint8_t function) {
                 fail(DosError::remove_current_directory);
                 return;
             }
+            const KeepFolderTime folder_time(r.path.host);
             if (::rmdir(r.path.host.c_str()) != 0) {
                 fail(error_of_errno(errno));
             }

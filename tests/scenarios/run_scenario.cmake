@@ -1,13 +1,26 @@
 # Runs one scenario: quorvel-pc with the fixed clock, a fresh drive C and the
 # script; compares what it printed with the expected text and shows the
-# difference when they part.
+# difference when they part. It runs twice on fresh drives, and both runs
+# must print the same.
 #   -DPROGRAM=quorvel-pc  -DSCENARIO=<folder>/<name>  -DWORK=<scratch folder>
 
+# A fresh drive C. Files laid on it get one fixed date, so that DIR shows
+# the same whatever the checkout's file times are.
+function(lay_drive folder)
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  if(IS_DIRECTORY ${SCENARIO}.c)
+    file(COPY ${SCENARIO}.c/ DESTINATION ${folder})
+    file(GLOB_RECURSE laid LIST_DIRECTORIES true ${folder}/*)
+    if(laid)
+      execute_process(COMMAND touch -h -d "2025-12-31 12:00:00" ${laid})
+    endif()
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/C)
-if(IS_DIRECTORY ${SCENARIO}.c)
-  file(COPY ${SCENARIO}.c/ DESTINATION ${WORK}/C)
-endif()
+lay_drive(${WORK}/C)
+lay_drive(${WORK}/C2)
 
 set(extra_options)
 if(EXISTS ${SCENARIO}.options)
@@ -36,7 +49,16 @@ execute_process(
   RESULT_VARIABLE exit_code
   TIMEOUT 280)
 
+execute_process(
+  COMMAND ${PROGRAM} --clock "2026-01-05 09:00:00" --drive C=${WORK}/C2 ${extra_options}
+          --script ${SCENARIO}.script
+  OUTPUT_VARIABLE second_actual
+  ERROR_QUIET
+  RESULT_VARIABLE second_exit_code
+  TIMEOUT 280)
+
 file(WRITE ${WORK}/actual.txt "${actual}")
+file(WRITE ${WORK}/second_actual.txt "${second_actual}")
 file(READ ${SCENARIO}.expected expected)
 
 set(failed FALSE)
@@ -54,6 +76,11 @@ if(NOT actual STREQUAL expected)
   else()
     message("--- expected\n${expected}\n--- actual\n${actual}")
   endif()
+  set(failed TRUE)
+endif()
+if(NOT second_actual STREQUAL actual OR NOT second_exit_code STREQUAL exit_code)
+  message("A second run printed something else (ended with ${second_exit_code}); "
+          "compare ${WORK}/actual.txt with ${WORK}/second_actual.txt")
   set(failed TRUE)
 endif()
 if(NOT errors STREQUAL "")
