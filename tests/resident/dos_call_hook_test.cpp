@@ -20,6 +20,7 @@ struct DosCall {
     std::uint8_t in_refresh;
     bool snapshot;
     std::uint16_t countdown_after;
+    std::uint8_t dos_major = 5;
 };
 
 // clang-format off
@@ -32,6 +33,8 @@ const DosCall dos_calls[] = {
     {"HighestFunction",          0xFF, 1,  7,  0, true,  7},
     {"SnapshotInProgress",       0x3F, 1,  50, 1, false, 0},
     {"CountdownWrapsFromZero",   0x3F, 0,  50, 0, false, 0xFFFF},
+    // The snapshot on the resident stack: the call still reaches DOS on the caller's.
+    {"SnapshotUnderDos330",      0x3D, 1,  50, 0, true,  50,     3},
 };
 // clang-format on
 
@@ -41,7 +44,7 @@ class DosCallHook : public ::testing::TestWithParam<DosCall> {
         pc.stand_handlers();
         ResidentBlock& b = pc.block();
         b.resident_segment = pc.segment();
-        b.dos_major = 5;
+        b.dos_major = GetParam().dos_major;
         b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
         pc.dos.hour = 17;
         pc.dos.minute = 45;
