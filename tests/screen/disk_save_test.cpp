@@ -295,6 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreErrorCase{"file_deleted_with_plus_k", true, delete_the_file}),
     quorvel_test::CaseName{});
 
+TEST_F(DiskTest, AShortFileIsReadAsFarAsItGoesWithoutAMessage) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        fs::resize_file(pc.folder / "QUORVEL", 200);
+        tones();
+        pc.type({k::x, k::n});
+        EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::n);
+        EXPECT_EQ(tones(), 0u);
+        EXPECT_FALSE(blank(b));
+        const std::vector<std::uint16_t> now = video();
+        EXPECT_TRUE(std::equal(now.begin(), now.begin() + 100, before.begin()));
+        EXPECT_EQ(now[100], 0x0000) << "the rest keeps the fill";
+        EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
+    });
+}
+
 TEST_F(DiskTest, FailedWriteClosesTheFileItCreated) {
     pc.run([&](quorvel::ResidentBlock& b) {
         const int handles_before = free_handles();
