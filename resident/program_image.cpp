@@ -1,6 +1,7 @@
 #include "resident/program_image.h"
 
 #include "resident/transient_block.h"
+#include "screen/disk_messages.h"
 
 namespace quorvel {
 namespace {
@@ -160,6 +161,7 @@ void build_program_image(std::uint8_t* image) {
     for (std::size_t i = 0; i < sizeof block; ++i) {
         image[i] = bytes[i];
     }
+    lay_out_disk_messages(image);
 }
 
 }  // namespace quorvel

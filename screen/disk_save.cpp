@@ -3,6 +3,7 @@
 #include "message/text_output.h"
 #include "platform/dos.h"
 #include "resident/own_block.h"
+#include "screen/disk_messages.h"
 #include "screen/key_read.h"
 
 namespace quorvel {
@@ -10,17 +11,6 @@ namespace {
 
 constexpr std::uint8_t create_attribute_normal = 0;
 constexpr std::uint8_t open_for_reading = 0;
-
-const char message_disk_full[] = "Not enough space on disk to save screen.  Any key continues.";
-const char message_file_not_found[] = "File name cannot be found.  Any key to continue.";
-const char message_path_not_found[] = "Path name does not exist.  Any key to continue.";
-const char message_no_handles[] = "Not enough handles.  Any key to continue.";
-const char message_access_denied[] = "Access to file denied.  Any key to continue.";
-const char message_unexpected[] = "  Unexpected error encountered.  Any key to continue.";
-
-const std::uint8_t* bytes(const char* text) {
-    return reinterpret_cast<const std::uint8_t*>(text);
-}
 
 std::uint16_t area_bytes() {
     return static_cast<std::uint16_t>(2u * own_block().save_words);
@@ -43,20 +33,28 @@ class DosCallNote {
 }  // namespace
 
 const std::uint8_t* disk_error_message(std::uint16_t condition) {
+    std::uint16_t index = disk_message_unexpected;
     switch (condition) {
         case disk_full_condition:
-            return bytes(message_disk_full);
+            index = disk_message_full;
+            break;
         case 2:
-            return bytes(message_file_not_found);
+            index = disk_message_file_not_found;
+            break;
         case 3:
-            return bytes(message_path_not_found);
+            index = disk_message_path_not_found;
+            break;
         case 4:
-            return bytes(message_no_handles);
+            index = disk_message_no_handles;
+            break;
         case 5:
-            return bytes(message_access_denied);
+            index = disk_message_access_denied;
+            break;
         default:
-            return bytes(message_unexpected);
+            break;
     }
+    return static_cast<const std::uint8_t*>(platform::code_segment_base()) + disk_messages_offset +
+           disk_message_offset(index);
 }
 
 bool report_disk_error(std::uint16_t condition) {
@@ -117,6 +115,19 @@ bool load_screen_from_disk() {
     }
     platform::dos_delete(segment, path);
     return true;
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void lay_out_disk_messages(std::uint8_t* image) {
+    std::uint8_t* at = image + disk_messages_offset;
+    for (const char* text : disk_message_texts) {
+        do {
+            *at++ = static_cast<std::uint8_t>(*text);
+        } while (*text++ != 0);
+    }
 }
 
 }  // namespace quorvel
