@@ -180,6 +180,15 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 const int y = h / 2 + static_cast<int>(std::lround(std::sin(a) * radius));
                 pixel(x, y, size.colours > 2 ? 2 : 1);
             }
+            // It waits by polling, as a game or a viewer does, so that a
+            // blanker sees keyboard calls while the picture is up.
+            for (;;) {
+                const std::uint64_t ticks = c.machine().ticks_fallen_due();
+                if (c.bios_key_ready(0x01)) {
+                    break;
+                }
+                c.idle(ticks);
+            }
             c.bios_read_key(0x00);
             platform::Registers back;
             back.ax = old_mode & 0x7F;
