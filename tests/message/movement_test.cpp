@@ -22,6 +22,8 @@ struct Step {
     std::string drawn;                   // what the draw shows; "" for nothing
     std::uint8_t row, column;            // msg_row and msg_column after the draw
     std::uint16_t offset;                // scroll_offset after the draw
+    int shown_attribute = -1;            // attribute of the draw; -1 not checked
+    int attribute_after = -1;            // text_attr after the draw; -1 not checked
 };
 
 struct MovementCase {
@@ -37,7 +39,10 @@ struct MovementCase {
 };
 
 // A screen of 3 rows by 5 columns (2 rows for the up sweep) keeps every edge
-// a few steps away; "ABC" expands to 3 characters, expanded_last 3.
+// a few steps away; "ABC" expands to 3 characters, expanded_last 3. The tick
+// count's high word and the clock are 0, so every random_upto gives 0 and
+// random_colour, refused 00h every time, settles on 01h: where a random
+// place or colour is taken, and in which order, shows in the result.
 std::vector<MovementCase> movement_cases() {
     using namespace quorvel;
     return {
@@ -239,6 +244,127 @@ std::vector<MovementCase> movement_cases() {
          4,
          "",
          {{0, 4, "", 0, 0, 0xFFFF}, {0, 0, "", 0, 0, 0xFFFE}}},
+        // Both place bits: the random place follows the sequential step (0 after
+        // it, not the step's value); in the up branch only after a restart.
+        {"DownBothPlaceBitsRandomAfterSequential",
+         direction_down,
+         place_seq_on_edge | place_var_on_edge,
+         2,
+         1,
+         0,
+         2,
+         4,
+         "ABC",
+         {{2, 1, "ABC", 0, 0, 0}}},
+        {"UpBothPlaceBitsNoRandomBeforeTheRestart",
+         direction_up,
+         place_seq_on_edge | place_var_on_edge,
+         0,
+         3,
+         0,
+         2,
+         4,
+         "ABC",
+         {{0, 3, "AB", 2, 2, 0}}},
+        {"UpBothPlaceBitsRandomAfterTheRestart",
+         direction_up,
+         place_seq_on_edge | place_var_on_edge,
+         0,
+         0,
+         2,
+         2,
+         4,
+         "ABC",
+         {{0, 0, "C", 2, 0, 0}}},
+        {"UpRandomColumnAlone",
+         direction_up,
+         place_var_on_edge,
+         0,
+         3,
+         0,
+         2,
+         4,
+         "ABC",
+         {{0, 3, "AB", 2, 0, 0}}},
+        {"LeftBothPlaceBitsRandomAfterSequential",
+         direction_left,
+         place_seq_on_edge | place_var_on_edge,
+         2,
+         0,
+         2,
+         2,
+         4,
+         "ABC",
+         {{2, 0, "C", 0, 4, 0}}},
+        {"RightBothPlaceBitsRandomAfterSequential",
+         direction_right,
+         place_seq_on_edge | place_var_on_edge,
+         1,
+         4,
+         0,
+         2,
+         4,
+         "ABC",
+         {{1, 4, "A", 0, 0, 2}}},
+        // Colour steps: random before increment at every draw; at an edge the
+        // random colour wins over the sequential one and shows from the next
+        // draw; a slide or a grow step inside the screen is no edge.
+        {"RandomColourThenIncrementBeforeTheDraw",
+         direction_none,
+         colour_every_time | colour_increment,
+         1,
+         1,
+         0,
+         2,
+         4,
+         "ABC",
+         {{1, 1, "ABC", 1, 1, 0, 0x02, 0x02}}},
+        {"EdgeColourRandomWinsOverSequential",
+         direction_down,
+         colour_var_on_edge | colour_seq_on_edge,
+         1,
+         1,
+         0,
+         2,
+         4,
+         "ABC",
+         {{1, 1, "ABC", 2, 1, 0, 0x70, 0x70},
+          {2, 1, "ABC", 0, 1, 0, 0x70, 0x01},
+          {0, 1, "ABC", 1, 1, 0, 0x01, 0x01}}},
+        {"EdgeColourSequentialAtTheTopBeforeAndAtTheSlide",
+         direction_up,
+         place_seq_on_edge | colour_seq_on_edge,
+         0,
+         1,
+         0,
+         1,
+         4,
+         "ABC",
+         {{0, 1, "ABC", 1, 0, 0, 0x70, 0x71},
+          {1, 0, "ABC", 0, 0, 0, 0x71, 0x71},
+          {0, 0, "ABC", 1, 0, 1, 0x71, 0x72}}},
+        {"LeftSlideIsNoEdgeForTheColour",
+         direction_left,
+         colour_seq_on_edge,
+         0,
+         0,
+         0,
+         2,
+         4,
+         "ABC",
+         {{0, 0, "ABC", 0, 0, 1, 0x70, 0x70},
+          {0, 0, "BC", 0, 0, 2, 0x70, 0x70},
+          {0, 0, "C", 0, 4, 0, 0x70, 0x71}}},
+        {"RightGrowIsNoEdgeForTheColour",
+         direction_right,
+         colour_seq_on_edge,
+         0,
+         4,
+         0,
+         2,
+         4,
+         "ABC",
+         {{0, 4, "A", 0, 0, 2, 0x70, 0x71}, {0, 0, "C", 0, 0, 1, 0x71, 0x71}}},
         {"RowOriginMovesTheWholeSweepDown",
          direction_down,
          0,
@@ -272,6 +398,10 @@ TEST_P(Movement, DrawsAndAdvancesThenErases) {
     b.row_origin = c.row_origin;
     b.fill_cell = 0x1700;
     b.move_phase = 0;
+    b.text_attr = 0x70;
+    pc.set_ticks(0);
+    pc.set_clock(0, 0);
+    b.dos_seconds = 0;
 
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];
@@ -286,6 +416,12 @@ TEST_P(Movement, DrawsAndAdvancesThenErases) {
         if (!drawn.empty()) {
             EXPECT_EQ(drawn.front().row, s.draw_row);
             EXPECT_EQ(drawn.front().column, s.draw_column);
+            if (s.shown_attribute >= 0) {
+                EXPECT_EQ(drawn.front().attribute, s.shown_attribute);
+            }
+        }
+        if (s.attribute_after >= 0) {
+            EXPECT_EQ(b.text_attr, s.attribute_after);
         }
         EXPECT_EQ(b.msg_row, s.row);
         EXPECT_EQ(b.msg_column, s.column);
@@ -436,6 +572,31 @@ TEST_F(MovementRandom, RandomPlaceEveryDrawLeavesThePositionAlone) {
         EXPECT_EQ(b.msg_column, 9);
     }
     EXPECT_NE(places, (std::vector<std::pair<int, int>>(places.size(), places.front())));
+}
+
+// The random row of a draw mixes in the stored position, not the column just
+// chosen for the draw. With the multiplier 1 (high word 0, clock 00:01) each
+// product is the mixed low word: 0005h + 0203h gives column 8 and row 8; the
+// drawn column 8 in place of the stored 3 would have given row 13.
+TEST(MovementRandomPlace, EveryDrawPlaceMixesTheStoredPosition) {
+    MessagePc pc;
+    auto& b = pc.block();
+    pc.set_template("ABC");
+    b.move_direction = q::direction_none;
+    b.move_options = q::column_every_time | q::row_every_time;
+    b.msg_row = 2;
+    b.msg_column = 3;
+    b.dos_seconds = 0;
+    pc.set_clock(0, 1);
+    pc.machine.advance_to_next_tick();  // no tick falls within the draw
+    pc.set_ticks(0x0005);
+    q::move_message();
+    const auto drawn = pc.take_writes();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn.front().row, 8);
+    EXPECT_EQ(drawn.front().column, 8);
+    EXPECT_EQ(b.msg_row, 2);
+    EXPECT_EQ(b.msg_column, 3);
 }
 
 // 10h alone with down: the row sweeps as usual, the column is new at every draw.
