@@ -161,6 +161,16 @@ int main(int argc, char** argv) {
             runner.type_first(first_keys);
             pc.run(runner);
             std::cout.flush();
+            if (!runner.finished()) {
+                // The shell ended (EXIT) with the script not done: say so
+                // rather than leave the rest out silently.
+                std::cerr << "quorvel-pc: the shell ended";
+                if (runner.first_unrun_line() != 0) {
+                    std::cerr << "; the script from line " << runner.first_unrun_line()
+                              << " on did not run";
+                }
+                std::cerr << '\n';
+            }
         } catch (const pc::MachineFault& fault) {
             std::cout << "machine fault: " << fault.what() << std::endl;
             return exit_machine_fault;

@@ -33,6 +33,8 @@ class ScriptRunner : public pc::InputSource {
     void on_idle(pc::Machine& machine) override;
 
     bool finished() const { return next_ >= commands_.size() && pending_keys_.empty(); }
+    // The line of the first command not yet run (0 when every command ran).
+    int first_unrun_line() const { return next_ < commands_.size() ? commands_[next_].line : 0; }
 
     // A machine that has no keyboard reader for this long with keys unread is
     // stuck; the script goes on without waiting further.

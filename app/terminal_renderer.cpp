@@ -99,7 +99,11 @@ std::string TerminalRenderer::render(const TerminalFrame& frame, const std::stri
         at_row_ = at_column_ = -1;
         cursor_row_shown_ = cursor_column_shown_ = -1;
     }
-    const int rows = std::min(frame.rows, terminal_rows_);
+    // The status line sits below the PC's screen when the terminal has room,
+    // else on the terminal's last row, over the PC's screen: it carries the
+    // front end's prompts, so it must always be seen.
+    const int status_row = std::min(frame.rows, terminal_rows_ - 1);
+    const int rows = std::max(0, status_row);
     const int columns = std::min(frame.columns, terminal_columns_);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -109,8 +113,7 @@ std::string TerminalRenderer::render(const TerminalFrame& frame, const std::stri
             }
         }
     }
-    // The status line sits below the PC's screen when the terminal has room.
-    if (frame.rows < terminal_rows_ && (redraw_all || status_line != status_shown_)) {
+    if (status_row >= 0 && (redraw_all || status_line != status_shown_)) {
         std::string line = status_line;
         std::string shown;
         int width = 0;
@@ -123,7 +126,7 @@ std::string TerminalRenderer::render(const TerminalFrame& frame, const std::stri
             at += length;
             ++width;
         }
-        move_to(out, frame.rows, 0);
+        move_to(out, status_row, 0);
         out += "\x1b[0;7m";
         out += shown;
         out += "\x1b[0m\x1b[K";

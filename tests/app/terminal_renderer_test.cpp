@@ -160,6 +160,24 @@ TEST(TerminalRenderer, RedrawsOnlyWhatChanged) {
     EXPECT_NE(renderer.render(app::frame_of(s), "status").find("\x1b[2J"), std::string::npos);
 }
 
+TEST(TerminalRenderer, StatusLineStaysInSightOnATerminalTooSmallForThePc) {
+    const struct {
+        int terminal_rows;
+        const char* status_at;  // where the status line is drawn
+        int pc_rows_drawn;
+    } cases[] = {{30, "\x1b[26;1H", 25}, {26, "\x1b[26;1H", 25}, {15, "\x1b[15;1H", 14}};
+    for (const auto& c : cases) {
+        TerminalRenderer renderer(ColourDepth::sixteen);
+        renderer.set_terminal_size(60, c.terminal_rows);
+        ScreenSnapshot s = text_screen(80, 0x0758);  // every cell an X
+        const std::string out = renderer.render(app::frame_of(s), "status");
+        EXPECT_NE(out.find(std::string(c.status_at) + "\x1b[0;7mstatus"), std::string::npos)
+            << c.terminal_rows;
+        EXPECT_EQ(count(out, "X"), 60u * static_cast<std::size_t>(c.pc_rows_drawn))
+            << c.terminal_rows;
+    }
+}
+
 TEST(TerminalRenderer, SixteenColoursTakeTheNearestAnsiColour) {
     const struct {
         std::uint8_t attribute;

@@ -83,7 +83,17 @@ if(NOT second_actual STREQUAL actual OR NOT second_exit_code STREQUAL exit_code)
           "compare ${WORK}/actual.txt with ${WORK}/second_actual.txt")
   set(failed TRUE)
 endif()
-if(NOT errors STREQUAL "")
+if(EXISTS ${SCENARIO}.stderr)
+  # What quorvel-pc tells on standard error, with the script's path as
+  # SCRIPT.
+  file(READ ${SCENARIO}.stderr expected_errors)
+  string(REPLACE "${SCENARIO}.script" "SCRIPT" shown_errors "${errors}")
+  if(NOT shown_errors STREQUAL expected_errors)
+    message("Standard error differs from ${SCENARIO}.stderr:\n--- expected\n"
+            "${expected_errors}--- actual\n${shown_errors}")
+    set(failed TRUE)
+  endif()
+elseif(NOT errors STREQUAL "")
   message("Standard error:\n${errors}")
 endif()
 if(failed)
