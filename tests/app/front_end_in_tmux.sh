@@ -39,7 +39,7 @@ wait_for() {
 }
 
 t new-session -d -s front -x 100 -y 30 \
-    "TERM=xterm-256color $program --clock '2026-01-05 09:00:00' --drive C=$drive; echo \"EXITED \$?\"; sleep 60" \
+    "TERM=xterm-256color COLORTERM= $program --clock '2026-01-05 09:00:00' --drive C=$drive; echo \"EXITED \$?\"; sleep 60" \
     || fail "tmux did not start"
 
 wait_for 'C:\>'
@@ -69,8 +69,61 @@ t send-keys -t front C-]
 t send-keys -t front s
 wait_for 'SCROLL'
 
+# QUORVEL blanks the screen a virtual minute later (the speed keys make
+# that a moment), a key gives it back, and Alt-M opens its menu in its
+# colours: black on light grey.
+t send-keys -t front 'QUORVEL T1' Enter
+wait_for 'is now resident'
+t send-keys -t front C-] f
+wait_for '10×'
+t send-keys -t front C-] f
+wait_for '100×'
+wait_for 'Quorvel ON!'
+screen | grep -qF 'is now resident' && fail "the screen did not blank"
+t send-keys -t front Space
+wait_for 'is now resident'
+wait_for '│ 1× │'
+t send-keys -t front 'cls' Enter
+sleep 0.3
+t send-keys -t front M-m
+wait_for 'Display new, Clear'
+t capture-pane -p -e -t front | head -1 | grep -qF $'\e[30m\e[47m<esc> exit' ||
+    fail "the menu is not black on light grey"
+t send-keys -t front Escape
+sleep 0.3
+screen | grep -qF 'Display new' && fail "Esc did not close the menu"
+
+# On a terminal smaller than the PC's screen the status line takes the
+# last row.
+t resize-window -t front -x 60 -y 15
+sleep 0.5
+screen | sed -n 15p | grep -qF 'VGA │ DOS 5.00' || fail "no status line on the small terminal"
+t resize-window -t front -x 100 -y 30
+sleep 0.5
+screen | sed -n 26p | grep -qF 'VGA │ DOS 5.00' || fail "no status line below the PC's screen"
+
 t send-keys -t front C-]
 t send-keys -t front q
 wait_for 'EXITED 0'
 [ "$(t display -p -t front '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
+
+# A signal ends it with the terminal restored as well.
+t new-session -d -s killed -x 100 -y 30 \
+    "TERM=xterm-256color $program --drive C=$drive; echo \"EXITED \$?\"; sleep 60" ||
+    fail "tmux did not start a second session"
+for _ in $(seq 1 100); do
+    t capture-pane -p -t killed | grep -qF 'C:\>' && break
+    sleep 0.1
+done
+pid=$(t display -p -t killed '#{pane_pid}')
+child=$(pgrep -P "$pid" -x quorvel-pc || true)
+[ -n "$child" ] || fail "quorvel-pc is not running in the second session"
+kill -TERM "$child"
+for _ in $(seq 1 100); do
+    t capture-pane -p -t killed | grep -qF 'EXITED' && break
+    sleep 0.1
+done
+t capture-pane -p -t killed | grep -qF 'EXITED 143' || fail "SIGTERM did not end quorvel-pc"
+[ "$(t display -p -t killed '#{alternate_on}')" = 0 ] ||
+    fail "a signal left the terminal on the alternate screen"
 echo "the front end drew the PC and took its keys in tmux"
