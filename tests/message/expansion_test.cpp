@@ -10,6 +10,7 @@
 #include "message/show_message.h"
 #include "resident/own_block.h"
 #include "tests/message/message_pc.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_P(Expansion, ExpandsWithItsLastAndFlags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, Expansion, ::testing::ValuesIn(expansion_cases()),
-                         [](const auto& case_info) { return case_info.param.name; });
+                         quorvel_test::CaseName{});
 
 // The normal end copies the template's zero and writes another after it.
 TEST(ExpansionEnd, NormalEndLeavesTwoZeros) {

@@ -10,6 +10,7 @@
 #include "message/move_message.h"
 #include "resident/resident_block.h"
 #include "tests/message/message_pc.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -445,7 +446,7 @@ TEST_P(Movement, DrawsAndAdvancesThenErases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Movement, ::testing::ValuesIn(movement_cases()),
-                         [](const auto& case_info) { return case_info.param.name; });
+                         quorvel_test::CaseName{});
 
 class MovementRandom : public ::testing::Test {
   protected:

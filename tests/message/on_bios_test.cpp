@@ -6,8 +6,7 @@
 #include <string>
 
 #include "message/move_message.h"
-#include "pc/bios/bios.h"
-#include "resident/program_image.h"
+#include "tests/support/bios_block_machine.h"
 
 namespace {
 
@@ -15,24 +14,16 @@ namespace q = quorvel;
 
 class MessageOnBios : public ::testing::Test {
   protected:
-    static constexpr std::uint16_t segment = 0x2000;
-    pc::Machine machine;
-    pc::Bios bios{machine, pc::Adapter::vga};
-    q::ResidentBlock& b = *reinterpret_cast<q::ResidentBlock*>(machine.memory.host(segment << 4));
+    quorvel_test::BiosBlockMachine block_pc;
+    pc::Bios& bios = block_pc.bios;
+    q::ResidentBlock& b = block_pc.block();
 
     void SetUp() override {
-        machine.make_active();
-        const q::ResidentBlock initial = q::initial_block();
-        machine.memory.copy_in(static_cast<std::uint32_t>(segment) << 4, &initial, sizeof initial);
-        machine.cpu.cs = machine.cpu.ds = machine.cpu.es = segment;
-        machine.cpu.ss = 0x9000;
-        machine.cpu.sp = 0xFFFE;
-        machine.cpu.flags = 0x0202;
         // The blanked screen: every cell the fill cell.
         b.fill_cell = 0x0100;
         for (std::uint16_t i = 0; i < 80 * 25; ++i) {
-            machine.memory.write16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(i * 2)},
-                                   b.fill_cell);
+            block_pc.machine.memory.write16(
+                pc::RealAddress{0xB800, static_cast<std::uint16_t>(i * 2)}, b.fill_cell);
         }
     }
 

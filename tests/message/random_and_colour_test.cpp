@@ -8,6 +8,7 @@
 
 #include "message/move_message.h"
 #include "tests/message/message_pc.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(RandomUpto, ResultFollowsTheBytesOfTheProduct) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RandomUpto, ::testing::ValuesIn(random_cases()),
-                         [](const auto& case_info) { return case_info.param.name; });
+                         quorvel_test::CaseName{});
 
 TEST(RandomUptoTime, LowestByteFor255AtManyStates) {
     MessagePc pc;
