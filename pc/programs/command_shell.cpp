@@ -171,7 +171,7 @@ void CommandShell::execute_line(const std::string& typed) {
     }
     line = trim(line);
     if (redirection.bad) {
-        context_.print("Syntax error\r\n");
+        context_.print("Syntax error\r\n\r\n");
         return;
     }
     if (line.empty()) {
@@ -183,6 +183,7 @@ void CommandShell::execute_line(const std::string& typed) {
     std::uint16_t saved_output = 0xFFFF;
     std::uint16_t saved_input = 0xFFFF;
     if (!apply_redirection(redirection, saved_output, saved_input)) {
+        context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
     run_command(command, trim(tail), tail);
@@ -630,6 +631,25 @@ void CommandShell::del(const std::string& arguments) {
     }
     const std::size_t split = pattern.find_last_of("\\:");
     const std::string directory = split == std::string::npos ? "" : pattern.substr(0, split + 1);
+    // Emptying a whole directory is asked first, as DOS does: the folder is
+    // the user's own on the host.
+    const std::string name_part = split == std::string::npos ? pattern : pattern.substr(split + 1);
+    if (name_part == "*.*" || name_part == "*" || name_part == "????????.???") {
+        // Asked again on any other answer; input that never answers (a
+        // redirected file at its end) deletes nothing.
+        bool confirmed = false;
+        for (int asked = 0; asked < 10 && !confirmed; ++asked) {
+            context_.print("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
+            const std::string answer = upper(trim(context_.read_line(3)));
+            if (answer == "N") {
+                return;
+            }
+            confirmed = answer == "Y";
+        }
+        if (!confirmed) {
+            return;
+        }
+    }
     std::vector<std::string> names;
     platform::Registers found = path_call(0x4E00, pattern, 0);
     if (found.carry()) {

@@ -51,6 +51,23 @@ const ShellCase shell_cases[] = {
          f.write("B.TXT", "b");
          f.write("KEEP.BIN", "k");
      }},
+    {"DeleteAllAsksFirstAndNoKeepsTheFiles",
+     {"DEL *.*", "N", "DEL SUB", "x", "n", "DIR", "DIR SUB"},
+     {"C:\\>DEL *.*\r\nAll files in directory will be deleted!\r\nAre you sure "
+      "(Y/N)?N\r\n\r\nC:\\>",
+      "Are you sure (Y/N)?x\r\nAll files in directory will be deleted!\r\nAre you sure (Y/N)?n",
+      "A        TXT", "B        TXT"},
+     [](TemporaryFolder& f) {
+         f.write("A.TXT", "a");
+         f.write("SUB/B.TXT", "b");
+     }},
+    {"DeleteAllWithYes",
+     {"DEL SUB", "Y", "DIR SUB"},
+     {"Are you sure (Y/N)?Y\r\n", "        0 file(s)"},
+     [](TemporaryFolder& f) { f.write("SUB/B.TXT", "b"); }},
+    {"FailedRedirectionLeavesABlankLineBeforeThePrompt",
+     {"ECHO x > NOWHERE\\X.TXT"},
+     {"File creation error\r\n\r\nC:\\>"}},
     {"Rename",
      {"REN OLD.TXT NEW.TXT", "TYPE NEW.TXT", "REN NONE.TXT X.TXT"},
      {"content", "Duplicate file name or file not found\r\n"},
