@@ -133,8 +133,9 @@ void InteractiveSession::feed_pending() {
 
 std::string InteractiveSession::status_line(const pc::Machine& machine) const {
     StatusFacts facts;
-    facts.now =
-        add_seconds(info_.start, static_cast<std::int64_t>(machine.cycles() / pc::Machine::cpu_hz));
+    facts.now = info_.clock ? info_.clock()
+                            : add_seconds(info_.start, static_cast<std::int64_t>(
+                                                           machine.cycles() / pc::Machine::cpu_hz));
     facts.adapter = info_.adapter;
     facts.dos_major = info_.dos_major;
     facts.dos_minor = info_.dos_minor;

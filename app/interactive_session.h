@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ inline constexpr std::string_view prefix_key_name = "Ctrl-]";
 
 struct SessionInfo {
     CivilTime start;  // the PC's clock at cycle 0
+    // The date and time the PC's DOS keeps (moved by DATE, TIME and
+    // midnight); without it the status line counts from `start`.
+    std::function<CivilTime()> clock;
     AdapterChoice adapter = AdapterChoice::vga;
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;

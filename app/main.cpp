@@ -191,6 +191,10 @@ int main(int argc, char** argv) {
         info.dos_major = options.dos_major;
         info.dos_minor = options.dos_minor;
         info.speed = options.speed;
+        info.clock = [&pc] {
+            const pc::DosDateTime t = pc.dos.now();
+            return app::CivilTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
+        };
         app::InteractiveSession session(terminal, pc.bios, info,
                                         app::colour_depth_from(std::getenv("COLORTERM")));
         session.type_first(first_keys);

@@ -99,6 +99,16 @@ TEST_F(InteractiveSessionTest, TheScreenAndStatusLineAreDrawn) {
     EXPECT_EQ(terminal.written, "");
 }
 
+TEST_F(InteractiveSessionTest, StatusLineShowsTheClockThePcKeeps) {
+    // What DOS says, after a DATE or TIME command, not the start plus the
+    // time that ran.
+    info.clock = [] { return app::CivilTime{1994, 12, 24, 23, 59, 58}; };
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    session.on_idle(machine);
+    EXPECT_NE(terminal.written.find("1994-12-24 23:59:58"), std::string::npos);
+    EXPECT_EQ(terminal.written.find("2026-01-05"), std::string::npos);
+}
+
 TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanesChange) {
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
     bios.video().set_mode(0x12);
