@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "message/move_message.h"
+#include "pc/machine.h"
+#include "pc/real_address.h"
 #include "tests/message/message_pc.h"
 #include "tests/support/case_name.h"
 
@@ -101,6 +103,22 @@ TEST(RandomUptoTime, SlowestKnownInputsEndAsTheTicksAdvance) {
     const std::uint32_t before = pc.ticks();
     EXPECT_EQ(quorvel::random_upto(2), 2);
     EXPECT_EQ(pc.ticks() - before, 29u);
+}
+
+// The high word is read once, at the start. Here the first tick falls due
+// within the first low word read, moves the count to 1F007h and clears the
+// high word. With the clock at 12:23 the first multiplier, 0001h + 0C17h,
+// gives no byte of 2 or less; the second, 060Ch + 0C17h = 1223h from the
+// high word read, gives 11014EF5h and so 1. A high word read again (0) would
+// have made it 1222h, 11005EEEh and 0.
+TEST(RandomUptoTime, HighWordIsReadOnce) {
+    MessagePc pc;
+    lay(pc, RandomState{0x0001, 0xF006, 12, 23, 0, 0, 0});
+    pc.on_tick = [&pc] { pc.machine.memory.write16(pc::RealAddress{0x40, 0x6E}, 0x0000); };
+    pc.machine.spend(
+        static_cast<std::uint32_t>(pc.machine.cycles_to_next_tick() - pc::cost::memory_word - 1));
+    EXPECT_EQ(quorvel::random_upto(2), 1);
+    EXPECT_EQ(pc.ticks(), 0xF007u);
 }
 
 // Every n from 0 to 255 ends, in range, at a spread of clocks and positions,
