@@ -108,15 +108,15 @@ wait_for 'EXITED 0'
 [ "$(t display -p -t front '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
 
 # A signal ends it with the terminal restored as well.
+pid_file=$drive/quorvel-pc.pid
 t new-session -d -s killed -x 100 -y 30 \
-    "TERM=xterm-256color $program --drive C=$drive; echo \"EXITED \$?\"; sleep 60" ||
+    "TERM=xterm-256color bash -c 'echo \$\$ > $pid_file; exec $program --drive C=$drive'; echo \"EXITED \$?\"; sleep 60" ||
     fail "tmux did not start a second session"
 for _ in $(seq 1 100); do
     t capture-pane -p -t killed | grep -qF 'C:\>' && break
     sleep 0.1
 done
-pid=$(t display -p -t killed '#{pane_pid}')
-child=$(pgrep -P "$pid" -x quorvel-pc || true)
+child=$(cat "$pid_file" 2>/dev/null)
 [ -n "$child" ] || fail "quorvel-pc is not running in the second session"
 kill -TERM "$child"
 for _ in $(seq 1 100); do
