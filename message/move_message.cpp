@@ -104,8 +104,10 @@ void move_right(ResidentBlock& b) {
         return;
     }
     // Past the right edge it re-enters at column 0 showing its last character.
+    // An empty message has no last character: left at FFFFh, the count would
+    // hide a message set later for 65535 draws.
     b.msg_column = 0;
-    b.scroll_offset = static_cast<std::uint16_t>(b.expanded_last - 1);
+    b.scroll_offset = b.expanded_last == 0 ? 0 : static_cast<std::uint16_t>(b.expanded_last - 1);
     if (b.move_options & place_seq_on_edge) {
         b.msg_row = byte_plus_one(b.msg_row);
         if (b.msg_row > b.max_row) {

@@ -234,8 +234,9 @@ std::vector<MovementCase> movement_cases() {
          4,
          "",
          {{0, 0, "", 0, 4, 0}}},
-        // expanded_last − 1 on 16 bits: an empty message re-enters fully hidden.
-        {"EmptyMessageRightReentersWithOffsetFFFF",
+        // An empty message re-enters with nothing hidden, so that a message set
+        // later shows at once instead of after 65535 draws.
+        {"EmptyMessageRightReentersWithNothingHidden",
          direction_right,
          0,
          0,
@@ -244,7 +245,7 @@ std::vector<MovementCase> movement_cases() {
          2,
          4,
          "",
-         {{0, 4, "", 0, 0, 0xFFFF}, {0, 0, "", 0, 0, 0xFFFE}}},
+         {{0, 4, "", 0, 0, 0}, {0, 0, "", 0, 1, 0}}},
         // Both place bits: the random place follows the sequential step (0 after
         // it, not the step's value); in the up branch only after a restart.
         {"DownBothPlaceBitsRandomAfterSequential",
