@@ -23,15 +23,7 @@ Machine::Routine make_hook_routine(Machine& machine, platform::HookFunction func
             machine.jump(RealAddress::from(exit.pass_to));
             return;
         }
-        machine.cpu.ax = caller.ax;
-        machine.cpu.bx = caller.bx;
-        machine.cpu.cx = caller.cx;
-        machine.cpu.dx = caller.dx;
-        machine.cpu.si = caller.si;
-        machine.cpu.di = caller.di;
-        machine.cpu.bp = caller.bp;
-        machine.cpu.ds = caller.ds;
-        machine.cpu.es = caller.es;
+        load_general_registers(machine.cpu, caller);
         machine.cpu.cs = here.segment;
         machine.cpu.ip = here.offset;
         machine.return_from_interrupt();

@@ -16,9 +16,13 @@ std::string hex4(std::uint16_t value) {
     return text;
 }
 
-std::string address_text(RealAddress a) { return hex4(a.segment) + ":" + hex4(a.offset); }
+std::string address_text(RealAddress a) {
+    return hex4(a.segment) + ":" + hex4(a.offset);
+}
 
-Machine::Machine() { make_active(); }
+Machine::Machine() {
+    make_active();
+}
 
 Machine::~Machine() {
     if (active_machine == this) {
@@ -26,8 +30,12 @@ Machine::~Machine() {
     }
 }
 
-Machine* Machine::active() { return active_machine; }
-void Machine::make_active() { active_machine = this; }
+Machine* Machine::active() {
+    return active_machine;
+}
+void Machine::make_active() {
+    active_machine = this;
+}
 
 void Machine::register_routine(RealAddress where, Routine routine, std::string name) {
     routines_[where.linear()] = RoutineSlot{std::move(routine), std::move(name)};
@@ -81,7 +89,9 @@ std::uint16_t Machine::pop() {
     return value;
 }
 
-bool Machine::interrupts_enabled() const { return (cpu.flags & platform::interrupt_flag) != 0; }
+bool Machine::interrupts_enabled() const {
+    return (cpu.flags & platform::interrupt_flag) != 0;
+}
 
 void Machine::disable_interrupts() {
     cpu.flags = static_cast<std::uint16_t>(cpu.flags & ~platform::interrupt_flag);
@@ -142,8 +152,8 @@ void Machine::software_interrupt(std::uint8_t number) {
     push(cpu.flags);
     push(cs);
     push(ip);
-    cpu.flags = static_cast<std::uint16_t>(cpu.flags &
-                                           ~(platform::interrupt_flag | platform::trap_flag));
+    cpu.flags =
+        static_cast<std::uint16_t>(cpu.flags & ~(platform::interrupt_flag | platform::trap_flag));
     const RealAddress handler = vector(number);
     run_routine_at(handler);
     if (cpu.ss != ss || cpu.sp != sp || cpu.cs != cs || cpu.ip != ip) {
@@ -152,7 +162,30 @@ void Machine::software_interrupt(std::uint8_t number) {
     }
 }
 
-void Machine::hardware_interrupt(std::uint8_t number) { software_interrupt(number); }
+void Machine::hardware_interrupt(std::uint8_t number) {
+    software_interrupt(number);
+}
+
+platform::Registers Machine::call_interrupt(std::uint8_t number, const platform::Registers& regs) {
+    const platform::Registers saved = cpu;
+    load_general_registers(cpu, regs);
+    software_interrupt(number);
+    const platform::Registers result = cpu;
+    load_general_registers(cpu, saved);
+    return result;
+}
+
+void load_general_registers(platform::Registers& to, const platform::Registers& from) {
+    to.ax = from.ax;
+    to.bx = from.bx;
+    to.cx = from.cx;
+    to.dx = from.dx;
+    to.si = from.si;
+    to.di = from.di;
+    to.bp = from.bp;
+    to.ds = from.ds;
+    to.es = from.es;
+}
 
 void Machine::call_far_as_interrupt(RealAddress target) {
     spend(cost::far_call);
@@ -180,7 +213,8 @@ void Machine::return_from_interrupt() {
 void Machine::return_from_interrupt_with_flags(std::uint16_t result_mask) {
     const std::uint16_t handler_flags = cpu.flags;
     return_from_interrupt();
-    cpu.flags = static_cast<std::uint16_t>((cpu.flags & ~result_mask) | (handler_flags & result_mask));
+    cpu.flags =
+        static_cast<std::uint16_t>((cpu.flags & ~result_mask) | (handler_flags & result_mask));
 }
 
 void Machine::return_far_keep_flags() {
@@ -223,11 +257,17 @@ void Machine::advance_to_next_tick() {
     spend(0);
 }
 
-void Machine::make_tick_due_now() { next_tick_cycle_ = cycles_; }
+void Machine::make_tick_due_now() {
+    next_tick_cycle_ = cycles_;
+}
 
-void Machine::end_of_interrupt() { timer_in_service_ = false; }
+void Machine::end_of_interrupt() {
+    timer_in_service_ = false;
+}
 
-void Machine::attach_port(std::uint16_t port, PortDevice* device) { ports_[port] = device; }
+void Machine::attach_port(std::uint16_t port, PortDevice* device) {
+    ports_[port] = device;
+}
 
 std::uint8_t Machine::port_in(std::uint16_t port) {
     spend(cost::port);
@@ -277,7 +317,9 @@ void Machine::fire_write_watch(std::uint32_t linear) {
     }
 }
 
-void Machine::fault(const std::string& message) const { throw MachineFault(message); }
+void Machine::fault(const std::string& message) const {
+    throw MachineFault(message);
+}
 
 void Machine::log(const std::string& line) {
     if (log_.size() < max_log_lines) {

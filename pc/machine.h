@@ -30,14 +30,14 @@ class Machine;
 // for input. It may press keys, let time pass (by returning), or end the
 // session by throwing.
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     virtual void on_idle(Machine& machine) = 0;
 };
 
 // A device answering a range of I/O ports.
 class PortDevice {
-public:
+  public:
     virtual ~PortDevice() = default;
     virtual std::uint8_t port_in(std::uint16_t port) = 0;
     virtual void port_out(std::uint16_t port, std::uint8_t value) = 0;
@@ -56,7 +56,7 @@ inline constexpr std::uint32_t flag_change = 2;
 }  // namespace cost
 
 class Machine {
-public:
+  public:
     using Routine = std::function<void()>;
 
     // 4.77 MHz: four CPU cycles per count of the 1.193182 MHz timer.
@@ -90,6 +90,10 @@ public:
 
     // Control transfer.
     void software_interrupt(std::uint8_t number);
+    // INT n with AX to ES taken from `regs`; gives back the registers the
+    // handler left and puts the live register file back as it was, as a C
+    // compiler's interrupt wrapper does.
+    platform::Registers call_interrupt(std::uint8_t number, const platform::Registers& regs);
     void hardware_interrupt(std::uint8_t number);
     void call_far_as_interrupt(RealAddress target);
     void jump(RealAddress target);
@@ -150,7 +154,7 @@ public:
     void log(const std::string& line);
     const std::vector<std::string>& log_lines() const { return log_; }
 
-private:
+  private:
     void run_routine_at(RealAddress target);
     void deliver_tick_if_due();
     void fire_write_watch(std::uint32_t linear);
@@ -171,6 +175,9 @@ private:
     bool timer_in_service_ = false;
     int depth_ = 0;
 };
+
+// AX to ES: what a call through an interrupt wrapper loads and puts back.
+void load_general_registers(platform::Registers& to, const platform::Registers& from);
 
 std::string hex4(std::uint16_t value);
 std::string address_text(RealAddress a);

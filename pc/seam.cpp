@@ -15,40 +15,22 @@ Machine& machine() {
     return *m;
 }
 
-// AX to ES: what a call through the seam loads and what it puts back.
-void load_general(platform::Registers& to, const platform::Registers& from) {
-    to.ax = from.ax;
-    to.bx = from.bx;
-    to.cx = from.cx;
-    to.dx = from.dx;
-    to.si = from.si;
-    to.di = from.di;
-    to.bp = from.bp;
-    to.ds = from.ds;
-    to.es = from.es;
-}
-
 }  // namespace
 }  // namespace pc
 
 namespace platform {
 
 void interrupt(std::uint8_t number, Registers& regs) {
-    pc::Machine& m = pc::machine();
-    const Registers saved = m.cpu;
-    pc::load_general(m.cpu, regs);
-    m.software_interrupt(number);
-    regs = m.cpu;
-    pc::load_general(m.cpu, saved);
+    regs = pc::machine().call_interrupt(number, regs);
 }
 
 void call_as_interrupt(FarPointer target, Registers& regs) {
     pc::Machine& m = pc::machine();
     const Registers saved = m.cpu;
-    pc::load_general(m.cpu, regs);
+    pc::load_general_registers(m.cpu, regs);
     m.call_far_as_interrupt(pc::RealAddress::from(target));
     regs = m.cpu;
-    pc::load_general(m.cpu, saved);
+    pc::load_general_registers(m.cpu, saved);
 }
 
 void far_return_to(FarPointer target) {
@@ -58,10 +40,16 @@ void far_return_to(FarPointer target) {
             pc::address_text(pc::RealAddress::from(target)));
 }
 
-Registers& cpu() { return pc::machine().cpu; }
+Registers& cpu() {
+    return pc::machine().cpu;
+}
 
-void disable_interrupts() { pc::machine().disable_interrupts(); }
-void enable_interrupts() { pc::machine().enable_interrupts(); }
+void disable_interrupts() {
+    pc::machine().disable_interrupts();
+}
+void enable_interrupts() {
+    pc::machine().enable_interrupts();
+}
 
 void clear_direction_flag() {
     pc::Machine& m = pc::machine();
@@ -69,11 +57,19 @@ void clear_direction_flag() {
     m.spend(pc::cost::flag_change);
 }
 
-void push(std::uint16_t value) { pc::machine().push(value); }
-std::uint16_t pop() { return pc::machine().pop(); }
+void push(std::uint16_t value) {
+    pc::machine().push(value);
+}
+std::uint16_t pop() {
+    return pc::machine().pop();
+}
 
-std::uint8_t port_in(std::uint16_t port) { return pc::machine().port_in(port); }
-void port_out(std::uint16_t port, std::uint8_t value) { pc::machine().port_out(port, value); }
+std::uint8_t port_in(std::uint16_t port) {
+    return pc::machine().port_in(port);
+}
+void port_out(std::uint16_t port, std::uint8_t value) {
+    pc::machine().port_out(port, value);
+}
 
 std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset) {
     pc::Machine& m = pc::machine();
@@ -103,7 +99,9 @@ void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t valu
     m.note_write(a.linear());
 }
 
-std::uint16_t code_segment() { return pc::machine().cpu.cs; }
+std::uint16_t code_segment() {
+    return pc::machine().cpu.cs;
+}
 
 void* code_segment_base() {
     pc::Machine& m = pc::machine();

@@ -167,21 +167,7 @@ void Dos::fail(DosError error) {
 }
 
 platform::Registers Dos::call_bios(std::uint8_t number, platform::Registers regs) {
-    const platform::Registers saved = machine_.cpu;
-    platform::Registers& c = machine_.cpu;
-    c.ax = regs.ax;
-    c.bx = regs.bx;
-    c.cx = regs.cx;
-    c.dx = regs.dx;
-    c.si = regs.si;
-    c.di = regs.di;
-    c.bp = regs.bp;
-    c.ds = regs.ds;
-    c.es = regs.es;
-    machine_.software_interrupt(number);
-    const platform::Registers result = machine_.cpu;
-    machine_.cpu = saved;
-    return result;
+    return machine_.call_interrupt(number, regs);
 }
 
 std::string Dos::read_asciiz(RealAddress at, std::size_t limit) const {

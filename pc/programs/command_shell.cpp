@@ -5,26 +5,11 @@
 #include <cstdio>
 
 #include "pc/programs/standard_programs.h"
+#include "pc/programs/text.h"
 
 namespace pc {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    const auto begin = s.find_first_not_of(" \t");
-    if (begin == std::string::npos) {
-        return {};
-    }
-    const auto end = s.find_last_not_of(" \t");
-    return s.substr(begin, end - begin + 1);
-}
 
 std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
@@ -169,7 +154,7 @@ void CommandShell::execute_line(const std::string& typed) {
             redirection.input = target;
         }
     }
-    line = trim(line);
+    line = trimmed(line);
     if (redirection.bad) {
         context_.print("Syntax error\r\n\r\n");
         return;
@@ -186,7 +171,7 @@ void CommandShell::execute_line(const std::string& typed) {
         context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
-    run_command(command, trim(tail), tail);
+    run_command(command, trimmed(tail), tail);
     undo_redirection(saved_output, saved_input);
     context_.print("\r\n");
 }
@@ -515,7 +500,7 @@ void CommandShell::dir(const std::string& arguments) {
 }
 
 void CommandShell::cd(const std::string& arguments) {
-    const std::string path = trim(arguments);
+    const std::string path = trimmed(arguments);
     if (path.empty() || (path.size() == 2 && path[1] == ':')) {
         char drive = 0;
         if (path.empty()) {
@@ -543,7 +528,7 @@ void CommandShell::cd(const std::string& arguments) {
 }
 
 void CommandShell::md(const std::string& arguments) {
-    const std::string path = trim(arguments);
+    const std::string path = trimmed(arguments);
     if (path.empty()) {
         context_.print("Required parameter missing\r\n");
         return;
@@ -554,7 +539,7 @@ void CommandShell::md(const std::string& arguments) {
 }
 
 void CommandShell::rd(const std::string& arguments) {
-    const std::string path = trim(arguments);
+    const std::string path = trimmed(arguments);
     if (path.empty()) {
         context_.print("Required parameter missing\r\n");
         return;
@@ -640,7 +625,7 @@ void CommandShell::del(const std::string& arguments) {
         bool confirmed = false;
         for (int asked = 0; asked < 10 && !confirmed; ++asked) {
             context_.print("All files in directory will be deleted!\r\nAre you sure (Y/N)?");
-            const std::string answer = upper(trim(context_.read_line(3)));
+            const std::string answer = upper(trimmed(context_.read_line(3)));
             if (answer == "N") {
                 return;
             }
@@ -701,7 +686,7 @@ void CommandShell::echo(const std::string& arguments) {
         context_.print(text.substr(1) + "\r\n");
         return;
     }
-    text = trim(text);
+    text = trimmed(text);
     if (upper(text) == "ON" || upper(text) == "OFF") {
         echo_on_ = upper(text) == "ON";
         return;
@@ -721,7 +706,7 @@ void CommandShell::ver() {
 }
 
 void CommandShell::date(const std::string& arguments) {
-    std::string given = trim(arguments);
+    std::string given = trimmed(arguments);
     for (;;) {
         if (given.empty()) {
             platform::Registers r;
@@ -731,7 +716,7 @@ void CommandShell::date(const std::string& arguments) {
                            two_digits(d.dh()) + "-" + two_digits(d.dl()) + "-" +
                            std::to_string(d.cx) + "\r\n");
             context_.print("Enter new date (mm-dd-yy): ");
-            given = trim(context_.read_line(20));
+            given = trimmed(context_.read_line(20));
             if (given.empty()) {
                 return;
             }
@@ -761,7 +746,7 @@ void CommandShell::date(const std::string& arguments) {
 }
 
 void CommandShell::time(const std::string& arguments) {
-    std::string given = trim(arguments);
+    std::string given = trimmed(arguments);
     for (;;) {
         if (given.empty()) {
             platform::Registers r;
@@ -773,7 +758,7 @@ void CommandShell::time(const std::string& arguments) {
                            two_digits(t.cl()) + ":" + two_digits(t.dh()) + "." +
                            two_digits(t.dl()) + (hour < 12 ? "a" : "p") + "\r\n");
             context_.print("Enter new time: ");
-            given = trim(context_.read_line(20));
+            given = trimmed(context_.read_line(20));
             if (given.empty()) {
                 return;
             }

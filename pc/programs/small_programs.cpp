@@ -9,25 +9,11 @@
 
 #include "pc/programs/program_context.h"
 #include "pc/programs/standard_programs.h"
+#include "pc/programs/text.h"
 
 namespace pc {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) {
-        return {};
-    }
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 std::string key_text(std::uint16_t key) {
     const auto character = static_cast<std::uint8_t>(key);
