@@ -8,7 +8,7 @@
 namespace pc {
 
 class MachineFault : public std::runtime_error {
-public:
+  public:
     explicit MachineFault(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -12,7 +12,7 @@
 namespace pc {
 
 class Memory {
-public:
+  public:
     static constexpr std::uint32_t size = 0x100000;
     static constexpr std::uint32_t address_mask = size - 1;
 
@@ -63,7 +63,7 @@ public:
         return bytes_.data() + (linear & address_mask);
     }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

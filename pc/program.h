@@ -16,10 +16,10 @@
 namespace pc {
 
 struct ProgramDefinition {
-    std::string name;                   // the file name it is run by, e.g. "QUORVEL"
-    std::vector<std::uint8_t> image;    // initial bytes from offset 0 of the own segment
-    std::uint16_t entry_offset = 0;     // where the entry routine stands
-    std::function<void()> entry;        // the program's code; it ends through DOS
+    std::string name;                           // the file name it is run by, e.g. "QUORVEL"
+    std::vector<std::uint8_t> image;            // initial bytes from offset 0 of the own segment
+    std::uint16_t entry_offset = 0;             // where the entry routine stands
+    std::function<void()> entry;                // the program's code; it ends through DOS
     std::vector<platform::RoutineEntry> hooks;  // interrupt handlers at offsets of its segment
     std::uint32_t minimum_bytes = 0x10000;      // memory it needs beyond the prefix
 };

@@ -131,6 +131,8 @@ inline std::uint16_t bios_read_key(std::uint16_t function_ax) {
     return r.ax;
 }
 
-inline std::uint8_t bios_shift_flags() { return far_read8(bios_data_segment, bda_shift_flags); }
+inline std::uint8_t bios_shift_flags() {
+    return far_read8(bios_data_segment, bda_shift_flags);
+}
 
 }  // namespace platform

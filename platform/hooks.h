@@ -19,11 +19,15 @@ struct HookExit {
     bool interrupts_enabled = false;
 };
 
-constexpr HookExit pass_on_to(FarPointer previous) { return HookExit{previous, true, false}; }
+constexpr HookExit pass_on_to(FarPointer previous) {
+    return HookExit{previous, true, false};
+}
 constexpr HookExit pass_on_enabled_to(FarPointer previous) {
     return HookExit{previous, true, true};
 }
-constexpr HookExit return_to_caller() { return HookExit{}; }
+constexpr HookExit return_to_caller() {
+    return HookExit{};
+}
 
 using HookFunction = HookExit (*)(Registers& caller);
 

@@ -41,7 +41,9 @@ struct Registers {
     }
 
     static constexpr std::uint8_t low(std::uint16_t w) { return static_cast<std::uint8_t>(w); }
-    static constexpr std::uint8_t high(std::uint16_t w) { return static_cast<std::uint8_t>(w >> 8); }
+    static constexpr std::uint8_t high(std::uint16_t w) {
+        return static_cast<std::uint8_t>(w >> 8);
+    }
     static constexpr std::uint16_t with_low(std::uint16_t w, std::uint8_t v) {
         return static_cast<std::uint16_t>((w & 0xFF00) | v);
     }

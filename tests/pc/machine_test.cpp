@@ -24,13 +24,14 @@ struct MachineFixture : ::testing::Test {
 TEST_F(MachineFixture, InterruptPushesFrameClearsIfAndReturnPopsIt) {
     std::uint16_t seen_flags = 0;
     std::uint16_t seen_sp = 0;
-    machine.register_routine({0xF000, 0x1000},
-                             [&] {
-                                 seen_flags = machine.cpu.flags;
-                                 seen_sp = machine.cpu.sp;
-                                 machine.return_from_interrupt();
-                             },
-                             "test handler");
+    machine.register_routine(
+        {0xF000, 0x1000},
+        [&] {
+            seen_flags = machine.cpu.flags;
+            seen_sp = machine.cpu.sp;
+            machine.return_from_interrupt();
+        },
+        "test handler");
     machine.set_vector(0x60, {0xF000, 0x1000});
     machine.software_interrupt(0x60);
     EXPECT_EQ(seen_flags & platform::interrupt_flag, 0);
@@ -48,20 +49,22 @@ TEST_F(MachineFixture, JumpToNowhereIsAFault) {
 }
 
 TEST_F(MachineFixture, HandlerThatForgetsItsFrameIsAFault) {
-    machine.register_routine({0xF000, 0x2000}, [] {}, "forgetful");
+    machine.register_routine(
+        {0xF000, 0x2000}, [] {}, "forgetful");
     machine.set_vector(0x62, {0xF000, 0x2000});
     EXPECT_THROW(machine.software_interrupt(0x62), pc::MachineFault);
 }
 
 TEST_F(MachineFixture, TickIsDeliveredOnlyWithInterruptsEnabled) {
     int ticks = 0;
-    machine.register_routine({0xF000, 0x3000},
-                             [&] {
-                                 ++ticks;
-                                 machine.port_out(0x20, 0x20);
-                                 machine.return_from_interrupt();
-                             },
-                             "tick");
+    machine.register_routine(
+        {0xF000, 0x3000},
+        [&] {
+            ++ticks;
+            machine.port_out(0x20, 0x20);
+            machine.return_from_interrupt();
+        },
+        "tick");
     machine.set_vector(0x08, {0xF000, 0x3000});
     machine.disable_interrupts();
     machine.make_tick_due_now();
@@ -74,12 +77,13 @@ TEST_F(MachineFixture, TickIsDeliveredOnlyWithInterruptsEnabled) {
 }
 
 TEST_F(MachineFixture, HookPassingOnKeepsCallerRegisters) {
-    machine.register_routine({0xF000, 0x4000},
-                             [&] {
-                                 machine.cpu.ax = static_cast<std::uint16_t>(machine.cpu.bx + 1);
-                                 machine.return_from_interrupt();
-                             },
-                             "previous");
+    machine.register_routine(
+        {0xF000, 0x4000},
+        [&] {
+            machine.cpu.ax = static_cast<std::uint16_t>(machine.cpu.bx + 1);
+            machine.return_from_interrupt();
+        },
+        "previous");
     static pc::RealAddress previous{0xF000, 0x4000};
     machine.register_routine(
         {0x0900, 0x0010},
@@ -100,12 +104,13 @@ TEST_F(MachineFixture, HookPassingOnKeepsCallerRegisters) {
 
 TEST_F(MachineFixture, InstructionIntInMemoryRuns) {
     bool ran = false;
-    machine.register_routine({0xF000, 0x5000},
-                             [&] {
-                                 ran = true;
-                                 throw std::runtime_error("ended");
-                             },
-                             "ender");
+    machine.register_routine(
+        {0xF000, 0x5000},
+        [&] {
+            ran = true;
+            throw std::runtime_error("ended");
+        },
+        "ender");
     machine.set_vector(0x27, {0xF000, 0x5000});
     machine.memory.write8(RealAddress{0x2000, 0x0100}, 0xCD);
     machine.memory.write8(RealAddress{0x2000, 0x0101}, 0x27);
@@ -123,8 +128,9 @@ TEST_F(MachineFixture, AddressesWrapAtOneMebibyte) {
 namespace {
 
 TEST_F(MachineFixture, WaitingWhileTheTimerIsInServiceStillLetsTimePass) {
-    machine.register_routine({0xF000, 0x6000}, [&] { machine.return_from_interrupt(); },
-                             "tick without end of interrupt");
+    machine.register_routine(
+        {0xF000, 0x6000}, [&] { machine.return_from_interrupt(); },
+        "tick without end of interrupt");
     machine.set_vector(0x08, {0xF000, 0x6000});
     machine.advance_to_next_tick();  // delivered, but never acknowledged
     ASSERT_TRUE(machine.timer_in_service());
