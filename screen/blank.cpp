@@ -87,8 +87,10 @@ void blank_screen() {
     display_off();
     if (any_bits(b.run_flags, save_to_disk)) {
         if (!save_screen_to_disk()) {
-            // The screen stays as it was, and so does its mode.
+            // The screen stays as it was, and so do its mode and the
+            // program's cursor, which the message moved to the top row.
             restore_video_mode();
+            set_cursor_absolute(b.saved_cursor);
             leave_resident();
             return;
         }

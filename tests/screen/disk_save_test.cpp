@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/dos/file_system.h"
+#include "platform/bios.h"
 #include "platform/cpu.h"
 #include "resident/transient_block.h"
 #include "tests/screen/disk_machine.h"
@@ -202,6 +203,7 @@ TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
         c.arrange(*this, pc);
         const bool file_was_there = fs::exists(pc.folder / "QUORVEL");
         tones();
+        platform::bios_set_cursor(0, 5, 7);
         pc.type({k::q, k::a});
         std::string message_shown;
         std::uint16_t first_cell = 0;
@@ -221,6 +223,7 @@ TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(tones(), 1u);
         EXPECT_EQ(word(b.last_key), k::q) << "the key that dismissed the message is consumed";
         EXPECT_TRUE(pc.bios.display_enabled());
+        EXPECT_EQ(platform::bios_read_cursor(0), 0x0507) << "the program's cursor is back";
         for (std::uint16_t i = 80; i < colour_cells; ++i) {
             ASSERT_EQ(pc.video_word(i), before[i]) << "cell " << i;
         }
