@@ -47,16 +47,30 @@ pc::Adapter adapter_of(app::AdapterChoice choice) {
     return pc::Adapter::vga;
 }
 
-bool read_script_text(const std::string& path, std::string& text) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+// Reads at most script_largest_bytes; false with the reason in `problem`.
+bool read_script_text(const std::string& path, std::string& text, std::string& problem) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            problem = "cannot read the script " + path;
+            return false;
+        }
+        in = &file;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    text.resize(app::script_largest_bytes + 1);
+    in->read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in->gcount()));
+    if (text.size() > app::script_largest_bytes) {
+        problem = "the script " + std::string(path == "-" ? "on standard input" : path) +
+                  " is larger than 1 MiB";
         return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in->bad()) {
+        problem = "cannot read the script " + path;
+        return false;
+    }
     return true;
 }
 
@@ -64,8 +78,9 @@ bool read_script_text(const std::string& path, std::string& text) {
 // when there is one.
 bool load_script(const std::string& path, app::Script& script) {
     std::string text;
-    if (!read_script_text(path, text)) {
-        std::cerr << "quorvel-pc: cannot read the script " << path << '\n';
+    std::string problem;
+    if (!read_script_text(path, text, problem)) {
+        std::cerr << "quorvel-pc: " << problem << '\n';
         return false;
     }
     script = app::parse_script(text, app::is_bios_key_name, [](std::string_view name) {
@@ -81,8 +96,15 @@ bool load_script(const std::string& path, app::Script& script) {
         }
     }
     const std::string shown = path == "-" ? "standard input" : path;
-    for (const std::string& error : script.errors) {
-        std::cerr << "quorvel-pc: " << shown << ", " << error << '\n';
+    // A file that is no script at all would print a line for each of its
+    // lines: the first few tell enough.
+    constexpr std::size_t errors_shown = 20;
+    for (std::size_t i = 0; i < script.errors.size() && i < errors_shown; ++i) {
+        std::cerr << "quorvel-pc: " << shown << ", " << script.errors[i] << '\n';
+    }
+    if (script.errors.size() > errors_shown) {
+        std::cerr << "quorvel-pc: " << shown << ": " << script.errors.size() - errors_shown
+                  << " more problems\n";
     }
     return script.errors.empty();
 }

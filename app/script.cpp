@@ -45,6 +45,41 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
+// A piece of the script as an error message shows it: cut after 40
+// characters, with control bytes and broken UTF-8 as \xHH, so that a binary
+// file or a very long line makes a short, readable message.
+std::string shown(std::string_view text) {
+    constexpr std::size_t shown_characters = 40;
+    std::string out;
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < text.size() && characters < shown_characters) {
+        const auto decoded = decode_utf8(text.substr(at));
+        const bool printable = decoded && decoded->code_point >= 0x20 &&
+                               decoded->code_point != 0x7F &&
+                               (decoded->code_point < 0x80 || decoded->code_point >= 0xA0) &&
+                               decoded->code_point != U'\uFFFD';
+        if (printable) {
+            out.append(text.substr(at, decoded->length));
+            at += decoded->length;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[at]));
+            out += hex;
+            ++at;
+        }
+        ++characters;
+    }
+    if (at < text.size()) {
+        out += "...";
+    }
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + shown(text) + "\"";
+}
+
 struct VerbName {
     std::string_view name;
     ScriptVerb verb;
@@ -84,14 +119,14 @@ std::vector<PcKey> parse_typed_text(std::string_view text, const KeyNameCheck& i
                     std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
                 if (digits.empty() || digits.size() > 4 || problem != std::errc() ||
                     end != digits.data() + digits.size()) {
-                    error = "bad key value <" + std::string(name) + "> (write <key:HHHH>)";
+                    error = "bad key value <" + shown(name) + "> (write <key:HHHH>)";
                     return {};
                 }
                 keys.push_back(PcKey::of_raw(static_cast<std::uint16_t>(value)));
             } else if (is_key_name(name)) {
                 keys.push_back(PcKey::of_name(std::string(name)));
             } else {
-                error = "bad key name <" + std::string(name) + ">";
+                error = "bad key name <" + shown(name) + ">";
                 return {};
             }
             at = close + 1;
@@ -104,8 +139,7 @@ std::vector<PcKey> parse_typed_text(std::string_view text, const KeyNameCheck& i
         }
         const auto character = unicode_to_cp437(decoded->code_point);
         if (!character || *character < 0x20) {
-            error = "\"" + std::string(text.substr(at, decoded->length)) +
-                    "\" is no key of the PC's keyboard";
+            error = quoted(text.substr(at, decoded->length)) + " is no key of the PC's keyboard";
             return {};
         }
         keys.push_back(PcKey::of_character(*character));
@@ -118,6 +152,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                     const FieldNameCheck& is_field_name) {
     Script script;
     int line_number = 0;
+    std::uint64_t total_wait_ticks = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t end = text.find('\n', at);
@@ -148,7 +183,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
             }
         }
         if (verb == nullptr) {
-            report("unknown command \"" + std::string(verb_name) + "\"");
+            report("unknown command " + quoted(verb_name));
             continue;
         }
         ScriptCommand command;
@@ -187,7 +222,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                 }
                 std::uint64_t n = 0;
                 if (!parse_unsigned(args[0], n) || n > 100'000'000) {
-                    report("\"" + std::string(args[0]) + "\" is not a number of 0 to 100000000");
+                    report(quoted(args[0]) + " is not a number of 0 to 100000000");
                     continue;
                 }
                 const std::string_view unit = args[1];
@@ -198,7 +233,19 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                 } else if (unit == "min") {
                     command.ticks = n * script_ticks_per_minute;
                 } else {
-                    report("unknown unit \"" + std::string(unit) + "\" (ticks, s or min)");
+                    report("unknown unit " + quoted(unit) + " (ticks, s or min)");
+                    continue;
+                }
+                if (command.ticks > script_longest_wait_ticks) {
+                    report("a wait is at most a week (10080 min)");
+                    continue;
+                }
+                const bool was_within = total_wait_ticks <= script_longest_total_wait_ticks;
+                total_wait_ticks += command.ticks;
+                if (total_wait_ticks > script_longest_total_wait_ticks) {
+                    if (was_within) {
+                        report("the waits add up to more than 31 days");
+                    }
                     continue;
                 }
                 break;
@@ -209,7 +256,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                 }
                 std::uint64_t row = 0;
                 if (!parse_unsigned(args[0], row) || row > 49) {
-                    report("\"" + std::string(args[0]) + "\" is not a row number of 0 to 49");
+                    report(quoted(args[0]) + " is not a row number of 0 to 49");
                     continue;
                 }
                 command.row = static_cast<int>(row);
@@ -220,7 +267,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                     continue;
                 }
                 if (!is_field_name(args[0])) {
-                    report("the resident block has no field \"" + std::string(args[0]) + "\"");
+                    report("the resident block has no field " + quoted(args[0]));
                     continue;
                 }
                 command.argument = std::string(args[0]);

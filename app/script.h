@@ -58,4 +58,12 @@ std::vector<PcKey> parse_typed_text(std::string_view text, const KeyNameCheck& i
 inline constexpr std::uint64_t script_ticks_per_second = 18;
 inline constexpr std::uint64_t script_ticks_per_minute = 1093;
 
+// A run stays short whatever a script asks for: one wait lets at most a week
+// pass, and all the waits of a script together at most 31 days.
+inline constexpr std::uint64_t script_longest_wait_ticks = 7 * 1440 * script_ticks_per_minute;
+inline constexpr std::uint64_t script_longest_total_wait_ticks =
+    31 * 1440 * script_ticks_per_minute;
+// A script larger than this is not read (standard input may never end).
+inline constexpr std::size_t script_largest_bytes = 1024 * 1024;
+
 }  // namespace app

@@ -1,10 +1,12 @@
 // Small programs to try a keyboard hook with: KEYS reads keys with the BIOS
 // read functions, POLL waits by polling the status function, GRAPHICS draws
 // in a graphics mode, INFO shows a resident QUORVEL's published directory
-// and hook table, CLAIM makes a series claim.
+// and hook table, CLAIM makes a series claim, JUMP calls a far address as
+// a program gone astray would (to see how the PC stops on a machine fault).
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "pc/programs/program_context.h"
@@ -260,6 +262,28 @@ ProgramDefinition make_claim_program(Machine& machine) {
         machine);
 }
 
+ProgramDefinition make_jump_program(Machine& machine) {
+    return small_program(
+        "JUMP",
+        [](ProgramContext& c) {
+            const std::string tail = trimmed(c.command_tail());
+            unsigned segment = 0;
+            unsigned offset = 0;
+            char colon = 0;
+            char rest = 0;
+            if (std::sscanf(tail.c_str(), "%4x%c%4x %c", &segment, &colon, &offset, &rest) != 3 ||
+                colon != ':') {
+                c.print("JUMP: give a far address in hexadecimal, e.g. JUMP 1234:5678\r\n");
+                c.exit(2);
+            }
+            // With no routine there, the machine stops with a fault.
+            c.machine().call_far_as_interrupt(
+                {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset)});
+            c.print("JUMP: the routine there returned\r\n");
+        },
+        machine);
+}
+
 void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_command_shell(machine));
     registry.add(make_keys_program(machine));
@@ -267,6 +291,7 @@ void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_graphics_program(machine));
     registry.add(make_info_program(machine));
     registry.add(make_claim_program(machine));
+    registry.add(make_jump_program(machine));
 }
 
 }  // namespace pc

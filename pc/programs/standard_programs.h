@@ -14,8 +14,9 @@ ProgramDefinition make_poll_program(Machine& machine);
 ProgramDefinition make_graphics_program(Machine& machine);
 ProgramDefinition make_info_program(Machine& machine);
 ProgramDefinition make_claim_program(Machine& machine);
+ProgramDefinition make_jump_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
+// COMMAND, KEYS, POLL, GRAPHICS, INFO, CLAIM and JUMP.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc

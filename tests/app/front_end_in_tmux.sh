@@ -107,6 +107,26 @@ t send-keys -t front q
 wait_for 'EXITED 0'
 [ "$(t display -p -t front '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
 
+# A machine fault (JUMP to an address where no routine stands) ends it with
+# exit code 3, the terminal restored and the fault's message shown.
+t new-session -d -s fault -x 100 -y 30 \
+    "TERM=xterm-256color $program --drive C=$drive; echo \"EXITED \$?\"; sleep 60" ||
+    fail "tmux did not start the fault session"
+for _ in $(seq 1 100); do
+    t capture-pane -p -t fault | grep -qF 'C:\>' && break
+    sleep 0.1
+done
+t send-keys -t fault 'JUMP 1234:5678' Enter
+for _ in $(seq 1 100); do
+    t capture-pane -p -t fault | grep -qF 'EXITED' && break
+    sleep 0.1
+done
+t capture-pane -p -t fault | grep -qF 'EXITED 3' || fail "a machine fault did not end with 3"
+t capture-pane -p -t fault | grep -qF 'machine fault: jump to 1234:5678 where no routine stands' ||
+    fail "the machine fault's message is not shown"
+[ "$(t display -p -t fault '#{alternate_on}')" = 0 ] ||
+    fail "a machine fault left the terminal on the alternate screen"
+
 # A signal ends it with the terminal restored as well.
 pid_file=$drive/quorvel-pc.pid
 t new-session -d -s killed -x 100 -y 30 \

@@ -107,12 +107,25 @@ TEST(Script, ErrorsNameTheLineAndTheProblem) {
         {"file", "line 1: expected file PATH"},
         {"scrolllock maybe", "line 1: expected scrolllock on or scrolllock off"},
         {"screen now", "line 1: screen takes nothing after it"},
+        // Hostile input: messages stay short and readable, time stays bounded.
+        {"\x01\x7F\xFF\xC3", "line 1: unknown command \"\\x01\\x7F\\xFF\\xC3\""},
+        {"type <F\x1B>", "line 1: bad key name <F\\x1B>"},
+        {"wait 10081 min", "line 1: a wait is at most a week"},
+        {"wait 11017441 ticks", "line 1: a wait is at most a week"},
+        {"wait 10080 min\nwait 10080 min\nwait 10080 min\nwait 10080 min\nwait 4320 min\n"
+         "wait 1 min\n",
+         "line 6: the waits add up to more than 31 days"},
     };
     for (const auto& c : cases) {
         const app::Script s = parse(c.text);
         ASSERT_EQ(s.errors.size(), 1u) << c.text;
         EXPECT_TRUE(s.errors[0].starts_with(c.error)) << s.errors[0];
     }
+    // A very long line is shown cut.
+    const std::string long_line(100000, 'x');
+    const app::Script cut = parse(long_line);
+    ASSERT_EQ(cut.errors.size(), 1u);
+    EXPECT_EQ(cut.errors[0], "line 1: unknown command \"" + std::string(40, 'x') + "...\"");
     // Every bad line is reported, not just the first.
     EXPECT_EQ(parse("bad\nscreen\nworse\n").errors.size(), 2u);
 }

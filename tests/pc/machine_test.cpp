@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "pc/hook_routine.h"
 #include "platform/cpu.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -138,6 +142,92 @@ TEST_F(MachineFixture, WaitingWhileTheTimerIsInServiceStillLetsTimePass) {
     machine.wait_for_input([] { return false; });
     machine.wait_for_input([] { return false; });
     EXPECT_GT(machine.cycles() - before, Machine::cycles_per_tick);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a program can lose control ends in a MachineFault that says what
+// happened, never in undefined behaviour on the host.
+struct LostControlCase {
+    const char* name;
+    std::function<void(Machine&)> act;
+    const char* message;
+};
+
+class MachineLosesControl : public ::testing::TestWithParam<LostControlCase> {};
+
+TEST_P(MachineLosesControl, IsAFaultWithAClearMessage) {
+    Machine machine;
+    machine.cpu.ss = 0x0700;
+    machine.cpu.sp = 0xFFFE;
+    machine.cpu.flags = 0x0202;
+    try {
+        GetParam().act(machine);
+        FAIL() << "no fault";
+    } catch (const pc::MachineFault& fault) {
+        EXPECT_NE(std::string(fault.what()).find(GetParam().message), std::string::npos)
+            << fault.what();
+    }
+}
+
+const LostControlCase lost_control_cases[] = {
+    {"JumpToNowhere",
+     [](Machine& m) {
+         m.set_vector(0x61, {0x1234, 0x5678});
+         m.software_interrupt(0x61);
+     },
+     "jump to 1234:5678 where no routine stands"},
+    {"StackRunsOut",
+     [](Machine& m) {
+         m.register_routine(
+             {0xF000, 0x1000}, [&m] { m.return_from_interrupt(); }, "returns");
+         m.set_vector(0x60, {0xF000, 0x1000});
+         m.cpu.sp = 0x0012;  // room for two of the frame's three words
+         m.software_interrupt(0x60);
+     },
+     "stack ran out at 0700:"},
+    {"RoutineThatCallsItselfForever",
+     [](Machine& m) {
+         m.register_routine(
+             {0xF000, 0x2000}, [&m] { m.software_interrupt(0x62); }, "recurses");
+         m.set_vector(0x62, {0xF000, 0x2000});
+         m.software_interrupt(0x62);
+     },
+     "runaway nesting of routines at F000:2000"},
+    {"LoopThatNeverWaits",
+     [](Machine& m) {
+         m.set_cycle_budget(Machine::cycles_per_tick);
+         for (int i = 0; i < 1000; ++i) {
+             m.spend(static_cast<std::uint32_t>(Machine::cycles_per_tick / 10));
+         }
+     },
+     "runaway program"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, MachineLosesControl, ::testing::ValuesIn(lost_control_cases),
+                         quorvel_test::CaseName());
+
+// Out-of-range addresses wrap as on an 8086 and never reach host memory: a
+// word at offset FFFFh wraps within its segment, FFFF:FFFF wraps to low memory,
+// and the seam's far accesses do the same.
+TEST(MachineMemory, OutOfRangeAccessWrapsInsideMachineMemory) {
+    pc::Memory memory;
+    memory.write16(RealAddress{0x2000, 0xFFFF}, 0xBEEF);
+    EXPECT_EQ(memory.read8(RealAddress{0x2000, 0xFFFF}), 0xEF);
+    EXPECT_EQ(memory.read8(RealAddress{0x2000, 0x0000}), 0xBE);
+    memory.write16(RealAddress{0xFFFF, 0xFFFF}, 0x1234);
+    EXPECT_EQ(memory.read8(0x0FFEFu), 0x34);
+    EXPECT_EQ(memory.read8(0xFFFF0u), 0x12);
+    memory.write8(0xFFFFFFFFu, 0x77);  // any linear address at all
+    EXPECT_EQ(memory.read8(0xFFFFFu), 0x77);
+
+    Machine machine;
+    machine.make_active();
+    platform::far_write16(0xFFFF, 0xFFFF, 0xCAFE);
+    EXPECT_EQ(platform::far_read8(0xFFFF, 0x0000), 0xCA);
+    EXPECT_EQ(platform::far_read16(0xFFFF, 0xFFFF), 0xCAFE);
 }
 
 }  // namespace
