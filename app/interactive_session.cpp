@@ -238,12 +238,31 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
 }
 
 void InteractiveSession::paste_file(const std::string& path) {
+    // Only a plain file of a sensible size: a device or a pipe could block
+    // the session or never end.
+    constexpr std::size_t largest_paste_bytes = 64 * 1024;
+    std::error_code error;
+    // The reason first: a long path may be cut at the terminal's edge.
+    if (!std::filesystem::exists(path, error)) {
+        message_ = "not pasted (no such file): " + path;
+        return;
+    }
+    if (!std::filesystem::is_regular_file(path, error)) {
+        message_ = "not pasted (not a plain file): " + path;
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         message_ = "cannot read " + path;
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(largest_paste_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > largest_paste_bytes) {
+        message_ = "not pasted (larger than 64 KiB): " + path;
+        return;
+    }
     const std::vector<std::uint16_t> keys = keys_for_text(text);
     pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
     message_ = "pasting " + std::to_string(keys.size()) + " keys from " + path;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -107,6 +109,44 @@ TEST_F(InteractiveSessionTest, StatusLineShowsTheClockThePcKeeps) {
     session.on_idle(machine);
     EXPECT_NE(terminal.written.find("1994-12-24 23:59:58"), std::string::npos);
     EXPECT_EQ(terminal.written.find("2026-01-05"), std::string::npos);
+}
+
+// Ctrl-] p pastes a text file as typed keys; a device, a folder or a file
+// too large to be typed pastes nothing and says why.
+TEST_F(InteractiveSessionTest, PasteTypesAFileAndRefusesWhatIsNoSmallFile) {
+    const std::string folder = testing::TempDir();
+    const std::string small = folder + "/quorvel-paste-small.txt";
+    const std::string large = folder + "/quorvel-paste-large.txt";
+    std::ofstream(small) << "ab";
+    std::ofstream(large) << std::string(70000, 'x');
+    const struct {
+        std::string path;
+        std::size_t keys;
+        const char* message;
+    } cases[] = {
+        {small, 2, "pasting 2 keys from"},
+        {large, 0, "not pasted (larger than 64 KiB)"},
+        {"/dev/zero", 0, "not pasted (not a plain file)"},
+        {folder, 0, "not pasted (not a plain file)"},
+        {folder + "/no-such-file", 0, "not pasted (no such file)"},
+    };
+    for (const auto& c : cases) {
+        while (bios.keys_in_buffer() > 0) {
+            bios.keyboard().read_key(true);
+        }
+        app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+        terminal.written.clear();
+        terminal.input = {"\x1dp", c.path + "\r"};
+        // The session looks at the terminal at most every input_check_interval.
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(app::InteractiveSession::input_check_interval);
+            session.on_idle(machine);
+        }
+        EXPECT_EQ(bios.keys_in_buffer(), c.keys) << c.path;
+        EXPECT_NE(terminal.written.find(c.message), std::string::npos) << c.path;
+    }
+    std::remove(small.c_str());
+    std::remove(large.c_str());
 }
 
 TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanesChange) {
