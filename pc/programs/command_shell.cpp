@@ -257,7 +257,7 @@ void CommandShell::run_command(const std::string& command, const std::string& ar
         platform::Registers current;
         current.ax = 0x1900;
         if (context_.dos(current).al() != name[0] - 'A') {
-            context_.print("Invalid drive specification\r\n");
+            context_.print("Invalid drive name\r\n");
         }
         return;
     }
@@ -516,7 +516,7 @@ void CommandShell::cd(const std::string& arguments) {
         r.ds = context_.own_segment();
         r.si = ProgramContext::path_b;
         if (context_.dos(r).carry()) {
-            context_.print("Invalid drive specification\r\n");
+            context_.print("Invalid drive name\r\n");
             return;
         }
         context_.print(current_directory_text(drive) + "\r\n");

@@ -82,7 +82,7 @@ const ShellCase shell_cases[] = {
     {"ModeMonoOnColourAdapter", {"MODE MONO"}, {"Invalid parameter - MONO\r\n"}},
     {"ErrorlevelOfAFailedProgram", {"CLAIM 1", "ERRORLEVEL"}, {"ERRORLEVEL 1\r\n"}},
     {"ErrorlevelStartsAtZero", {"ERRORLEVEL"}, {"ERRORLEVEL 0\r\n"}},
-    {"DriveChange", {"D:"}, {"Invalid drive specification\r\n"}},
+    {"DriveChange", {"D:"}, {"Invalid drive name\r\n"}},
     {"OutputToAFile",
      {"ECHO into the file > OUT.TXT", "TYPE OUT.TXT"},
      {"C:\\>TYPE OUT.TXT\r\ninto the file\r\n"}},
