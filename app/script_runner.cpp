@@ -15,14 +15,11 @@
 #include "pc/dos/dos.h"
 #include "pc/virtual_pc.h"
 #include "platform/registers.h"
+#include "resident/install_check.h"
 
 namespace app {
 
 namespace {
-
-// The install check on the equipment-list interrupt.
-constexpr std::uint16_t install_check_ax = 0xFFFD;
-constexpr std::uint16_t install_check_bx = 0x5175;
 
 std::string hex2(unsigned value) {
     char text[8];
@@ -208,14 +205,12 @@ void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
         return;
     }
     // Ask the equipment-list interrupt, as a later run of the program would.
-    const platform::Registers saved = machine.cpu;
-    machine.cpu.ax = install_check_ax;
-    machine.cpu.bx = install_check_bx;
-    machine.cpu.cx = 0;
-    machine.cpu.dx = 0;
-    machine.software_interrupt(0x11);
-    const std::uint16_t segment = machine.cpu.cx;
-    machine.cpu = saved;
+    platform::Registers check = machine.cpu;
+    check.ax = quorvel::resident_request_ax;
+    check.bx = quorvel::install_check_bx;
+    check.cx = 0;
+    check.dx = 0;
+    const std::uint16_t segment = machine.call_interrupt(quorvel::equipment_interrupt, check).cx;
     if (segment == 0) {
         out_ << "no resident copy\n";
         return;
