@@ -78,54 +78,49 @@ class NullTerminal : public app::TerminalIo {
     std::size_t written = 0;
 };
 
-// What the interactive session does at every tick while the PC idles at the
-// prompt: read the screen, build the frame, find that nothing changed. At
-// 18.2 ticks a second this is the idle session's work besides sleeping;
-// `core_percent` is the share of one core it takes.
-void BM_InteractiveIdleRedraw(benchmark::State& state) {
-    pc::VirtualPc pc(bench_config());
+// Redraws the PC's screen as an idle interactive session does at every tick,
+// with nothing changed since the last redraw; `core_percent` is the share of
+// one core that takes at 18.2 ticks a second.
+void measure_idle_redraw(benchmark::State& state, pc::VirtualPc& pc) {
     NullTerminal terminal;
     app::SessionInfo info;
     info.start = {2026, 1, 5, 9, 0, 0};
     app::InteractiveSession session(terminal, pc.bios, info, app::ColourDepth::true_colour);
+    session.refresh(pc.machine, true);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
+    }
+    const double seconds_each =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(state.iterations());
+    const double ticks_per_second = static_cast<double>(pc::Machine::cpu_hz) /
+                                    static_cast<double>(pc::Machine::cycles_per_tick);
+    state.counters["core_percent"] = seconds_each * ticks_per_second * 100.0;
+}
+
+// The PC idle at the prompt: read the screen, build the frame, find that
+// nothing changed. This is the idle session's work besides sleeping.
+void BM_InteractiveIdleRedraw(benchmark::State& state) {
+    pc::VirtualPc pc(bench_config());
     for (int row = 0; row < 25; ++row) {
         for (char c : std::string("C:\\>dir   Volume in drive C has no label")) {
             pc.bios.video().teletype(0, static_cast<std::uint8_t>(c), 0x07);
         }
     }
-    session.refresh(pc.machine, true);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
-    }
-    const double seconds_each =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    state.counters["core_percent"] = seconds_each * 18.2065 * 100.0;
+    measure_idle_redraw(state, pc);
 }
 BENCHMARK(BM_InteractiveIdleRedraw)->Unit(benchmark::kMicrosecond);
 
-// The same in the largest graphics mode, 640x480 in 16 colours, where every
-// redraw reads all the pixels.
+// The same in the largest graphics mode, 640x480 in 16 colours, where a
+// redraw compares the video memory and reads all the pixels now and then.
 void BM_InteractiveIdleRedrawGraphics(benchmark::State& state) {
     pc::VirtualPc pc(bench_config());
-    NullTerminal terminal;
-    app::SessionInfo info;
-    info.start = {2026, 1, 5, 9, 0, 0};
-    app::InteractiveSession session(terminal, pc.bios, info, app::ColourDepth::true_colour);
     pc.bios.video().set_mode(0x12);
     for (std::uint16_t x = 0; x < 640; ++x) {
         pc.bios.video().write_pixel(0, x, static_cast<std::uint16_t>(x * 479 / 639), 15);
     }
-    session.refresh(pc.machine, true);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
-    }
-    const double seconds_each =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    state.counters["core_percent"] = seconds_each * 18.2065 * 100.0;
+    measure_idle_redraw(state, pc);
 }
 BENCHMARK(BM_InteractiveIdleRedrawGraphics)->Unit(benchmark::kMicrosecond);
 
