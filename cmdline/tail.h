@@ -7,19 +7,13 @@
 #include <cstdint>
 
 #include "platform/cpu.h"
+#include "resident/prefix.h"
 
 namespace quorvel {
 
-inline constexpr std::uint16_t tail_start = 0x81;
-inline constexpr std::uint16_t prefix_size = 0x100;
-inline constexpr std::uint8_t carriage_return = 0x0D;
 inline constexpr std::uint8_t line_feed = 0x0A;
 inline constexpr std::uint8_t tab = 0x09;
 inline constexpr std::uint8_t blank = 0x20;
-
-inline std::uint16_t prefix_segment() {
-    return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
-}
 
 inline std::uint8_t tail_byte(std::uint16_t position) {
     if (position >= prefix_size) {

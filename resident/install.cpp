@@ -6,21 +6,15 @@
 #include "platform/dos.h"
 #include "resident/kept_size.h"
 #include "resident/own_block.h"
+#include "resident/prefix.h"
 #include "resident/startup.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::uint16_t environment_segment_at = 0x2C;
-constexpr std::uint16_t tail_start = 0x81;
-constexpr std::uint16_t prefix_end = 0x100;
-constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t int_instruction = 0xCD;
 constexpr std::uint8_t stay_resident_interrupt = 0x27;
-
-std::uint16_t prefix_segment() {
-    return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
-}
 
 void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
     platform::dos_set_vector(number,
@@ -31,7 +25,7 @@ void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
 // not stay there in the clear, so the tail becomes blanks up to its CR.
 void wipe_command_tail() {
     const std::uint16_t psp = prefix_segment();
-    for (std::uint16_t at = tail_start; at < prefix_end; ++at) {
+    for (std::uint16_t at = tail_start; at < prefix_size; ++at) {
         if (platform::far_read8(psp, at) == carriage_return) {
             return;
         }
@@ -74,7 +68,7 @@ void install() {
     b.line_save[1] = stay_resident_interrupt;
     platform::cpu().dx = keep;
     platform::far_return_to(platform::FarPointer{
-        static_cast<std::uint16_t>(prefix_end + offsetof(ResidentBlock, line_save)),
+        static_cast<std::uint16_t>(prefix_size + offsetof(ResidentBlock, line_save)),
         prefix_segment()});
 }
 

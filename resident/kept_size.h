@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "resident/prefix.h"
 #include "resident/resident_block.h"
 
 namespace quorvel {
-
-inline constexpr std::uint16_t prefix_size = 256;
 
 // In memory mode save_buffer takes two bytes a cell; the option scanner keeps
 // save_words at most max_memory_save_words there, and the count is limited to

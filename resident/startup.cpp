@@ -6,6 +6,7 @@
 
 #include "cmdline/exits.h"
 #include "cmdline/scanner.h"
+#include "cmdline/tail.h"
 #include "cmdline/update_resident.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
@@ -25,18 +26,11 @@ constexpr std::uint16_t monochrome_video_segment = 0xB000;
 constexpr std::uint8_t no_ega = 0x10;
 constexpr std::uint8_t adapter_monochrome = 1;
 constexpr std::uint8_t adapter_ega_or_vga = 2;
-constexpr std::uint16_t tail_start = 0x81;
-constexpr std::uint16_t prefix_end = 0x100;
-constexpr std::uint8_t carriage_return = 0x0D;
 
 constexpr const char* other_layout_text =
     "  There is a first copy of QUORVEL.EXE in memory, but that\r\n"
     "is not the same as this version.  Please run the same\r\n"
     "version to do any changes to it.\r\n$";
-
-std::uint16_t prefix_segment() {
-    return static_cast<std::uint16_t>(platform::code_segment() - 0x10);
-}
 
 std::uint16_t find_resident_copy() {
     platform::Registers r;
@@ -77,17 +71,15 @@ void apply_monochrome_defaults() {
 // The first tail byte above 20h, or 0 when the carriage return (or the end
 // of the prefix) comes first.
 std::uint16_t first_option_byte() {
-    const std::uint16_t psp = prefix_segment();
-    for (std::uint16_t at = tail_start; at < prefix_end; ++at) {
-        const std::uint8_t byte = platform::far_read8(psp, at);
+    for (std::uint16_t at = tail_start;; ++at) {
+        const std::uint8_t byte = tail_byte(at);
         if (byte == carriage_return) {
             return 0;
         }
-        if (byte > 0x20) {
+        if (byte > blank) {
             return at;
         }
     }
-    return 0;
 }
 
 void detect_adapter() {
