@@ -230,7 +230,7 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
         overlay_help(frame);
         frame.cursor_visible = false;
     }
-    const std::string bytes = renderer_.render(frame, status_line(machine));
+    const std::string bytes = renderer_.render(std::move(frame), status_line(machine));
     if (!bytes.empty()) {
         terminal_.write(bytes);
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "app/cga_palette.h"
 #include "app/cp437.h"
@@ -88,7 +90,7 @@ void TerminalRenderer::draw_cell(std::string& out, int row, int column, const Te
     at_column_ = column + 1;
 }
 
-std::string TerminalRenderer::render(const TerminalFrame& frame, const std::string& status_line) {
+std::string TerminalRenderer::render(TerminalFrame frame, const std::string& status_line) {
     std::string out;
     const bool redraw_all =
         full_redraw_ || frame.columns != shown_.columns || frame.rows != shown_.rows;
@@ -114,21 +116,17 @@ std::string TerminalRenderer::render(const TerminalFrame& frame, const std::stri
         }
     }
     if (status_row >= 0 && (redraw_all || status_line != status_shown_)) {
-        std::string line = status_line;
-        std::string shown;
-        int width = 0;
+        // Cut to the terminal's width, a character at a time.
+        const std::string_view line = status_line;
         const int room = std::max(0, terminal_columns_ - 1);
         std::size_t at = 0;
-        while (at < line.size() && width < room) {
-            const auto d = decode_utf8(std::string_view(line).substr(at));
-            const std::size_t length = d ? d->length : line.size() - at;
-            shown.append(line, at, length);
-            at += length;
-            ++width;
+        for (int width = 0; at < line.size() && width < room; ++width) {
+            const auto d = decode_utf8(line.substr(at));
+            at += d ? d->length : line.size() - at;
         }
         move_to(out, status_row, 0);
         out += "\x1b[0;7m";
-        out += shown;
+        out += line.substr(0, at);
         out += "\x1b[0m\x1b[K";
         style_shown_.clear();
         at_row_ = at_column_ = -1;
@@ -152,7 +150,7 @@ std::string TerminalRenderer::render(const TerminalFrame& frame, const std::stri
     cursor_shown_ = cursor_visible;
     cursor_row_shown_ = frame.cursor_row;
     cursor_column_shown_ = frame.cursor_column;
-    shown_ = frame;
+    shown_ = std::move(frame);
     full_redraw_ = false;
     return out;
 }

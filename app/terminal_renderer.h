@@ -27,8 +27,9 @@ class TerminalRenderer {
     // Forgets what the terminal shows: the next render draws it all.
     void invalidate() { full_redraw_ = true; }
 
-    // The bytes that bring the terminal from the last frame to this one.
-    std::string render(const TerminalFrame& frame, const std::string& status_line);
+    // The bytes that bring the terminal from the last frame to this one. The
+    // frame is kept as what the terminal shows.
+    std::string render(TerminalFrame frame, const std::string& status_line);
 
   private:
     void draw_cell(std::string& out, int row, int column, const TerminalCell& cell);
