@@ -7,6 +7,7 @@
 #include "cmdline/options.h"
 #include "platform/cpu.h"
 #include "resident/own_block.h"
+#include "resident/word_field.h"
 
 namespace quorvel {
 
@@ -20,14 +21,12 @@ class ResidentCopy {
 
     // One 16-bit store, so the resident timer never sees half a value.
     void copy_word(std::size_t offset) const {
-        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
-        const auto value = static_cast<std::uint16_t>(own[offset] | (own[offset + 1] << 8));
-        platform::far_write16(segment_, static_cast<std::uint16_t>(offset), value);
+        platform::far_write16(segment_, static_cast<std::uint16_t>(offset),
+                              read_word_at(own() + offset));
     }
 
     void copy_byte(std::size_t offset) const {
-        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
-        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), own[offset]);
+        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), own()[offset]);
     }
 
     void copy_bytes(std::size_t offset, std::size_t count) const {
@@ -38,10 +37,9 @@ class ResidentCopy {
 
     // A zero-terminated text, its zero included, never beyond its field.
     void copy_text(std::size_t offset, std::size_t field_size) const {
-        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
         for (std::size_t i = 0; i < field_size; ++i) {
             copy_byte(offset + i);
-            if (own[offset + i] == 0) {
+            if (own()[offset + i] == 0) {
                 break;
             }
         }
@@ -53,7 +51,6 @@ class ResidentCopy {
     // step is one read-modify-write of the byte that no tick may split, or a
     // blank request raised between the read and the write would be lost.
     void copy_flag(std::size_t offset, std::uint8_t bit) const {
-        const auto* own = reinterpret_cast<const std::uint8_t*>(&own_block());
         const auto at = static_cast<std::uint16_t>(offset);
         platform::disable_interrupts();
         platform::far_write8(segment_, at,
@@ -62,7 +59,7 @@ class ResidentCopy {
         platform::disable_interrupts();
         platform::far_write8(
             segment_, at,
-            static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own[offset] & bit)));
+            static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own()[offset] & bit)));
         platform::enable_interrupts();
     }
 
@@ -71,6 +68,9 @@ class ResidentCopy {
     }
 
   private:
+    // This copy's block, byte by byte.
+    static const std::uint8_t* own() { return reinterpret_cast<const std::uint8_t*>(&own_block()); }
+
     std::uint16_t segment_;
 };
 
