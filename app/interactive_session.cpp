@@ -193,15 +193,15 @@ TerminalFrame InteractiveSession::current_frame() {
     const pc::Memory& memory = bios_.machine().memory;
     const std::uint8_t* window = memory.host(static_cast<std::uint32_t>(view.segment) << 4);
     constexpr std::size_t window_bytes = 0x10000;
-    const std::vector<std::uint8_t> state = {
+    const GraphicsState state = {
         view.mode,
         view.page,
         memory.read8(pc::bda::base + pc::bda::palette),
         bios_.display_ports().mode_control(),
         static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
     };
+    // A kept frame was made from a whole window of memory.
     const bool same = graphics_frame_kept_ && state == graphics_state_seen_ &&
-                      graphics_memory_seen_.size() == window_bytes &&
                       std::memcmp(graphics_memory_seen_.data(), window, window_bytes) == 0 &&
                       ++graphics_redraws_since_read_ < graphics_full_read_every;
     if (same) {

@@ -5,6 +5,7 @@
 // end's own commands sit behind a prefix key, so that every key of the PC
 // stays the PC's.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -116,7 +117,9 @@ class InteractiveSession : public pc::InputSource {
     Clock::time_point last_frame_{};
     std::optional<TerminalFrame> graphics_frame_kept_;
     std::vector<std::uint8_t> graphics_memory_seen_;
-    std::vector<std::uint8_t> graphics_state_seen_;
+    // Mode, page, colour register, mode control and whether the picture is on.
+    using GraphicsState = std::array<std::uint8_t, 5>;
+    GraphicsState graphics_state_seen_{};
     int graphics_redraws_since_read_ = 0;
     Clock::time_point last_input_check_{};
     std::optional<Clock::time_point> escape_since_;
