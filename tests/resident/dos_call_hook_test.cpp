@@ -38,14 +38,20 @@ const DosCall dos_calls[] = {
 };
 // clang-format on
 
+// As installation leaves it: the handlers stand in the segment, the block
+// knows its segment, and interrupt 21h leads to the hook.
+ResidentBlock& hook_dos_calls(BlockMachine& pc) {
+    pc.stand_handlers();
+    ResidentBlock& b = pc.block();
+    b.resident_segment = pc.segment();
+    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+    return b;
+}
+
 class DosCallHook : public ::testing::TestWithParam<DosCall> {
   protected:
     void SetUp() override {
-        pc.stand_handlers();
-        ResidentBlock& b = pc.block();
-        b.resident_segment = pc.segment();
-        b.dos_major = GetParam().dos_major;
-        b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+        hook_dos_calls(pc).dos_major = GetParam().dos_major;
         pc.dos.hour = 17;
         pc.dos.minute = 45;
     }
@@ -103,10 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, DosCallHook, ::testing::ValuesIn(dos_calls),
 // counted on from zero; the reload then comes before the caller's call.
 TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
     BlockMachine pc;
-    pc.stand_handlers();
-    ResidentBlock& b = pc.block();
-    b.resident_segment = pc.segment();
-    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+    ResidentBlock& b = hook_dos_calls(pc);
     b.refresh_every = 50;
     b.refresh_countdown = 1;
     // DOS as the hook passes calls to it: note the countdown each call finds.
@@ -130,11 +133,8 @@ TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
 
 TEST(DosCallHookBeforeDos5, SnapshotInsideAnOpenBracketKeepsTheOuterBracket) {
     BlockMachine pc;
-    pc.stand_handlers();
-    ResidentBlock& b = pc.block();
-    b.resident_segment = pc.segment();
+    ResidentBlock& b = hook_dos_calls(pc);
     b.dos_major = 3;
-    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
     b.refresh_countdown = 1;
     pc.dos.hour = 6;
     pc.dos.minute = 7;
@@ -168,10 +168,7 @@ TEST(DosCallHookBeforeDos5, SnapshotInsideAnOpenBracketKeepsTheOuterBracket) {
 
 TEST(DosCallHookConsole, AProgramReadingKeysThroughDosNeverCausesASnapshot) {
     BlockMachine pc;
-    pc.stand_handlers();
-    ResidentBlock& b = pc.block();
-    b.resident_segment = pc.segment();
-    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+    ResidentBlock& b = hook_dos_calls(pc);
     b.refresh_every = 1;
     b.refresh_countdown = 1;
     for (int i = 0; i < 200; ++i) {
