@@ -1,6 +1,5 @@
 // B, R, F, P and S: which screen area is saved, and where.
 
-#include "cmdline/attribute_picker.h"
 #include "cmdline/exits.h"
 #include "cmdline/messages.h"
 #include "cmdline/options.h"
