@@ -38,7 +38,8 @@ void Machine::make_active() {
 }
 
 void Machine::register_routine(RealAddress where, Routine routine, std::string name) {
-    routines_[where.linear()] = RoutineSlot{std::move(routine), std::move(name)};
+    routines_[where.linear()] =
+        RoutineSlot{std::make_shared<const Routine>(std::move(routine)), std::move(name)};
 }
 
 void Machine::unregister_routines(std::uint32_t linear_begin, std::uint32_t linear_end) {
@@ -109,16 +110,17 @@ void Machine::run_routine_at(RealAddress target) {
     if (depth_ >= max_nesting) {
         fault("runaway nesting of routines at " + address_text(target));
     }
+    ++depth_;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{depth_};
     auto it = routines_.find(target.linear());
     if (it != routines_.end()) {
-        ++depth_;
-        struct DepthGuard {
-            int& depth;
-            ~DepthGuard() { --depth; }
-        } guard{depth_};
-        // Copy: the routine may unregister itself (a program that ends).
-        Routine routine = it->second.routine;
-        routine();
+        // Hold the routine: it may unregister or replace itself (a program
+        // that ends) while it runs.
+        const std::shared_ptr<const Routine> routine = it->second.routine;
+        (*routine)();
         return;
     }
     // The one instruction the machine executes from memory: INT n, as the
@@ -126,11 +128,6 @@ void Machine::run_routine_at(RealAddress target) {
     if (memory.read8(target) == int_opcode) {
         const std::uint8_t number = memory.read8(target.plus(1));
         cpu.ip = static_cast<std::uint16_t>(target.offset + 2);
-        ++depth_;
-        struct DepthGuard {
-            int& depth;
-            ~DepthGuard() { --depth; }
-        } guard{depth_};
         software_interrupt(number);
         fault("execution ran past the instruction INT " + hex4(number).substr(2) + " at " +
               address_text(target));

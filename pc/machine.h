@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -160,7 +161,7 @@ class Machine {
     void fire_write_watch(std::uint32_t linear);
 
     struct RoutineSlot {
-        Routine routine;
+        std::shared_ptr<const Routine> routine;
         std::string name;
     };
     std::unordered_map<std::uint32_t, RoutineSlot> routines_;
