@@ -16,6 +16,10 @@ std::string hex4(std::uint16_t value) {
     return text;
 }
 
+std::string hex2(std::uint8_t value) {
+    return hex4(value).substr(2);
+}
+
 std::string address_text(RealAddress a) {
     return hex4(a.segment) + ":" + hex4(a.offset);
 }
@@ -129,7 +133,7 @@ void Machine::run_routine_at(RealAddress target) {
         const std::uint8_t number = memory.read8(target.plus(1));
         cpu.ip = static_cast<std::uint16_t>(target.offset + 2);
         software_interrupt(number);
-        fault("execution ran past the instruction INT " + hex4(number).substr(2) + " at " +
+        fault("execution ran past the instruction INT " + hex2(number) + " at " +
               address_text(target));
     }
     fault("jump to " + address_text(target) + " where no routine stands");
@@ -154,7 +158,7 @@ void Machine::software_interrupt(std::uint8_t number) {
     const RealAddress handler = vector(number);
     run_routine_at(handler);
     if (cpu.ss != ss || cpu.sp != sp || cpu.cs != cs || cpu.ip != ip) {
-        fault("the handler of INT " + hex4(number).substr(2) + " at " + address_text(handler) +
+        fault("the handler of INT " + hex2(number) + " at " + address_text(handler) +
               " came back without returning through its frame");
     }
 }

@@ -180,6 +180,7 @@ class Machine {
 // AX to ES: what a call through an interrupt wrapper loads and puts back.
 void load_general_registers(platform::Registers& to, const platform::Registers& from);
 
+std::string hex2(std::uint8_t value);
 std::string hex4(std::uint16_t value);
 std::string address_text(RealAddress a);
 

@@ -14,10 +14,6 @@ constexpr std::uint8_t time_of_day_vector = 0x1A;
 constexpr std::uint8_t user_tick_vector = 0x1C;
 constexpr std::uint16_t conventional_memory_kib = 640;
 
-std::string hex2(std::uint8_t value) {
-    return hex4(value).substr(2);
-}
-
 }  // namespace
 
 Bios::Bios(Machine& machine, Adapter adapter)

@@ -4,13 +4,6 @@
 #include "pc/bios/key_table.h"
 
 namespace pc {
-namespace {
-
-std::string hex2(std::uint8_t value) {
-    return hex4(value).substr(2);
-}
-
-}  // namespace
 
 Keyboard::Keyboard(Machine& machine) : machine_(machine) {}
 

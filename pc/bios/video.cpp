@@ -12,10 +12,6 @@ constexpr std::uint16_t colour_cursor_shape = 0x0607;
 constexpr std::uint16_t mono_cursor_shape = 0x0B0C;
 constexpr int bda_pages = 8;
 
-std::string hex2(std::uint8_t value) {
-    return hex4(value).substr(2);
-}
-
 }  // namespace
 
 Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& ports)

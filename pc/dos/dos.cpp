@@ -29,10 +29,6 @@ bool is_console_function(std::uint8_t f) {
     return f >= 0x01 && f <= 0x0C;
 }
 
-std::string hex2(std::uint8_t v) {
-    return hex4(v).substr(2);
-}
-
 }  // namespace
 
 DosDateTime host_local_time() {
