@@ -8,6 +8,20 @@ namespace {
 Machine* active_machine = nullptr;
 constexpr std::size_t max_log_lines = 1000;
 constexpr std::uint8_t int_opcode = 0xCD;
+
+// What a C compiler's interrupt wrapper does around the call: AX to ES from
+// `regs` in, the registers the callee left out, the live ones put back.
+template <typename Call>
+platform::Registers call_with_registers(platform::Registers& cpu, const platform::Registers& regs,
+                                        Call call) {
+    const platform::Registers saved = cpu;
+    load_general_registers(cpu, regs);
+    call();
+    const platform::Registers result = cpu;
+    load_general_registers(cpu, saved);
+    return result;
+}
+
 }  // namespace
 
 std::string hex4(std::uint16_t value) {
@@ -168,12 +182,12 @@ void Machine::hardware_interrupt(std::uint8_t number) {
 }
 
 platform::Registers Machine::call_interrupt(std::uint8_t number, const platform::Registers& regs) {
-    const platform::Registers saved = cpu;
-    load_general_registers(cpu, regs);
-    software_interrupt(number);
-    const platform::Registers result = cpu;
-    load_general_registers(cpu, saved);
-    return result;
+    return call_with_registers(cpu, regs, [&] { software_interrupt(number); });
+}
+
+platform::Registers Machine::call_as_interrupt(RealAddress target,
+                                               const platform::Registers& regs) {
+    return call_with_registers(cpu, regs, [&] { call_far_as_interrupt(target); });
 }
 
 void load_general_registers(platform::Registers& to, const platform::Registers& from) {

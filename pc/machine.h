@@ -95,6 +95,8 @@ class Machine {
     // handler left and puts the live register file back as it was, as a C
     // compiler's interrupt wrapper does.
     platform::Registers call_interrupt(std::uint8_t number, const platform::Registers& regs);
+    // The same around a far call made as an interrupt (PUSHF; CALL FAR).
+    platform::Registers call_as_interrupt(RealAddress target, const platform::Registers& regs);
     void hardware_interrupt(std::uint8_t number);
     void call_far_as_interrupt(RealAddress target);
     void jump(RealAddress target);

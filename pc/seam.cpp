@@ -25,12 +25,7 @@ void interrupt(std::uint8_t number, Registers& regs) {
 }
 
 void call_as_interrupt(FarPointer target, Registers& regs) {
-    pc::Machine& m = pc::machine();
-    const Registers saved = m.cpu;
-    pc::load_general_registers(m.cpu, regs);
-    m.call_far_as_interrupt(pc::RealAddress::from(target));
-    regs = m.cpu;
-    pc::load_general_registers(m.cpu, saved);
+    regs = pc::machine().call_as_interrupt(pc::RealAddress::from(target), regs);
 }
 
 void far_return_to(FarPointer target) {
