@@ -109,12 +109,9 @@ TEST(DosVersion, IsAMachineSetting) {
     config.dos_major = 3;
     config.dos_minor = 30;
     VirtualPc pc(config);
-    platform::Registers v;
-    run_in_program(pc, [&](ProgramContext& context) {
-        platform::Registers r;
-        r.ax = 0x3000;
-        v = context.dos(r);
-    });
+    platform::Registers r;
+    r.ax = 0x3000;
+    const platform::Registers v = dos_in_program(pc, r);
     EXPECT_EQ(v.al(), 3);
     EXPECT_EQ(v.ah(), 30);
 }

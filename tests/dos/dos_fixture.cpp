@@ -61,6 +61,12 @@ ExecResult run_in_program(VirtualPc& pc, const std::function<void(ProgramContext
     return pc.run_program("TEST", tail, input);
 }
 
+platform::Registers dos_in_program(VirtualPc& pc, const platform::Registers& call) {
+    platform::Registers result;
+    run_in_program(pc, [&](ProgramContext& context) { result = context.dos(call); });
+    return result;
+}
+
 platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::string& path,
                               std::uint16_t cx) {
     c.put_string(ProgramContext::path_a, path);

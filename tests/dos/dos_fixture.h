@@ -59,6 +59,9 @@ VirtualPcConfig config_on(const TemporaryFolder& c_drive,
 ExecResult run_in_program(VirtualPc& pc, const std::function<void(ProgramContext&)>& body,
                           const std::string& tail = "", InputSource* input = nullptr);
 
+// Runs a program that makes the one DOS call and returns what DOS gave back.
+platform::Registers dos_in_program(VirtualPc& pc, const platform::Registers& call);
+
 // A DOS call with DS:DX at a zero-terminated path written into the own segment.
 platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::string& path,
                               std::uint16_t cx = 0);

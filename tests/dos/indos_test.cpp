@@ -85,12 +85,9 @@ TEST(InDos, FileCallInsideAConsoleReadIsAllowed) {
 TEST(InDos, AddressFromFunction34hCountsCallsInProgress) {
     TemporaryFolder c;
     VirtualPc pc(config_on(c));
-    platform::Registers where;
-    run_in_program(pc, [&](ProgramContext& context) {
-        platform::Registers r;
-        r.ax = 0x3400;
-        where = context.dos(r);
-    });
+    platform::Registers r;
+    r.ax = 0x3400;
+    const platform::Registers where = dos_in_program(pc, r);
     EXPECT_EQ((RealAddress{where.es, where.bx}), pc.dos.indos_address());
     EXPECT_EQ(pc.dos.indos(), 0);
 }
@@ -98,13 +95,10 @@ TEST(InDos, AddressFromFunction34hCountsCallsInProgress) {
 TEST(InDos, UnknownFunctionAnswersWithZeroInAl) {
     TemporaryFolder c;
     VirtualPc pc(config_on(c));
-    platform::Registers r;
-    run_in_program(pc, [&](ProgramContext& context) {
-        platform::Registers call;
-        call.ax = 0x7712;
-        call.bx = 0x1234;
-        r = context.dos(call);
-    });
+    platform::Registers call;
+    call.ax = 0x7712;
+    call.bx = 0x1234;
+    const platform::Registers r = dos_in_program(pc, call);
     EXPECT_EQ(r.ax, 0x7700);
     EXPECT_EQ(r.bx, 0x1234);
     ASSERT_FALSE(pc.machine.log_lines().empty());

@@ -172,13 +172,10 @@ TEST(Memory, FreeingTheEnvironmentPoisonsItAndTheNextProgramReusesIt) {
 TEST(Memory, FreeingNoBlockFailsWithNine) {
     TemporaryFolder c;
     VirtualPc pc(config_on(c));
-    platform::Registers r;
-    run_in_program(pc, [&](ProgramContext& context) {
-        platform::Registers f;
-        f.ax = 0x4900;
-        f.es = 0x1234;
-        r = context.dos(f);
-    });
+    platform::Registers f;
+    f.ax = 0x4900;
+    f.es = 0x1234;
+    const platform::Registers r = dos_in_program(pc, f);
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax, 9);
 }
