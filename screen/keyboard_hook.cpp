@@ -41,10 +41,11 @@ void end_work() {
     clear_bits(own_block().deferred_work, hook_working);
 }
 
+// The unblank dialogue that put its restore off is still open (busy set):
+// the restore and the rest of the dialogue's end follow now.
 void finish_deferred_restore() {
     ResidentBlock& b = own_block();
     begin_work();
-    set_bits(b.state_flags, busy);
     enter_resident();
     restore_screen();
     set_cursor_absolute(b.saved_cursor);
@@ -69,13 +70,18 @@ void serve_move() {
     end_work();
 }
 
-// Entry steps 2 and 3: what the timer asked for since the last call. A
-// restore waiting on disk comes first: until the area is back, the file must
-// not be written over by a new blanking.
+// Entry steps 2 and 3: what the timer asked for since the last call. Work
+// already open (a call nested in it, or a dialogue with busy set) leaves the
+// requests for a later call. A restore waiting on disk keeps busy set and
+// comes first: until the area is back, the file must not be written over by
+// a new blanking.
 void serve_pending_work() {
     ResidentBlock& b = own_block();
-    if (any_bits(b.deferred_work, restore_deferred)) {
-        if (!dos_may_be_entered()) {
+    if (any_bits(b.deferred_work, hook_working)) {
+        return;
+    }
+    if (any_bits(b.state_flags, busy)) {
+        if (!any_bits(b.deferred_work, restore_deferred) || !dos_may_be_entered()) {
             return;
         }
         finish_deferred_restore();
@@ -88,15 +94,16 @@ void serve_pending_work() {
     }
 }
 
-// A call that finds a dialogue or other resident work open leaves pending
-// requests for a later call and reads its key straight from the previous
-// handler, without touching the state of the work in progress.
-platform::HookExit serve_call_during_work(platform::Registers& caller) {
+bool work_open() {
+    const ResidentBlock& b = own_block();
+    return any_bits(b.deferred_work, hook_working) || any_bits(b.state_flags, busy);
+}
+
+// A key read that finds a dialogue or other resident work open reads its key
+// straight from the previous handler, without touching the state of the work
+// in progress.
+platform::HookExit read_during_work(platform::Registers& caller) {
     ResidentBlock& b = own_block();
-    if (!is_key_read(caller.ah())) {
-        platform::disable_interrupts();
-        return platform::pass_on_to(b.hook_table.prev_int16);
-    }
     platform::Registers r;
     r.ax = caller.ax;
     platform::call_as_interrupt(b.hook_table.prev_int16, r);
@@ -120,16 +127,20 @@ Outcome unblank() {
         end_work();
         return Outcome{Next::read_again, 0};
     }
-    if (disk_work_allowed()) {
+    // Without DOS the area waits in its file until a keyboard call at which
+    // DOS may be entered; the program gets its keys meanwhile, and busy stays
+    // set until the dialogue ends with the restore.
+    const bool restore_now = disk_work_allowed();
+    if (restore_now) {
         restore_screen();
     } else {
-        // The area waits in its file until a keyboard call at which DOS may
-        // be entered; the program gets its keys meanwhile.
         set_bits(b.deferred_work, restore_deferred);
     }
     set_cursor_absolute(b.saved_cursor);
     leave_resident();
-    clear_bits(b.state_flags, busy);
+    if (restore_now) {
+        clear_bits(b.state_flags, busy);
+    }
     clear_bits(b.state_flags, static_cast<std::uint8_t>(blanked | move_due));
     end_work();
 
@@ -200,17 +211,22 @@ Outcome read_and_dispatch() {
 
 }  // namespace
 
+// A call that is only passed on costs the two flag tests of the entry and
+// the function test; everything else is looked at only behind them.
 platform::HookExit keyboard_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
-    if (any_bits(b.deferred_work, hook_working) || any_bits(b.state_flags, busy)) {
-        return serve_call_during_work(caller);
-    }
     for (;;) {
-        serve_pending_work();
+        if (any_bits(b.run_flags, blank_request) ||
+            any_bits(b.state_flags, static_cast<std::uint8_t>(move_due | busy))) {
+            serve_pending_work();
+        }
         if (!is_key_read(caller.ah())) {
             platform::disable_interrupts();
             return platform::pass_on_to(b.hook_table.prev_int16);
+        }
+        if (work_open()) {
+            return read_during_work(caller);
         }
         b.key_read_function = caller.ax;
         const Outcome outcome = read_and_dispatch();

@@ -428,4 +428,18 @@ TEST_F(DiskTest, RestoreInsideADosReadWaitsAndTheProgramGetsItsKeys) {
     });
 }
 
+TEST_F(DiskTest, RestorePutOffInsideDosEndsAtTheNextStatusPollOutsideIt) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        blank_now(b);
+        pc.type({k::a, k::b, k::enter});
+        EXPECT_EQ(read_standard_input(pc), "b\r\n") << "the waking key is consumed";
+        EXPECT_NE(b.state_flags & quorvel::busy, 0) << "the dialogue waits for its restore";
+        pc.keyboard_call(0x0100);
+        EXPECT_EQ(video(), before);
+        EXPECT_EQ(b.state_flags & quorvel::busy, 0);
+        EXPECT_EQ(+b.deferred_work, 0);
+        EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
+    });
+}
+
 }  // namespace
