@@ -1,24 +1,19 @@
 #include "app/quorvel_program.h"
 
-#include "resident/hooks.h"
-#include "resident/program_image.h"
-#include "resident/resident_block.h"
-#include "resident/startup.h"
+#include "cmdline/program_description.h"
+#include "cmdline/program_image.h"
+#include "cmdline/program_start.h"
 #include "resident/transient_block.h"
-#include "screen/keyboard_hook.h"
 
 pc::ProgramDefinition quorvel_program_definition() {
     pc::ProgramDefinition program;
     program.name = "QUORVEL";
     program.image.resize(quorvel::program_image_size);
     quorvel::build_program_image(program.image.data());
-    program.entry_offset = 0;
+    program.entry_offset = quorvel::program_entry_offset;
     program.entry = [] { quorvel::quorvel_start(); };
-    program.hooks = {
-        {quorvel::equipment_hook_offset, &quorvel::equipment_hook},
-        {quorvel::keyboard_hook_offset, &quorvel::keyboard_hook},
-        {quorvel::timer_hook_offset, &quorvel::timer_hook},
-        {quorvel::dos_call_hook_offset, &quorvel::dos_call_hook},
-    };
+    for (const quorvel::ProgramRoutine& routine : quorvel::program_routines) {
+        program.hooks.push_back({routine.offset, routine.function});
+    }
     return program;
 }

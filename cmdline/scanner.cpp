@@ -3,10 +3,10 @@
 #include "cmdline/exits.h"
 #include "cmdline/messages.h"
 #include "cmdline/options.h"
+#include "cmdline/program_start.h"
 #include "cmdline/scanner_parts.h"
 #include "cmdline/tail.h"
 #include "resident/own_block.h"
-#include "resident/startup.h"
 
 namespace quorvel {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 
 #include "platform/dos.h"
+#include "resident/install.h"
 #include "resident/kept_size.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
-#include "resident/startup.h"
 
 namespace quorvel {
 namespace {

@@ -206,9 +206,9 @@ static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, 
 inline constexpr std::uint16_t resident_code_offset =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_before));
 inline constexpr std::uint16_t equipment_hook_offset = resident_code_offset + 0x0000;
-inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0180;
-inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x1A00;
-inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x1B00;
+inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0010;
+inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0020;
+inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0030;
 
 // The save area follows the record: save_buffer in memory mode, the disk save
 // routines and their six messages in disk mode.

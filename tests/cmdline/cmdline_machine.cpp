@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "cmdline/program_image.h"
 #include "cmdline/scanner.h"
-#include "resident/program_image.h"
 
 namespace cmdline_test {
 

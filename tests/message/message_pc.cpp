@@ -1,7 +1,7 @@
 #include "tests/message/message_pc.h"
 
+#include "cmdline/program_image.h"
 #include "pc/real_address.h"
-#include "resident/program_image.h"
 
 namespace quorvel_test {
 

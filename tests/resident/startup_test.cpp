@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "resident/startup.h"
+#include "cmdline/program_start.h"
+#include "resident/install.h"
 #include "tests/support/block_machine.h"
 #include "tests/support/case_name.h"
 

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <vector>
 
+#include "cmdline/program_image.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "resident/hooks.h"
 #include "resident/own_block.h"
-#include "resident/program_image.h"
 #include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 

@@ -1,9 +1,9 @@
 #include "tests/screen/screen_machine.h"
 
+#include "cmdline/program_image.h"
 #include "pc/hook_routine.h"
 #include "platform/bios.h"
 #include "resident/hooks.h"
-#include "resident/program_image.h"
 #include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 

@@ -2,11 +2,10 @@
 
 #include <vector>
 
+#include "cmdline/program_description.h"
+#include "cmdline/program_image.h"
+#include "cmdline/program_start.h"
 #include "pc/hook_routine.h"
-#include "resident/hooks.h"
-#include "resident/program_image.h"
-#include "resident/startup.h"
-#include "screen/keyboard_hook.h"
 
 namespace quorvel_test {
 
@@ -71,17 +70,7 @@ std::string BlockOnMachine::tail_bytes() const {
 }
 
 void BlockOnMachine::stand_handlers() {
-    const struct {
-        std::uint16_t offset;
-        platform::HookFunction function;
-        const char* name;
-    } handlers[] = {
-        {quorvel::equipment_hook_offset, &quorvel::equipment_hook, "equipment_hook"},
-        {quorvel::keyboard_hook_offset, &quorvel::keyboard_hook, "keyboard_hook"},
-        {quorvel::timer_hook_offset, &quorvel::timer_hook, "timer_hook"},
-        {quorvel::dos_call_hook_offset, &quorvel::dos_call_hook, "dos_call_hook"},
-    };
-    for (const auto& h : handlers) {
+    for (const quorvel::ProgramRoutine& h : quorvel::program_routines) {
         machine_.register_routine(at(h.offset), pc::make_hook_routine(machine_, h.function),
                                   h.name);
     }

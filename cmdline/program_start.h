@@ -6,6 +6,5 @@ namespace quorvel {
 
 [[noreturn]] void quorvel_start();
 [[noreturn]] void end_of_options();
-[[noreturn]] void install();
 
 }  // namespace quorvel

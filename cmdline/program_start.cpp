@@ -1,6 +1,6 @@
 // Every run begins here: version, clock snapshot, the install check, the
 // refresh of a resident copy, the video defaults, and the command tail.
-#include "resident/startup.h"
+#include "cmdline/program_start.h"
 
 #include <cstddef>
 
@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "resident/clock.h"
+#include "resident/install.h"
 #include "resident/install_check.h"
 #include "resident/own_block.h"
 #include "resident/word_field.h"

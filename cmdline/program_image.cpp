@@ -1,4 +1,4 @@
-#include "resident/program_image.h"
+#include "cmdline/program_image.h"
 
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"

@@ -1,0 +1,9 @@
+#pragma once
+// Installation: the notice, the environment released, the four hooks, and
+// termination staying resident. It never returns.
+
+namespace quorvel {
+
+[[noreturn]] void install();
+
+}  // namespace quorvel
