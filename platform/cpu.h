@@ -54,3 +54,9 @@ std::uint16_t code_segment();
 void* code_segment_base();
 
 }  // namespace platform
+
+// The real PC's build defines the operations above inline, in the header it
+// names here, so that they cost a few instructions and no call.
+#ifdef QUORVEL_INLINE_SEAM
+#include QUORVEL_INLINE_SEAM
+#endif

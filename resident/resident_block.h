@@ -62,11 +62,12 @@ inline constexpr std::uint16_t ticks_per_second = 18;
 inline constexpr std::uint16_t no_clear_key = 0xFFFF;
 inline constexpr std::uint16_t notice_text_size = 724;
 
-// Bytes of resident code on either side of the second section: what a real
-// 16-bit build of the four handlers and the routines they call comes to
-// (about 11.9 KiB with g++ -m16 -Os).
-inline constexpr std::size_t resident_code_before_size = 8192;
-inline constexpr std::size_t resident_code_after_size = 3712;
+// Bytes of resident code on either side of the second section. Before it: the
+// four handlers' entry stubs and the seam's entry and exit; after it: the
+// handlers' logic and every routine it calls. The real PC's build links into
+// exactly these areas and reports the room left in each.
+inline constexpr std::size_t resident_code_before_size = 960;
+inline constexpr std::size_t resident_code_after_size = 9472;
 
 #pragma pack(push, 1)
 

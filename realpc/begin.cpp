@@ -1,0 +1,26 @@
+// The start of the program in C++: the record of the registers outside any
+// handler, then QUORVEL's own start.
+
+#include "cmdline/program_start.h"
+#include "platform/cpu.h"
+
+namespace {
+
+platform::Registers start_registers;
+// Where pushes through the start-up record land; nothing outside a handler
+// pushes more than a few words.
+std::uint16_t start_stack[32];
+
+}  // namespace
+
+extern "C" [[noreturn, gnu::regparm(3)]] void realpc_begin(std::uint32_t prefix_segment) {
+    const std::uint16_t own = platform::code_segment();
+    start_registers.cs = own;
+    start_registers.ss = own;
+    start_registers.sp = static_cast<std::uint16_t>(
+        reinterpret_cast<std::uintptr_t>(start_stack + sizeof start_stack / sizeof start_stack[0]));
+    start_registers.ds = static_cast<std::uint16_t>(prefix_segment);
+    start_registers.es = static_cast<std::uint16_t>(prefix_segment);
+    realpc_current_registers = &start_registers;
+    quorvel::quorvel_start();
+}

@@ -1,0 +1,247 @@
+// The entry stubs of the four interrupt handlers, and the one entry and exit
+// they share. The compiled handlers expect SS = DS = ES = the program's own
+// segment and a clear direction flag: a call that comes on another stack
+// moves onto the resident stack, and every call gets a record of the caller's
+// registers. The handler then returns to the caller with IRET and the
+// registers it set in the record, or passes the call on to the previous
+// handler with the caller's registers exactly as they came.
+//
+// The few variables here are used only while interrupts are disabled.
+
+// The preprocessor names the processor "i386"; here it is the assembler's word.
+#undef i386
+
+        .code16
+        .arch i386
+
+// Room below a record made on the resident stack itself, where the
+// brackets' pushes of a nested handler land.
+        .set BRACKET_ROOM, 64
+
+// The frame on the stack, from the record up.
+        .set F_RECORD, 0
+        .set F_EXIT, 28           // HookExit: pass_to (4), pass_on, interrupts_enabled
+        .set F_OUTER_RECORD, 36   // the record of the handler this call interrupted
+        .set F_GS, 40
+        .set F_FS, 42
+        .set F_ES, 44
+        .set F_DS, 46
+        .set F_EDI, 48            // the caller's 32-bit registers (PUSHAD)
+        .set F_ESI, 52
+        .set F_EBP, 56
+        .set F_EBX, 64
+        .set F_EDX, 68
+        .set F_ECX, 72
+        .set F_EAX, 76
+        .set F_HOOK, 80
+        .set F_FREE_SP, 82
+        .set F_FLAGS, 84
+        .set F_SP, 86
+        .set F_SS, 88
+
+// Registers fields.
+        .set R_AX, 0
+        .set R_BX, 2
+        .set R_CX, 4
+        .set R_DX, 6
+        .set R_SI, 8
+        .set R_DI, 10
+        .set R_BP, 12
+        .set R_SP, 14
+        .set R_DS, 16
+        .set R_ES, 18
+        .set R_SS, 20
+        .set R_CS, 22
+        .set R_IP, 24
+        .set R_FLAGS, 26
+        .set RECORD_AND_EXIT, 36
+
+        .section .quorvel.entry_stubs,"ax",@progbits
+// One stub per handler, 16 bytes apart from the start of the resident code,
+// in the order of the hook table.
+        .macro stub name, index
+        .org \index * 16, 0x90
+        .globl \name
+\name:
+        pushfw
+        cli
+        movb $\index, %cs:entering_hook
+        jmp realpc_hook_entry
+        .endm
+        stub realpc_equipment_stub, 0
+        stub realpc_keyboard_stub, 1
+        stub realpc_timer_stub, 2
+        stub realpc_dos_call_stub, 3
+
+        .section .quorvel.seam_code,"ax",@progbits
+realpc_hook_entry:
+        popw %cs:entry_flags
+        movw %ax, %cs:entry_ax
+        movw %ss, %cs:entry_ss
+        movw %sp, %cs:entry_sp
+        movw %cs, %ax
+        cmpw %cs:entry_ss, %ax
+        je 1f
+        // From another stack: the resident stack, unless it is in use there.
+        cmpw $0, %cs:realpc_resident_sp
+        je pass_straight_on
+        movw %ax, %ss
+        movw %cs:realpc_resident_sp, %sp
+1:      movzwl %sp, %esp
+        pushw %cs:entry_ss
+        pushw %cs:entry_sp
+        pushw %cs:entry_flags
+        pushw %cs:realpc_resident_sp
+        movw $0, %cs:realpc_resident_sp
+        movzbw %cs:entering_hook, %ax
+        pushw %ax
+        movw %cs:entry_ax, %ax
+        pushal
+        pushw %ds
+        pushw %es
+        pushw %fs
+        pushw %gs
+        pushl %cs:realpc_current_registers
+        subw $RECORD_AND_EXIT, %sp
+        movw %sp, %bp
+
+        // The record, as the caller left its registers.
+        movw %ax, R_AX(%bp)
+        movw %bx, R_BX(%bp)
+        movw %cx, R_CX(%bp)
+        movw %dx, R_DX(%bp)
+        movw %si, R_SI(%bp)
+        movw %di, R_DI(%bp)
+        movw F_EBP(%bp), %ax
+        movw %ax, R_BP(%bp)
+        movw F_SP(%bp), %ax
+        movw %ax, R_SP(%bp)
+        movw F_DS(%bp), %ax
+        movw %ax, R_DS(%bp)
+        movw F_ES(%bp), %ax
+        movw %ax, R_ES(%bp)
+        movw F_SS(%bp), %ax
+        movw %ax, R_SS(%bp)
+        movw %cs, R_CS(%bp)
+        movw $0, R_IP(%bp)
+        movw F_FLAGS(%bp), %ax
+        andw $0xFCFF, %ax
+        movw %ax, R_FLAGS(%bp)
+        // Called on the resident stack itself: the record's stack is the
+        // room below the frame, so that the brackets' pushes miss it.
+        movw %cs, %ax
+        cmpw F_SS(%bp), %ax
+        jne 2f
+        movw %bp, R_SP(%bp)
+        subw $BRACKET_ROOM, %sp
+2:      movw %ax, %ds
+        movw %ax, %es
+        cld
+        movzwl %bp, %edx
+        movl %edx, realpc_current_registers
+        leal F_EXIT(%edx), %ecx
+        movzwl F_HOOK(%bp), %eax
+        calll realpc_run_hook
+        cli
+        movl F_OUTER_RECORD(%bp), %eax
+        movl %eax, %cs:realpc_current_registers
+        cmpb $0, F_EXIT+4(%bp)
+        jne pass_on
+
+        // Back to the caller with the record's registers and the flags of
+        // its interrupt frame.
+        movw R_AX(%bp), %ax
+        movw %ax, F_EAX(%bp)
+        movw R_BX(%bp), %ax
+        movw %ax, F_EBX(%bp)
+        movw R_CX(%bp), %ax
+        movw %ax, F_ECX(%bp)
+        movw R_DX(%bp), %ax
+        movw %ax, F_EDX(%bp)
+        movw R_SI(%bp), %ax
+        movw %ax, F_ESI(%bp)
+        movw R_DI(%bp), %ax
+        movw %ax, F_EDI(%bp)
+        movw R_BP(%bp), %ax
+        movw %ax, F_EBP(%bp)
+        movw R_DS(%bp), %ax
+        movw %ax, F_DS(%bp)
+        movw R_ES(%bp), %ax
+        movw %ax, F_ES(%bp)
+        call restore_caller
+        iret
+
+        // On to the previous handler: the caller's registers as they came,
+        // its flags as at the call, interrupts enabled when the handler asks.
+pass_on:
+        movl F_EXIT(%bp), %eax
+        movl %eax, %cs:pass_target
+        cmpb $0, F_EXIT+5(%bp)
+        je 3f
+        orw $0x0200, F_FLAGS(%bp)
+3:      call restore_caller
+        pushw %cs:entry_flags
+        popfw
+        ljmp *%cs:pass_target
+
+// The resident stack is in use below the stack this call came on: the call
+// goes on to the previous handler untouched.
+pass_straight_on:
+        movw %bx, %cs:entry_bx
+        movzbw %cs:entering_hook, %bx
+        shlw $2, %bx
+        movw %cs:QUORVEL_PREVIOUS_VECTORS(%bx), %ax
+        movw %ax, %cs:pass_target
+        movw %cs:QUORVEL_PREVIOUS_VECTORS+2(%bx), %ax
+        movw %ax, %cs:pass_target+2
+        movw %cs:entry_bx, %bx
+        movw %cs:entry_ax, %ax
+        pushw %cs:entry_flags
+        popfw
+        ljmp *%cs:pass_target
+
+// Restores the caller's registers from the frame at BP and moves back onto
+// the caller's stack; the frame's flags are left in entry_flags.
+restore_caller:
+        popw %cs:return_to
+        movw %bp, %sp
+        addw $F_GS, %sp
+        popw %gs
+        popw %fs
+        popw %es
+        popw %ds
+        popal
+        addw $2, %sp
+        popw %cs:realpc_resident_sp
+        popw %cs:entry_flags
+        popw %cs:entry_sp
+        popw %cs:entry_ss
+        movw %cs:entry_ss, %ss
+        movw %cs:entry_sp, %sp
+        jmp *%cs:return_to
+
+        .section .quorvel.seam_data,"aw",@progbits
+        .balign 2
+        .globl realpc_resident_sp
+// Where a call that comes on another stack starts its frame; 0 while the
+// resident stack is in use and no call out of it is open.
+realpc_resident_sp:
+        .word QUORVEL_RESIDENT_STACK_START
+entry_ax:
+        .word 0
+entry_bx:
+        .word 0
+entry_ss:
+        .word 0
+entry_sp:
+        .word 0
+entry_flags:
+        .word 0
+return_to:
+        .word 0
+pass_target:
+        .long 0
+entering_hook:
+        .byte 0
+
+        .section .note.GNU-stack,"",@progbits

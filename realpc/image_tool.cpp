@@ -1,0 +1,145 @@
+// Build-time tool of the real PC's build. From the same program image the
+// virtual PC loads, it writes the block's bytes as assembly sections and the
+// layout's offsets as a linker script; after the link it wraps the flat
+// program in an MZ header.
+//
+//   quorvel_image_tool layout IMAGE.S LAYOUT.LD
+//   quorvel_image_tool exe FLAT.BIN QUORVEL.EXE
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cmdline/program_description.h"
+#include "cmdline/program_image.h"
+#include "resident/transient_block.h"
+#include "screen/disk_messages.h"
+
+namespace {
+
+using quorvel::ResidentBlock;
+
+// The transient part's stack starts at the top of the segment, a double word
+// below 64 KiB so that the 32-bit stack pointer never leaves the segment.
+constexpr std::size_t transient_stack_start = 0xFFFC;
+
+constexpr std::size_t second_section_start = offsetof(ResidentBlock, clock_minute);
+constexpr std::size_t second_section_end = offsetof(ResidentBlock, resident_code_after);
+
+void write_bytes(std::ofstream& out, const char* section, const std::vector<std::uint8_t>& image,
+                 std::size_t from, std::size_t to) {
+    out << "        .section " << section << ",\"a\",@progbits\n";
+    for (std::size_t at = from; at < to; at += 16) {
+        out << "        .byte ";
+        for (std::size_t i = at; i < to && i < at + 16; ++i) {
+            out << (i == at ? "" : ",") << static_cast<unsigned>(image[i]);
+        }
+        out << "\n";
+    }
+}
+
+bool write_layout(const char* assembly_path, const char* script_path) {
+    std::vector<std::uint8_t> image(quorvel::program_image_size);
+    quorvel::build_program_image(image.data());
+
+    std::ofstream out(assembly_path);
+    out << "// Written by quorvel_image_tool from the program image; do not edit.\n";
+    // The entry jump at offset 0 leads to the start-up code.
+    out << "        .section .quorvel.block_first,\"a\",@progbits\n"
+           "        .byte 0xE9\n"
+           "        .word quorvel_entry - 3\n";
+    write_bytes(out, ".quorvel.block_rest", image, 3, quorvel::resident_code_offset);
+    write_bytes(out, ".quorvel.block_second", image, second_section_start, second_section_end);
+    write_bytes(out, ".quorvel.disk_messages", image, quorvel::disk_messages_offset,
+                quorvel::disk_messages_offset + quorvel::disk_messages_size);
+    write_bytes(out, ".quorvel.transient_block", image, quorvel::transient_offset,
+                quorvel::program_image_size);
+
+    std::ofstream script(script_path);
+    const auto define = [&script](const char* name, std::size_t value) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s = 0x%04zX;\n", name, value);
+        script << line;
+    };
+    script << "/* Written by quorvel_image_tool from the block's layout; do not edit. */\n";
+    define("QUORVEL_RESIDENT_CODE", quorvel::resident_code_offset);
+    define("QUORVEL_SECOND_SECTION", second_section_start);
+    define("QUORVEL_RESIDENT_CODE_AFTER", second_section_end);
+    define("QUORVEL_SAVE_AREA", quorvel::save_area_offset);
+    define("QUORVEL_DISK_MESSAGES", quorvel::disk_messages_offset);
+    define("QUORVEL_DISK_AREA_END", quorvel::save_area_offset + quorvel::disk_save_area_size);
+    define("QUORVEL_TRANSIENT", quorvel::transient_offset);
+    define("QUORVEL_IMAGE_END", quorvel::program_image_size);
+    define("QUORVEL_NOTICE_TEXT", offsetof(ResidentBlock, notice_text));
+    define("QUORVEL_STACK_TOP", offsetof(ResidentBlock, stack_top));
+    define("QUORVEL_PREVIOUS_VECTORS",
+           offsetof(ResidentBlock, hook_table) + offsetof(quorvel::HookTable, prev_int11));
+    define("QUORVEL_STACK_START", transient_stack_start);
+    define("QUORVEL_EQUIPMENT_HOOK", quorvel::equipment_hook_offset);
+    define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
+    define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
+    define("QUORVEL_DOS_CALL_HOOK", quorvel::dos_call_hook_offset);
+    out << "        .section .note.GNU-stack,\"\",@progbits\n";
+    return out.good() && script.good();
+}
+
+void put16(std::vector<std::uint8_t>& to, std::size_t at, std::size_t value) {
+    to[at] = static_cast<std::uint8_t>(value);
+    to[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// One segment for code, data and stack: CS = SS = the load segment (the
+// prefix segment + 10h), IP = 0 (the entry jump), no relocations, and enough
+// memory beyond the load module for the whole 64 KiB segment.
+bool write_exe(const char* flat_path, const char* exe_path) {
+    std::ifstream in(flat_path, std::ios::binary);
+    const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in), {}};
+    if (!in.is_open() || program.empty() || program.size() > 0xF000) {
+        std::fprintf(stderr, "quorvel_image_tool: %s is not a program that fits one segment\n",
+                     flat_path);
+        return false;
+    }
+    constexpr std::size_t header_size = 32;
+    constexpr std::size_t segment_size = 0x10000;
+    const std::size_t file_size = header_size + program.size();
+    std::vector<std::uint8_t> header(header_size, 0);
+    header[0] = 'M';
+    header[1] = 'Z';
+    put16(header, 2, file_size % 512);
+    put16(header, 4, (file_size + 511) / 512);
+    put16(header, 6, 0);                                           // relocations
+    put16(header, 8, header_size / 16);                            // header paragraphs
+    put16(header, 10, (segment_size - program.size() + 15) / 16);  // minimum extra paragraphs
+    put16(header, 12, 0xFFFF);                                     // maximum extra paragraphs
+    put16(header, 14, 0);                                          // SS
+    put16(header, 16, transient_stack_start);                      // SP
+    put16(header, 20, quorvel::program_entry_offset);              // IP
+    put16(header, 22, 0);                                          // CS
+    put16(header, 24, 0x1C);                                       // relocation table
+    std::ofstream out(exe_path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()),
+              static_cast<std::streamsize>(header.size()));
+    out.write(reinterpret_cast<const char*>(program.data()),
+              static_cast<std::streamsize>(program.size()));
+    return out.good();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (argc == 4 && mode == "layout") {
+        return write_layout(argv[2], argv[3]) ? 0 : 1;
+    }
+    if (argc == 4 && mode == "exe") {
+        return write_exe(argv[2], argv[3]) ? 0 : 1;
+    }
+    std::fprintf(stderr,
+                 "usage: quorvel_image_tool layout IMAGE.S LAYOUT.LD\n"
+                 "       quorvel_image_tool exe FLAT.BIN QUORVEL.EXE\n");
+    return 2;
+}

@@ -1,0 +1,86 @@
+/* QUORVEL.EXE's one segment, in the order the block's layout gives: the
+   block's first section, the resident code with the second section among it,
+   the save area (the disk save code and its messages), the kept bytes, and
+   the transient part, which is freed once the program stays resident. The
+   offsets come from layout.ld, which the image tool writes from the same
+   layout the virtual PC uses. */
+
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(quorvel_entry)
+INCLUDE layout.ld
+
+/* The room at the top of the resident stack that the brackets' own stack
+   switch pushes into; a handler's frame starts below it. */
+QUORVEL_RESIDENT_STACK_START = QUORVEL_STACK_TOP - 64;
+
+SECTIONS
+{
+  realpc_segment_base = 0;
+
+  .block_first 0 : {
+    KEEP(*(.quorvel.block_first))
+    KEEP(*(.quorvel.block_rest))
+  }
+  ASSERT(. == QUORVEL_RESIDENT_CODE, "the block's first section does not end where the resident code starts")
+
+  /* The entry stubs, at the offsets the hook table publishes, and the seam. */
+  .entry_and_seam QUORVEL_RESIDENT_CODE : {
+    KEEP(*(.quorvel.entry_stubs))
+    *(.quorvel.seam_code)
+    */seam_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *(.quorvel.seam_data)
+  }
+  quorvel_entry_and_seam_end = .;
+  ASSERT(. <= QUORVEL_SECOND_SECTION, "the entry stubs and the seam do not fit the resident code area before the second section")
+  ASSERT(realpc_equipment_stub == QUORVEL_EQUIPMENT_HOOK, "equipment_hook's stub is not where the hook table says")
+  ASSERT(realpc_keyboard_stub == QUORVEL_KEYBOARD_HOOK, "keyboard_hook's stub is not where the hook table says")
+  ASSERT(realpc_timer_stub == QUORVEL_TIMER_HOOK, "timer_hook's stub is not where the hook table says")
+  ASSERT(realpc_dos_call_stub == QUORVEL_DOS_CALL_HOOK, "dos_call_hook's stub is not where the hook table says")
+
+  .block_second QUORVEL_SECOND_SECTION : {
+    KEEP(*(.quorvel.block_second))
+  }
+  ASSERT(. == QUORVEL_RESIDENT_CODE_AFTER, "the block's second section does not end where the resident code goes on")
+
+  .resident_code QUORVEL_RESIDENT_CODE_AFTER : {
+    */resident_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+  }
+  quorvel_resident_code_end = .;
+  ASSERT(. <= QUORVEL_SAVE_AREA, "the resident code does not fit its area")
+
+  /* Disk mode keeps the disk save code and its messages here; memory mode
+     keeps the saved cells over them. */
+  .disk_code QUORVEL_SAVE_AREA : {
+    */disk_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+  }
+  quorvel_disk_code_end = .;
+  ASSERT(. <= QUORVEL_DISK_MESSAGES, "the disk save code does not fit before its messages")
+  .disk_messages QUORVEL_DISK_MESSAGES : {
+    KEEP(*(.quorvel.disk_messages))
+  }
+  ASSERT(. <= QUORVEL_DISK_AREA_END, "the disk messages do not fit the disk save area")
+
+  .transient_block QUORVEL_TRANSIENT : {
+    KEEP(*(.quorvel.transient_block))
+  }
+  ASSERT(. == QUORVEL_IMAGE_END, "the transient block does not end where the program image does")
+
+  .transient : {
+    *(.text .text.* .rodata .rodata.* .data .data.*)
+  }
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.* COMMON)
+    __bss_end = .;
+  }
+  quorvel_transient_end = .;
+  ASSERT(. <= QUORVEL_STACK_START - 2048, "the transient part leaves too little room for its stack")
+
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.group) }
+}
+
+/* Nothing that stays resident may reach into the transient part. */
+NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages)
+NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages)
+NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages)

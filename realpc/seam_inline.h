@@ -1,0 +1,134 @@
+#pragma once
+// The seam's small operations for the real PC, inline: a far access, a port
+// or a flag change is a few instructions and no call. Far memory goes through
+// FS, which the compiled code never uses itself; DS, ES and SS stay the
+// program's own segment.
+//
+// The build includes this header at the end of platform/cpu.h.
+
+#include <cstdint>
+
+#include "platform/far_pointer.h"
+#include "platform/registers.h"
+
+extern "C" {
+// The record of the interrupted code's registers: the hook being served, or
+// the program's start-up record outside any hook.
+extern platform::Registers* realpc_current_registers;
+// Address 0 of the program's segment, where its block starts.
+extern std::uint8_t realpc_segment_base[];
+
+// Calls `target` (segment in the high word) as an interrupt would, with the
+// registers of `regs` loaded, and stores in `regs` what the handler left.
+// With `disable` set, interrupts are off when the handler starts.
+[[gnu::regparm(3)]] void realpc_call_far(std::uint32_t target, platform::Registers* regs,
+                                         std::uint32_t disable);
+// Loads the registers of the current record and continues at `target`.
+[[gnu::regparm(3), noreturn]] void realpc_far_return(std::uint32_t target);
+}
+
+namespace platform {
+
+namespace real {
+inline std::uint32_t packed(FarPointer target) {
+    return static_cast<std::uint32_t>(target.segment) << 16 | target.offset;
+}
+}  // namespace real
+
+inline std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset) {
+    std::uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline std::uint16_t far_read16(std::uint16_t segment, std::uint16_t offset) {
+    std::uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline void far_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
+                 :
+                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset)), "q"(value)
+                 : "memory");
+}
+
+inline void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)"
+                 :
+                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset)), "r"(value)
+                 : "memory");
+}
+
+inline std::uint8_t port_in(std::uint16_t port) {
+    std::uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port) : "memory");
+    return value;
+}
+
+inline void port_out(std::uint16_t port, std::uint8_t value) {
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port) : "memory");
+}
+
+inline void disable_interrupts() {
+    asm volatile("cli" : : : "memory");
+}
+inline void enable_interrupts() {
+    asm volatile("sti" : : : "memory");
+}
+inline void clear_direction_flag() {
+    asm volatile("cld" : : : "memory");
+}
+
+inline std::uint16_t code_segment() {
+    std::uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+inline void* code_segment_base() {
+    return realpc_segment_base;
+}
+
+inline Registers& cpu() {
+    return *realpc_current_registers;
+}
+
+// The brackets' pushes and pops act on the interrupted code's stack, as the
+// record gives it.
+inline void push(std::uint16_t value) {
+    Registers& r = cpu();
+    r.sp = static_cast<std::uint16_t>(r.sp - 2);
+    far_write16(r.ss, r.sp, value);
+}
+
+inline std::uint16_t pop() {
+    Registers& r = cpu();
+    const std::uint16_t value = far_read16(r.ss, r.sp);
+    r.sp = static_cast<std::uint16_t>(r.sp + 2);
+    return value;
+}
+
+inline void interrupt(std::uint8_t number, Registers& regs) {
+    const std::uint16_t vector_at = static_cast<std::uint16_t>(number * 4u);
+    const FarPointer handler{far_read16(0, vector_at),
+                             far_read16(0, static_cast<std::uint16_t>(vector_at + 2))};
+    realpc_call_far(real::packed(handler), &regs, 1);
+}
+
+inline void call_as_interrupt(FarPointer target, Registers& regs) {
+    realpc_call_far(real::packed(target), &regs, 0);
+}
+
+[[noreturn]] inline void far_return_to(FarPointer target) {
+    realpc_far_return(real::packed(target));
+}
+
+}  // namespace platform
