@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The real build's figures: the size of QUORVEL.EXE, the bytes kept resident in
+# memory mode (the default R, 8000 cells) and in disk mode, and the resident
+# code against the room of its areas. With --check N it fails when any area
+# has less than N bytes to spare.
+#
+#   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
+set -euo pipefail
+elf="$1"
+exe="$2"
+minimum="${4:-0}"
+[ "${3:-}" = "--check" ] || minimum=0
+
+declare -A at
+while read -r value _ name; do
+    at[$name]=$((16#$value))
+done < <(nm "$elf")
+
+prefix=256
+kept_beyond=16
+default_save_words=8000
+disk_area=$((at[QUORVEL_DISK_AREA_END] - at[QUORVEL_SAVE_AREA]))
+block_and_code=${at[QUORVEL_SAVE_AREA]}
+
+printf 'QUORVEL.EXE                      %6d bytes\n' "$(stat -c %s "$exe")"
+printf 'kept resident, memory mode (R16)  %6d bytes\n' \
+    $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
+printf 'kept resident, disk mode (SD)     %6d bytes\n' \
+    $((prefix + block_and_code + disk_area + kept_beyond))
+printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
+
+short=0
+area() {
+    local name="$1" start="$2" end="$3" limit="$4"
+    local used=$((end - start)) room=$((limit - start))
+    printf '%-32s %6d %6d %6d\n' "$name" "$used" "$room" $((room - used))
+    if [ $((room - used)) -lt "$minimum" ]; then
+        echo "  $name has less than $minimum bytes to spare" >&2
+        short=1
+    fi
+}
+area "entry stubs and seam" "${at[QUORVEL_RESIDENT_CODE]}" "${at[quorvel_entry_and_seam_end]}" \
+    "${at[QUORVEL_SECOND_SECTION]}"
+area "resident code" "${at[QUORVEL_RESIDENT_CODE_AFTER]}" "${at[quorvel_resident_code_end]}" \
+    "${at[QUORVEL_SAVE_AREA]}"
+area "disk save code (disk mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_disk_code_end]}" \
+    "${at[QUORVEL_DISK_MESSAGES]}"
+exit "$short"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Links QUORVEL.EXE from its objects: the ELF with its map, the flat segment,
+# and the EXE with its header.
+#
+#   link.sh IMAGE_TOOL LINKER_SCRIPT LAYOUT_DIR OUTPUT_DIR EXE OBJECT...
+set -euo pipefail
+tool="$1" script="$2" layout="$3" out="$4" exe="$5"
+shift 5
+mkdir -p "$out" "$(dirname "$exe")"
+ld -m elf_i386 --gc-sections --no-warn-rwx-segments -L "$layout" -T "$script" \
+    -Map "$out/quorvel.map" -o "$out/quorvel.elf" "$@"
+objcopy -O binary "$out/quorvel.elf" "$out/quorvel.bin"
+"$tool" exe "$out/quorvel.bin" "$exe"
