@@ -12,6 +12,18 @@
         .globl _start
 _start:
         cld
+        # DOS puts the stack at the top of the memory it gave us; the
+        # zeroed data below it must leave the stack room.
+        cmpw $__bss_end + STACK_ROOM, %sp
+        jae 1f
+        movw $2, %bx
+        movw $msg_no_memory, %dx
+        movw $msg_no_memory_end - msg_no_memory, %cx
+        movb $0x40, %ah
+        int $0x21
+        movw $0x4c03, %ax
+        int $0x21
+1:
         movw $__bss_start, %di
         movw $__bss_end, %cx
         subw %di, %cx
@@ -22,14 +34,18 @@ _start:
         # The command tail: its length at 80h, its text from 81h.
         movb 0x80, %bl
         xorb %bh, %bh
+        cmpb $TAIL_MAX, %bl
+        jbe 2f
+        movb $TAIL_MAX, %bl
+2:
         movb $NUL, 0x81(%bx)
         movw $0x81, %si
         call next_token
-        jnz 1f
+        jnz 3f
         movw $msg_usage, %dx
         xorw %bx, %bx
         jmp fail_line
-1:      pushw %bx
+3:      pushw %bx
         call no_more
         popw %bx
         call load_script
@@ -238,9 +254,11 @@ s_colon:        .asciz ": "
 s_space:        .asciz " "
 msg_usage:      .asciz "usage: DRIVER SCRIPT"
 msg_cannot_read: .asciz "cannot read the script"
-msg_too_long:   .asciz "script longer than 24576 bytes"
+msg_too_long:   .asciz "the script is longer than 24576 bytes:"
 msg_nul:        .asciz "NUL byte in the line"
 msg_unknown:    .asciz "unknown command"
+msg_no_memory:  .ascii "DRIVER: not enough memory\r\n"
+msg_no_memory_end:
 
         .bss
         .globl line_no

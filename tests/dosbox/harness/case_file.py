@@ -123,7 +123,8 @@ def _check_body(name, body, where):
             _check_dos_name(line.strip(), where)
         elif name in ("attrs", "values"):
             if not (ATTRS_LINE if name == "attrs" else VALUES_LINE).match(line):
-                form = "ROW: runs` or `FIRST-LAST: runs" if name == "attrs" else "WORD MIN-MAX` or `WORD +MIN-MAX"
+                form = {"attrs": "ROW: runs` or `FIRST-LAST: runs",
+                        "values": "WORD MIN-MAX` or `WORD +MIN-MAX"}[name]
                 raise CaseError(f"{where}: [{name}] line {line!r} is not `{form}`")
         elif name == "same":
             raise CaseError(f"{where}: [same] takes no lines")

@@ -62,6 +62,11 @@ def _matches(expected, actual, whole):
     return expected == actual if whole else expected in actual
 
 
+def _filled(lines):
+    """The lines that are not blank."""
+    return [line for line in lines if line.strip()]
+
+
 def _show(lines):
     return "\n".join(f"    |{line}" for line in lines) if lines else "    (empty)"
 
@@ -86,9 +91,10 @@ def check_contains(drive, check):
     name = check.arguments[0]
     actual = drive.text_lines(name)
     position = 0
-    for wanted in (line.rstrip() for line in check.body if line.strip()):
+    for wanted in (line.rstrip() for line in _filled(check.body)):
         found = next(
-            (index for index in range(position, len(actual)) if _matches(wanted, actual[index], False)),
+            (index for index in range(position, len(actual))
+             if _matches(wanted, actual[index], False)),
             None,
         )
         if found is None:
@@ -102,7 +108,7 @@ def check_attrs(drive, check):
     name = check.arguments[0]
     screen = drive.screen(name)
     failures = []
-    for line in (line for line in check.body if line.strip()):
+    for line in _filled(check.body):
         match = ATTRS_LINE.match(line)
         first = int(match.group(1))
         last = int(match.group(2) or first)
@@ -134,29 +140,35 @@ def check_same(drive, check):
     where = f"byte {offset:X}h"
     if screen_dump.is_screen_dump(first):
         where += f" ({screen_dump.describe_cell(a, offset)})"
-    message = f"{first} and {second} differ first at {where}: {a[offset]:02X} against {b[offset]:02X}"
+    message = (f"{first} and {second} differ first at {where}: "
+               f"{a[offset]:02X} against {b[offset]:02X}")
     if screen_dump.is_screen_dump(first) and screen_dump.is_screen_dump(second):
         rows = zip(drive.screen(first).text, drive.screen(second).text)
-        changed = [f"    row {n}: |{x.rstrip()}| against |{y.rstrip()}|" for n, (x, y) in enumerate(rows) if x != y]
-        message += "\n" + ("\n".join(changed) if changed else "    (the text is the same; attributes differ)")
+        changed = [f"    row {n}: |{x.rstrip()}| against |{y.rstrip()}|"
+                   for n, (x, y) in enumerate(rows) if x != y]
+        message += "\n" + ("\n".join(changed) if changed
+                           else "    (the text is the same; attributes differ)")
     return [message]
 
 
 def check_exists(drive, check):
-    return [f"{name.strip()} is not on drive C:" for name in check.body if drive.find(name.strip()) is None]
+    names = [line.strip() for line in _filled(check.body)]
+    return [f"{name} is not on drive C:" for name in names if drive.find(name) is None]
 
 
 def check_missing(drive, check):
-    return [f"{name.strip()} is still on drive C:" for name in check.body if drive.find(name.strip())]
+    names = [line.strip() for line in _filled(check.body)]
+    return [f"{name} is still on drive C:" for name in names if drive.find(name)]
 
 
 def check_values(drive, check):
     name = check.arguments[0]
     lines = drive.text_lines(name)
     failures = []
-    for line in (line for line in check.body if line.strip()):
+    for line in _filled(check.body):
         match = VALUES_LINE.match(line)
-        word, rise, low, high = match.group(1), match.group(2), int(match.group(3), 16), int(match.group(4), 16)
+        word, rise = match.group(1), match.group(2)
+        low, high = int(match.group(3), 16), int(match.group(4), 16)
         values = []
         for logged in lines:
             words = logged.split()

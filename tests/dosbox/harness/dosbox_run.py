@@ -70,7 +70,8 @@ def config_text(case, drive):
     sections = {}
     for (section, key), value in settings.items():
         sections.setdefault(section, []).append(f"{key}={value}")
-    text = "".join(f"[{section}]\n" + "\n".join(lines) + "\n" for section, lines in sections.items())
+    text = "".join(f"[{section}]\n" + "\n".join(lines) + "\n"
+                   for section, lines in sections.items())
     return text + f'[autoexec]\nmount c "{drive}"\nc:\nCALL RUN.BAT\nexit\n'
 
 

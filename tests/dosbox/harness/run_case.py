@@ -28,10 +28,12 @@ def _exit_code_failures(case, drive):
         if line.exit_code is None:
             continue
         found = drive.find(dosbox_run.exit_code_file(index))
-        got = found.read_text(encoding="cp437").strip() if found else "none (the line did not finish)"
+        got = (found.read_text(encoding="cp437").strip() if found
+               else "none (the line did not finish)")
         if got != str(line.exit_code):
             failures.append(
-                f"line {line.case_line} `{line.text}` ended with exit code {got}, expected {line.exit_code}"
+                f"line {line.case_line} `{line.text}` ended with exit code {got}, "
+                f"expected {line.exit_code}"
             )
     return failures
 
@@ -40,8 +42,10 @@ def main():
     parser = argparse.ArgumentParser(description="Runs one DOSBox case.")
     parser.add_argument("case", type=Path)
     parser.add_argument("--work", type=Path, required=True, help="the run's folder, made afresh")
-    parser.add_argument("--program", type=Path, action="append", default=[], help="a program for drive C:")
-    parser.add_argument("--dosbox", default="dosbox", help="the DOSBox program (default: dosbox on PATH)")
+    parser.add_argument("--program", type=Path, action="append", default=[],
+                        help="a program for drive C:")
+    parser.add_argument("--dosbox", default="dosbox",
+                        help="the DOSBox program (default: dosbox on PATH)")
     arguments = parser.parse_args()
 
     try:
@@ -66,7 +70,8 @@ def main():
     else:
         failures = []
         if status != 0:
-            failures.append(f"DOSBox ended with status {status}; see {arguments.work / 'dosbox.out'}")
+            failures.append(
+                f"DOSBox ended with status {status}; see {arguments.work / 'dosbox.out'}")
         if not (drive / dosbox_run.END_MARK).exists():
             failures.append("the DOS lines did not run to their end")
     # The checks run even after a hang: what they find shows how far it got.

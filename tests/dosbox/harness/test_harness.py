@@ -38,7 +38,8 @@ class CaseFileTest(unittest.TestCase):
         self.assertEqual(case.timeout, 5)
         self.assertEqual(case.config, {("dosbox", "machine"): "hercules"})
         self.assertEqual(case.files, {"S.TXT": ["key 1C0D", "", "read"]})
-        self.assertEqual([(line.text, line.exit_code) for line in case.dos], [("DRIVER S.TXT", 2), ("ECHO done", None)])
+        self.assertEqual([(line.text, line.exit_code) for line in case.dos],
+                         [("DRIVER S.TXT", 2), ("ECHO done", None)])
         self.assertEqual([(check.kind, check.arguments, check.body) for check in case.checks],
                          [("lines", ["DRIVER.LOG"], ["key 1C0D"])])
 
@@ -74,7 +75,8 @@ class ChecksTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.drive = checks.Drive(Path(self.folder.name))
-        self.put("DRIVER.LOG", b"resident 0192\r\nticks 00000010\r\nticks 00000022\r\nuntouched 0080  \r\n\r\n")
+        self.put("DRIVER.LOG",
+                 b"resident 0192\r\nticks 00000010\r\nticks 00000022\r\nuntouched 0080  \r\n\r\n")
         self.put("S1.SCR", screen_bytes(["Hello", "  world"]))
         self.put("S2.SCR", screen_bytes(["Hello", "  world"]))
         self.put("S3.SCR", screen_bytes(["Hallo"], attribute=0x70))
@@ -91,15 +93,19 @@ class ChecksTest(unittest.TestCase):
         return checks.run_check(self.drive, case.checks[0])
 
     def test_each_check_holds_on_what_it_expects_and_fails_on_what_it_does_not(self):
+        log = "resident 0192\nticks 00000010\nticks 00000022\nuntouched 0080"
         table = [
-            # (check, holds on, fails on with this in the message)
-            ("[lines DRIVER.LOG]\n", "~resident [0-9A-F]{4}\nticks 00000010\nticks 00000022\nuntouched 0080",
-             "resident 0192\nticks 00000010\nticks 00000023\nuntouched 0080", "+ticks 00000022"),
+            # (check, holds on, fails on, with this in the message)
+            ("[lines DRIVER.LOG]\n", log.replace("resident 0192", "~resident [0-9A-F]{4}"),
+             log.replace("00000022", "00000023"), "+ticks 00000022"),
             ("[lines S1.SCR]\n", "Hello\n  world", "Hello\nworld", "+  world"),
-            ("[contains DRIVER.LOG]\n", "resident\n~ticks 0+22", "ticks 00000022\nresident", "'resident' after line 3"),
+            ("[contains DRIVER.LOG]\n", "resident\n~ticks 0+22", "ticks 00000022\nresident",
+             "'resident' after line 3"),
             ("[contains S3.SCR]\n", "Hallo", "Hello", "does not have 'Hello' anywhere"),
-            ("[attrs S3.SCR]\n", "0-24: 70*80", "0: 70*79 07", "row 0 attributes: expected 70*79 07*1, got 70*80"),
-            ("[values DRIVER.LOG]\n", "ticks +12-12\nuntouched 0080-FFFF", "ticks +13-14", "rise between `ticks` lines is 12"),
+            ("[attrs S3.SCR]\n", "0-24: 70*80", "0: 70*79 07",
+             "row 0 attributes: expected 70*79 07*1, got 70*80"),
+            ("[values DRIVER.LOG]\n", "ticks +12-12\nuntouched 0080-FFFF", "ticks +13-14",
+             "rise between `ticks` lines is 12"),
             ("[values DRIVER.LOG]\n", "untouched 0080-FFFF", "note 0-1", "has no `note` value"),
             ("[exists]\n", "DRIVER.LOG\ndriver.log", "NONE.TXT", "NONE.TXT is not on drive C:"),
             ("[missing]\n", "NONE.TXT", "S1.SCR", "S1.SCR is still on drive C:"),
@@ -115,7 +121,8 @@ class ChecksTest(unittest.TestCase):
     def test_same_compares_byte_for_byte_and_says_where(self):
         self.assertEqual(self.failures("[same S1.SCR S2.SCR]\n"), [])
         found = self.failures("[same S1.SCR S4.SCR]\n")
-        self.assertIn("differ first at byte 2h (row 0, column 1, character): 65 against 61", found[0])
+        self.assertIn("differ first at byte 2h (row 0, column 1, character): 65 against 61",
+                      found[0])
         self.assertTrue(found[0].endswith("\n    row 0: |Hello| against |Hallo|"), found[0])
         self.assertIn("differ in size", self.failures("[same S1.SCR DRIVER.LOG]\n")[0])
 
