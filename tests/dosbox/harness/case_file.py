@@ -23,8 +23,9 @@ HEADER_ARGUMENTS = {
     "same": 2,
     "exists": 0,
     "missing": 0,
+    "fields": 1,
 }
-CHECKS = ("lines", "contains", "attrs", "values", "same", "exists", "missing")
+CHECKS = ("lines", "contains", "attrs", "values", "same", "exists", "missing", "fields")
 HEADER = re.compile(r"^\[(" + "|".join(HEADER_ARGUMENTS) + r")((?:\s+\S+)*)\s*\]\s*$")
 EXIT_CODE = re.compile(r"^exitcode\s+(\d+)\s*$", re.IGNORECASE)
 DOS_NAME = re.compile(r"^[A-Za-z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Za-z0-9_$~!#%&{}@^'()-]{1,3})?$")
@@ -128,6 +129,9 @@ def _check_body(name, body, where):
                 raise CaseError(f"{where}: [{name}] line {line!r} is not `{form}`")
         elif name == "same":
             raise CaseError(f"{where}: [same] takes no lines")
+        elif name == "fields":
+            if len(line.split(None, 1)) != 2:
+                raise CaseError(f"{where}: [fields] line {line!r} is not `NAME VALUE`")
         elif line.startswith("~"):
             try:
                 re.compile(line[1:].rstrip())

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import difflib
 import re
+import subprocess
 from pathlib import Path
 
 import screen_dump
@@ -188,7 +189,33 @@ def check_values(drive, check):
     return failures
 
 
+# The tool that shows a dumped block's fields as the virtual PC's `field`
+# command does (run_case.py sets it).
+BLOCK_FIELD = None
+
+
+def check_fields(drive, check):
+    """Each `NAME VALUE` line: the field NAME of the block dumped in the file
+    shows VALUE."""
+    if BLOCK_FIELD is None:
+        raise CheckFailed("[fields] needs the block field tool (--block-field)")
+    path = drive.find(check.arguments[0])
+    if path is None:
+        raise CheckFailed(f"{check.arguments[0]} is not on drive C:")
+    wanted = [line.split(None, 1) for line in _filled(check.body)]
+    shown = subprocess.run([str(BLOCK_FIELD), str(path)] + [name for name, _ in wanted],
+                           capture_output=True, text=True)
+    if shown.returncode != 0:
+        raise CheckFailed(f"{check.arguments[0]}: {shown.stderr.strip()}")
+    failures = []
+    for (name, value), got in zip(wanted, shown.stdout.splitlines()):
+        if got != value.strip():
+            failures.append(f"{check.arguments[0]}: field {name} is {got}, expected {value.strip()}")
+    return failures
+
+
 CHECKS = {
+    "fields": check_fields,
     "lines": check_lines,
     "contains": check_contains,
     "attrs": check_attrs,

@@ -12,12 +12,14 @@ from __future__ import annotations
 
 import argparse
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
 import case_file
 import checks
 import dosbox_run
+import program_symbols
 
 SKIP = 77
 
@@ -46,6 +48,10 @@ def main():
                         help="a program for drive C:")
     parser.add_argument("--dosbox", default="dosbox",
                         help="the DOSBox program (default: dosbox on PATH)")
+    parser.add_argument("--symbols", type=Path,
+                        help="the linked program whose symbols {NAME} in [file] sections name")
+    parser.add_argument("--block-field", type=Path,
+                        help="the tool that shows a dumped block's fields, for [fields]")
     arguments = parser.parse_args()
 
     try:
@@ -61,6 +67,15 @@ def main():
     if missing:
         print(f"cannot run the case: no program {', '.join(missing)}")
         return 2
+    if arguments.symbols:
+        try:
+            symbols = program_symbols.read_symbols(arguments.symbols)
+            case.files = {name: program_symbols.substitute(lines, symbols)
+                          for name, lines in case.files.items()}
+        except (OSError, subprocess.CalledProcessError, program_symbols.SymbolError) as error:
+            print(f"cannot run the case: {error}")
+            return 2
+    checks.BLOCK_FIELD = arguments.block_field
 
     drive = dosbox_run.prepare(case, arguments.work, arguments.program)
     try:
