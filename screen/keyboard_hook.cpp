@@ -164,8 +164,15 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
                 caller.ax = outcome.key;
                 return platform::return_to_caller();
             case Next::pass_on:
-                platform::disable_interrupts();
-                return platform::pass_on_to(b.hook_table.prev_int16);
+                // After a restore the next key goes straight to the program,
+                // unless a blanking comes while it is awaited: the key is then
+                // the first key while blank.
+                wait_for_key(wait_without_limit);
+                if (!any_bits(b.state_flags, blanked)) {
+                    platform::disable_interrupts();
+                    return platform::pass_on_to(b.hook_table.prev_int16);
+                }
+                break;
             case Next::read_again:
             case Next::start_over:
                 break;

@@ -400,20 +400,42 @@ TEST_F(HookTest, CallDuringTheMenuLeavesTheBlankRequestAndTheMoveForLater) {
     EXPECT_TRUE(blank()) << "the next call after the menu serves it";
 }
 
-TEST_F(HookTest, RequestRaisedWhileAReadWaitsIsServedAtTheNextCall) {
-    bool raised = false;
+// The hook waits for the caller's key by polling, and serves between polls
+// what the timer asks for: a request raised while the read waits blanks the
+// screen at once, and the key that then comes wakes it.
+TEST_F(HookTest, ReadThatWaitsBlanksOnRequestAndTheKeyThenWakesTheScreen) {
+    bool blank_while_waiting = false;
     sm.input.at_wait = [&](pc::Machine&) {
-        if (!raised) {
-            raised = true;
-            b().run_flags |= quorvel::blank_request;
+        if (sm.input.waits == 1) {
+            b().run_flags |= quorvel::blank_request;  // no key yet
+        } else if (sm.input.waits == 2) {
+            blank_while_waiting = blank();
+            sm.type({k::x, k::n});
         }
     };
-    sm.type({k::a});
-    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::a);
-    EXPECT_FALSE(blank()) << "the waiting read serves nothing";
-    sm.input.at_wait = nullptr;
-    sm.keyboard_call(0x0100);
-    EXPECT_TRUE(blank()) << "even though a key reloaded the idle countdown meanwhile";
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n) << "x woke the screen; n came after";
+    EXPECT_TRUE(blank_while_waiting);
+    EXPECT_FALSE(blank());
+    EXPECT_EQ(video(colour_cells), before);
+}
+
+// After a restore the call is passed on once the next key is there; when a
+// blanking comes first, that key wakes the screen instead.
+TEST_F(HookTest, BlankingWhileThePassedOnCallWaitsTakesItsKeyAsTheFirstKeyWhileBlank) {
+    blank_by_status_poll();
+    sm.type({k::x});
+    bool blank_again = false;
+    sm.input.at_wait = [&](pc::Machine&) {
+        if (sm.input.keys.empty() && !blank() && !blank_again) {
+            b().run_flags |= quorvel::blank_request;
+        } else if (sm.input.keys.empty() && blank()) {
+            blank_again = true;
+            sm.type({k::y, k::n});
+        }
+    };
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n);
+    EXPECT_TRUE(blank_again);
+    EXPECT_FALSE(blank());
 }
 
 TEST_F(HookTest, ReadDuringThePasswordEntryGetsItsKeyWithoutASecondDialogue) {
