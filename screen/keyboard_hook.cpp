@@ -48,7 +48,6 @@ Outcome unblank() {
     begin_work();
     set_bits(b.state_flags, busy);
     enter_resident();
-    restore_video_mode();
     b.idle_countdown = b.idle_reload;
     if (password_is_set() && !password_entry_matches()) {
         clear_bits(b.state_flags, busy);
@@ -56,6 +55,9 @@ Outcome unblank() {
         end_work();
         return Outcome{Next::read_again, 0};
     }
+    // A graphics mode comes back only now: its picture was never filled, so
+    // the blank text screen stays until the password is right.
+    restore_video_mode();
     // Without DOS the area waits in its file until a keyboard call at which
     // DOS may be entered; the program gets its keys meanwhile, and busy stays
     // set until the dialogue ends with the restore.
