@@ -86,7 +86,14 @@ void blank_screen() {
     clear_bits(b.run_flags, blank_request);
     display_off();
     if (any_bits(b.run_flags, save_to_disk)) {
-        if (!save_screen_to_disk()) {
+        // A failed save shows its message and waits for a key. Busy keeps
+        // the idle countdown still meanwhile, and the countdown starts again
+        // from the dismissal, so the next attempt comes after the idle time.
+        set_bits(b.state_flags, busy);
+        const bool saved = save_screen_to_disk();
+        clear_bits(b.state_flags, busy);
+        if (!saved) {
+            b.idle_countdown = b.idle_reload;
             // The screen stays as it was, and so do its mode and the
             // program's cursor, which the message moved to the top row.
             restore_video_mode();
