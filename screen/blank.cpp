@@ -13,8 +13,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::uint8_t adapter_ega_vga = 2;
-constexpr std::uint8_t monochrome_text_mode = 7;
-constexpr std::uint8_t last_text_mode = 3;
 constexpr std::uint8_t keep_memory = 0x80;
 constexpr std::uint8_t colour_text_80x25 = 3;
 constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
@@ -22,7 +20,7 @@ constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
     return !any_bits(b.run_flags, keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
-           b.video_mode > last_text_mode && b.video_mode != monochrome_text_mode;
+           is_graphics_mode(b.video_mode);
 }
 
 // Text mode keeps the area within what the system saves, and the copies are

@@ -89,8 +89,10 @@ Outcome hot_key(std::uint16_t key) {
     if (any_bits(b.state_flags, busy)) {
         return Outcome{Next::return_key, key};
     }
+    // The menu saves and puts back a text row of 80 cells through the
+    // character calls, which cannot hold the pixels of a graphics mode.
     read_video_state();
-    if (b.max_column < narrowest_menu_column) {
+    if (b.max_column < narrowest_menu_column || is_graphics_mode(b.video_mode)) {
         return Outcome{Next::return_key, key};
     }
     save_cursor();

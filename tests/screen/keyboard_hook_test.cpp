@@ -363,14 +363,39 @@ TEST_F(HookTest, MenuShowsItsLineOnTheTopRowWithTheRestBlanked) {
     EXPECT_EQ(first_cell >> 8, b().text_attr);
 }
 
-TEST_F(HookTest, HotKeyWithFewerThanEightyColumnsReachesTheProgram) {
-    sm.set_mode(1);
+struct PlainHotKeyCase {
+    const char* name;
+    std::uint8_t mode;
+    std::uint16_t segment;  // where the mode's picture lies
+};
+
+class HotKeyWithoutMenu : public HookTest, public ::testing::WithParamInterface<PlainHotKeyCase> {};
+
+// The menu needs a text row of 80 cells: with fewer columns, or in a graphics
+// mode, whose pixels the character calls cannot save, the hot key reaches
+// the program as an ordinary key and the picture stays as it was.
+TEST_P(HotKeyWithoutMenu, ReachesTheProgramAndLeavesTheScreenAlone) {
+    sm.set_mode(GetParam().mode);
+    sm.fill_video(GetParam().segment, colour_cells, 0x5A5A);
+    std::vector<std::uint16_t> picture;
+    for (std::uint16_t i = 0; i < colour_cells; ++i) {
+        picture.push_back(sm.video_word(GetParam().segment, i));
+    }
     b().idle_countdown = 9;
     sm.type({k::alt_m});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::alt_m);
     EXPECT_EQ(word(b().idle_countdown), 9);
     EXPECT_TRUE(sm.input.keys.empty());
+    for (std::uint16_t i = 0; i < colour_cells; ++i) {
+        ASSERT_EQ(sm.video_word(GetParam().segment, i), picture[i]) << "cell " << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, HotKeyWithoutMenu,
+                         ::testing::Values(PlainHotKeyCase{"forty_column_text", 0x01, 0xB800},
+                                           PlainHotKeyCase{"cga_640_by_200", 0x06, 0xB800},
+                                           PlainHotKeyCase{"vga_640_by_480", 0x12, 0xA000}),
+                         quorvel_test::CaseName{});
 
 TEST_F(HookTest, HotKeyWhileBusyIsReturnedUnchanged) {
     b().state_flags |= quorvel::busy;
