@@ -23,8 +23,7 @@ bool ends_text(std::uint8_t byte) {
 // The salt differs from run to run: the tick count and the clock's seconds
 // and hundredths at start.
 std::uint32_t password_salt() {
-    const platform::TickCount ticks = platform::bios_tick_count();
-    const std::uint32_t count = (static_cast<std::uint32_t>(ticks.high) << 16) | ticks.low;
+    const std::uint32_t count = platform::bios_data_tick_count();
     return count ^ (static_cast<std::uint32_t>(own_block().dos_seconds) << 8) ^ 0x51750000u;
 }
 

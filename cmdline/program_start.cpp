@@ -1,10 +1,11 @@
-// Every run begins here: version, clock snapshot, the install check, the
-// refresh of a resident copy, the video defaults, and the command tail.
+// Every run begins here: version, the install check, the clock snapshot and
+// the refresh of a resident copy, the video defaults, and the command tail.
 #include "cmdline/program_start.h"
 
 #include <cstddef>
 
 #include "cmdline/exits.h"
+#include "cmdline/options.h"
 #include "cmdline/scanner.h"
 #include "cmdline/tail.h"
 #include "cmdline/update_resident.h"
@@ -61,6 +62,18 @@ void refresh_resident_copy(std::uint16_t segment) {
                           read_word_at(&b.clock_minute));
 }
 
+// This run's date line is made with the resident copy's birthday, so that
+// the refresh of the resident copy keeps its own text on its day.
+void take_resident_birthday(std::uint16_t segment) {
+    ResidentBlock& b = own_block();
+    store_word_at(&b.birthday_day,
+                  platform::far_read16(segment, offsetof(ResidentBlock, birthday_day)));
+    constexpr std::uint16_t text_at = offsetof(ResidentBlock, birthday_text);
+    for (std::uint16_t i = 0; i < sizeof b.birthday_text; ++i) {
+        b.birthday_text[i] = platform::far_read8(segment, static_cast<std::uint16_t>(text_at + i));
+    }
+}
+
 void apply_monochrome_defaults() {
     if (platform::bios_video_state().mode == monochrome_text_mode) {
         ResidentBlock& b = own_block();
@@ -102,7 +115,6 @@ void quorvel_start() {
     if (b.dos_major >= first_dos_with_extended_keys) {
         b.key_read_function = extended_key_read;
     }
-    refresh_clock();
     b.resident_segment = platform::code_segment();
     // The entry jump's three bytes become run_flags and the reserved pair.
     b.run_flags = 0;
@@ -117,6 +129,10 @@ void quorvel_start() {
             layout_version_value) {
             error_exit(other_layout_text, Echo::none, 0);
         }
+        take_resident_birthday(t.first_copy_segment);
+    }
+    refresh_clock();
+    if (t.first_copy_segment != 0) {
         refresh_resident_copy(t.first_copy_segment);
     }
 
@@ -130,6 +146,11 @@ void quorvel_start() {
 }
 
 void end_of_options() {
+    // The start's snapshot came before the options: with Y the date line is
+    // made again, so that it follows Y on the day it is given.
+    if ((transient().changed_b & changed::your_day) != 0) {
+        refresh_clock();
+    }
     if (transient().first_copy_segment != 0) {
         update_resident_copy();
     }

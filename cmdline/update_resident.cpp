@@ -135,6 +135,8 @@ void update_resident_copy() {
         // Day and month are one word, compared whole with the DOS date.
         copy.copy_word(FIELD(birthday_day));
         copy.copy_bytes(FIELD(birthday_text), sizeof(ResidentBlock::birthday_text));
+        // The date line, made again with the new day at the end of the options.
+        copy.copy_text(FIELD(date_text), sizeof(ResidentBlock::date_text));
     }
     if (b & changed::clear_on_escape) {
         copy.copy_flag(FIELD(run_flags), unblank_sends_clear_key);

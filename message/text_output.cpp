@@ -159,15 +159,14 @@ void chirp() {
     const std::uint8_t speaker_before = platform::port_in(speaker_port);
     platform::port_out(speaker_port, static_cast<std::uint8_t>(speaker_before | gate_and_speaker));
 
+    // The count is read where the BIOS keeps it: the time-of-day call would
+    // take the midnight flag from DOS. Midnight, which sets the count back
+    // to 0, changes it like any other tick.
     ResidentBlock& b = own_block();
-    const platform::TickCount start = platform::bios_tick_count();
-    b.chirp_start_low = start.low;
-    b.chirp_start_high = start.high;
-    for (;;) {
-        const platform::TickCount now = platform::bios_tick_count();
-        if (now.low != b.chirp_start_low || now.high != b.chirp_start_high || now.midnight_passed) {
-            break;
-        }
+    const std::uint32_t start = platform::bios_data_tick_count();
+    b.chirp_start_low = static_cast<std::uint16_t>(start);
+    b.chirp_start_high = static_cast<std::uint16_t>(start >> 16);
+    while (platform::bios_data_tick_count() == start) {
     }
     platform::port_out(speaker_port, speaker_before);
 }

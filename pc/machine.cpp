@@ -316,6 +316,16 @@ void Machine::wait_for_input(const std::function<bool()>& satisfied) {
     cycles_at_last_wait_ = cycles_;
 }
 
+void Machine::wait_for_interrupt() {
+    enable_interrupts();
+    if (ticks_fallen_due() == ticks_at_last_wake_ && inputs_arrived_ == inputs_at_last_wake_) {
+        const std::uint64_t inputs = inputs_arrived_;
+        wait_for_input([this, inputs] { return inputs_arrived_ != inputs; });
+    }
+    ticks_at_last_wake_ = ticks_fallen_due();
+    inputs_at_last_wake_ = inputs_arrived_;
+}
+
 void Machine::watch_write(std::uint32_t linear, std::function<void()> once) {
     write_watches_.emplace_back(linear & Memory::address_mask, std::move(once));
 }

@@ -139,6 +139,15 @@ class Machine {
     void set_input_source(InputSource* source) { input_ = source; }
     InputSource* input_source() const { return input_; }
     void wait_for_input(const std::function<bool()>& satisfied);
+    // STI; HLT: the processor sleeps until the next interrupt, a tick or a
+    // key. A poll of the virtual BIOS on an empty key buffer already lets the
+    // clock run to the next tick, as the sleep between two polls of a real PC
+    // would; so when a tick or a key has come since the last sleep ended,
+    // the sleep ends at once, and a poll-and-sleep loop takes one tick a turn.
+    void wait_for_interrupt();
+    // A device has something for the processor (a key was pressed): it
+    // wakes a sleeping processor.
+    void note_input_arrived() { ++inputs_arrived_; }
     // A program that runs this many cycles without ever waiting is runaway.
     void set_cycle_budget(std::uint64_t cycles) { cycle_budget_ = cycles; }
 
@@ -174,6 +183,9 @@ class Machine {
     std::uint64_t cycles_ = 0;
     std::uint64_t next_tick_cycle_ = cycles_per_tick;
     std::uint64_t cycles_at_last_wait_ = 0;
+    std::uint64_t inputs_arrived_ = 0;
+    std::uint64_t ticks_at_last_wake_ = 0;
+    std::uint64_t inputs_at_last_wake_ = 0;
     std::uint64_t cycle_budget_ = cycles_per_tick * 1093 * 30;  // thirty virtual minutes
     bool timer_in_service_ = false;
     int depth_ = 0;

@@ -46,6 +46,10 @@ void enable_interrupts() {
     pc::machine().enable_interrupts();
 }
 
+void wait_for_interrupt() {
+    pc::machine().wait_for_interrupt();
+}
+
 void clear_direction_flag() {
     pc::Machine& m = pc::machine();
     m.cpu.flags = static_cast<std::uint16_t>(m.cpu.flags & ~direction_flag);

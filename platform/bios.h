@@ -116,11 +116,28 @@ inline std::uint8_t bios_ega_information() {
     return r.bl();
 }
 
+// Function 00h of interrupt 1Ah also reports the midnight flag and clears
+// it; DOS learns of a new day only from that flag, so the system reads the
+// count with bios_data_tick_count instead.
 inline TickCount bios_tick_count() {
     Registers r;
     r.ax = 0x0000;
     interrupt(0x1A, r);
     return TickCount{r.cx, r.dx, r.al() != 0};
+}
+
+// The tick count as the BIOS data area holds it, high word then low, which
+// leaves the midnight flag to DOS. The high word is read again after the
+// low one: a tick carrying into it between the two reads makes them read
+// again, so the pair is never half old, half new.
+inline std::uint32_t bios_data_tick_count() {
+    for (;;) {
+        const std::uint16_t high = far_read16(bios_data_segment, bda_tick_count_high);
+        const std::uint16_t low = far_read16(bios_data_segment, bda_tick_count_low);
+        if (far_read16(bios_data_segment, bda_tick_count_high) == high) {
+            return (static_cast<std::uint32_t>(high) << 16) | low;
+        }
+    }
 }
 
 // Function 00h or 10h in the high byte of `function_ax`.

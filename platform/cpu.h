@@ -31,6 +31,8 @@ Registers& cpu();
 
 void disable_interrupts();
 void enable_interrupts();
+// Enables interrupts and sleeps until the next one comes (STI; HLT).
+void wait_for_interrupt();
 void clear_direction_flag();
 
 // Near stack operations on SS:SP of the live register file.

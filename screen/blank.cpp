@@ -13,8 +13,6 @@ namespace quorvel {
 namespace {
 
 constexpr std::uint8_t adapter_ega_vga = 2;
-constexpr std::uint8_t monochrome_text_mode = 7;
-constexpr std::uint8_t last_text_mode = 3;
 constexpr std::uint8_t keep_memory = 0x80;
 constexpr std::uint8_t colour_text_80x25 = 3;
 constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
@@ -22,7 +20,7 @@ constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
     return !any_bits(b.run_flags, keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
-           b.video_mode > last_text_mode && b.video_mode != monochrome_text_mode;
+           is_graphics_mode(b.video_mode);
 }
 
 // Text mode keeps the area within what the system saves, and the copies are
@@ -86,7 +84,14 @@ void blank_screen() {
     clear_bits(b.run_flags, blank_request);
     display_off();
     if (any_bits(b.run_flags, save_to_disk)) {
-        if (!save_screen_to_disk()) {
+        // A failed save shows its message and waits for a key. Busy keeps
+        // the idle countdown still meanwhile, and the countdown starts again
+        // from the dismissal, so the next attempt comes after the idle time.
+        set_bits(b.state_flags, busy);
+        const bool saved = save_screen_to_disk();
+        clear_bits(b.state_flags, busy);
+        if (!saved) {
+            b.idle_countdown = b.idle_reload;
             // The screen stays as it was, and so do its mode and the
             // program's cursor, which the message moved to the top row.
             restore_video_mode();

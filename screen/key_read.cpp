@@ -2,6 +2,7 @@
 
 #include "platform/bios.h"
 #include "resident/own_block.h"
+#include "screen/pending_work.h"
 
 namespace quorvel {
 namespace {
@@ -11,6 +12,17 @@ constexpr std::uint16_t cga_mode_control_port = 0x3D8;
 constexpr std::uint8_t vertical_retrace = 0x08;
 constexpr std::uint8_t display_disabled_mode = 0x25;
 constexpr std::uint16_t cells_needing_dark_display = 16000;
+// The status function is one above its read: 01h for 00h, 11h for 10h.
+constexpr std::uint16_t status_after_read = 0x0100;
+
+// Whether the previous handler has a key for key_read_function.
+bool key_waiting() {
+    ResidentBlock& b = own_block();
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(b.key_read_function + status_after_read);
+    platform::call_as_interrupt(b.hook_table.prev_int16, r);
+    return !r.zero();
+}
 
 // The colour display flickers during bulk copies in 80-column colour text,
 // and any area above 16000 cells takes long enough to be seen.
@@ -24,9 +36,32 @@ bool display_switch_applies() {
 
 }  // namespace
 
+// A read of the previous handler would keep the hook inside it until a key
+// comes, with nothing of what the timer asks for done meanwhile. Each tick
+// changes the low word of the count, midnight included.
+bool wait_for_key(std::uint16_t tick_limit) {
+    std::uint16_t tick_seen =
+        platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+    std::uint16_t ticks_waited = 0;
+    while (!key_waiting()) {
+        serve_pending_work();
+        platform::wait_for_interrupt();
+        const std::uint16_t tick =
+            platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+        if (tick != tick_seen && tick_limit != wait_without_limit) {
+            tick_seen = tick;
+            if (++ticks_waited == tick_limit) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The previous handler is called directly, so the key never passes through
 // the keyboard hook and never reaches the running program.
 std::uint16_t read_key() {
+    wait_for_key(wait_without_limit);
     ResidentBlock& b = own_block();
     platform::Registers r;
     r.ax = b.key_read_function;

@@ -2,16 +2,13 @@
 // made here, inside a keyboard call of whatever program runs.
 #include "screen/keyboard_hook.h"
 
-#include "message/move_message.h"
 #include "message/text_output.h"
 #include "resident/brackets.h"
-#include "resident/own_block.h"
 #include "screen/blank.h"
-#include "screen/dos_entry.h"
-#include "screen/flag_bits.h"
 #include "screen/key_read.h"
 #include "screen/menu.h"
 #include "screen/password_entry.h"
+#include "screen/pending_work.h"
 
 namespace quorvel {
 namespace {
@@ -30,74 +27,6 @@ struct Outcome {
     Next next;
     std::uint16_t key;
 };
-
-// Resident work of the hook is marked, so that a keyboard call arriving in
-// the middle of it (from a timer routine, or through the previous handler
-// while a dialogue waits for a key) never opens a second bracket.
-void begin_work() {
-    set_bits(own_block().deferred_work, hook_working);
-}
-void end_work() {
-    clear_bits(own_block().deferred_work, hook_working);
-}
-
-// The unblank dialogue that put its restore off is still open (busy set):
-// the restore and the rest of the dialogue's end follow now.
-void finish_deferred_restore() {
-    ResidentBlock& b = own_block();
-    begin_work();
-    enter_resident();
-    restore_screen();
-    set_cursor_absolute(b.saved_cursor);
-    leave_resident();
-    clear_bits(b.state_flags, busy);
-    clear_bits(b.deferred_work, restore_deferred);
-    end_work();
-}
-
-void serve_blank_request() {
-    begin_work();
-    blank_screen();
-    end_work();
-}
-
-void serve_move() {
-    begin_work();
-    enter_resident();
-    move_message();
-    leave_resident();
-    clear_bits(own_block().state_flags, move_due);
-    end_work();
-}
-
-// Entry steps 2 and 3: what the timer asked for since the last call. Work
-// already open (a call nested in it, or a dialogue with busy set) leaves the
-// requests for a later call. A restore waiting on disk keeps busy set and
-// comes first: until the area is back, the file must not be written over by
-// a new blanking.
-void serve_pending_work() {
-    ResidentBlock& b = own_block();
-    if (any_bits(b.deferred_work, hook_working)) {
-        return;
-    }
-    if (any_bits(b.state_flags, busy)) {
-        if (!any_bits(b.deferred_work, restore_deferred) || !dos_may_be_entered()) {
-            return;
-        }
-        finish_deferred_restore();
-    }
-    if (any_bits(b.run_flags, blank_request) && disk_work_allowed()) {
-        serve_blank_request();
-    }
-    if (any_bits(b.state_flags, move_due)) {
-        serve_move();
-    }
-}
-
-bool work_open() {
-    const ResidentBlock& b = own_block();
-    return any_bits(b.deferred_work, hook_working) || any_bits(b.state_flags, busy);
-}
 
 // A key read that finds a dialogue or other resident work open reads its key
 // straight from the previous handler, without touching the state of the work
@@ -119,7 +48,6 @@ Outcome unblank() {
     begin_work();
     set_bits(b.state_flags, busy);
     enter_resident();
-    restore_video_mode();
     b.idle_countdown = b.idle_reload;
     if (password_is_set() && !password_entry_matches()) {
         clear_bits(b.state_flags, busy);
@@ -127,6 +55,9 @@ Outcome unblank() {
         end_work();
         return Outcome{Next::read_again, 0};
     }
+    // A graphics mode comes back only now: its picture was never filled, so
+    // the blank text screen stays until the password is right.
+    restore_video_mode();
     // Without DOS the area waits in its file until a keyboard call at which
     // DOS may be entered; the program gets its keys meanwhile, and busy stays
     // set until the dialogue ends with the restore.
@@ -158,8 +89,10 @@ Outcome hot_key(std::uint16_t key) {
     if (any_bits(b.state_flags, busy)) {
         return Outcome{Next::return_key, key};
     }
+    // The menu saves and puts back a text row of 80 cells through the
+    // character calls, which cannot hold the pixels of a graphics mode.
     read_video_state();
-    if (b.max_column < narrowest_menu_column) {
+    if (b.max_column < narrowest_menu_column || is_graphics_mode(b.video_mode)) {
         return Outcome{Next::return_key, key};
     }
     save_cursor();
@@ -235,8 +168,15 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
                 caller.ax = outcome.key;
                 return platform::return_to_caller();
             case Next::pass_on:
-                platform::disable_interrupts();
-                return platform::pass_on_to(b.hook_table.prev_int16);
+                // After a restore the next key goes straight to the program,
+                // unless a blanking comes while it is awaited: the key is then
+                // the first key while blank.
+                wait_for_key(wait_without_limit);
+                if (!any_bits(b.state_flags, blanked)) {
+                    platform::disable_interrupts();
+                    return platform::pass_on_to(b.hook_table.prev_int16);
+                }
+                break;
             case Next::read_again:
             case Next::start_over:
                 break;

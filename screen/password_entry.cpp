@@ -35,6 +35,11 @@ bool password_entry_matches() {
             length = 0;
             starting = false;
         }
+        // An entry left alone for a minute is given up, as a wrong one is.
+        if (!wait_for_key(ticks_per_minute)) {
+            clear_entry();
+            return false;
+        }
         const std::uint8_t character = platform::Registers::low(read_key());
         if (character == 0) {
             continue;

@@ -8,7 +8,8 @@ namespace quorvel {
 bool password_is_set();
 
 // Beeps, reads an entry up to Enter (a 21st character starts it over with a
-// beep) and compares it with the stored hash.
+// beep) and compares it with the stored hash. An entry that waits a minute
+// for its next key is dropped and does not match.
 bool password_entry_matches();
 
 }  // namespace quorvel

@@ -2,7 +2,9 @@
 // a half-minute idle time, the default message moving every second, the PC
 // fast-forwarded headless from tick to tick. The counters show the virtual
 // time covered, that the screen was blank at the end, and that neither the
-// machine's log nor the process grew.
+// machine's log nor the process grew. The day runs at the prompt, which
+// polls through the keyboard hook, and inside KEYS, whose blocking read
+// leaves the hook polling and sleeping between polls.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -23,15 +25,19 @@ long max_resident_kib() {
     return usage.ru_maxrss;
 }
 
-// Types the command line once, then lets time pass until the day is over.
+// Types the command lines once, then lets time pass until the day is over.
 class DayAtThePrompt : public pc::InputSource {
   public:
-    DayAtThePrompt(pc::VirtualPc& pc, std::uint64_t ticks) : pc_(pc), ticks_(ticks) {}
+    DayAtThePrompt(pc::VirtualPc& pc, std::uint64_t ticks, bool in_keys)
+        : pc_(pc), ticks_(ticks), in_keys_(in_keys) {}
 
     void on_idle(pc::Machine& machine) override {
         if (!typed_) {
             typed_ = true;
             pc_.type_line("QUORVEL T.");
+            if (in_keys_) {
+                pc_.type_line("KEYS");
+            }
             start_tick_ = machine.ticks_fallen_due();
             return;
         }
@@ -44,14 +50,15 @@ class DayAtThePrompt : public pc::InputSource {
     pc::VirtualPc& pc_;
     std::uint64_t ticks_;
     std::uint64_t start_tick_ = 0;
+    bool in_keys_;
     bool typed_ = false;
 };
 
-void run_blank_day(benchmark::State& state, std::uint64_t ticks) {
+void run_blank_day(benchmark::State& state, std::uint64_t ticks, bool in_keys = false) {
     for (auto _ : state) {
         state.PauseTiming();
         quorvel_test::QuorvelPc qpc;
-        DayAtThePrompt input(qpc.pc, ticks);
+        DayAtThePrompt input(qpc.pc, ticks, in_keys);
         const long kib_before = max_resident_kib();
         state.ResumeTiming();
 
@@ -81,5 +88,10 @@ void BM_VirtualHourOfBlankScreen(benchmark::State& state) {
     run_blank_day(state, ticks_per_day / 24);
 }
 BENCHMARK(BM_VirtualHourOfBlankScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VirtualDayOfBlankScreenInKeys(benchmark::State& state) {
+    run_blank_day(state, ticks_per_day, true);
+}
+BENCHMARK(BM_VirtualDayOfBlankScreenInKeys)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

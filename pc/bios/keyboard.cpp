@@ -60,6 +60,7 @@ bool Keyboard::press_key(std::uint16_t key_value) {
     }
     machine_.memory.write16(RealAddress{bda::segment, at}, key_value);
     machine_.memory.write16(bda::base + bda::key_buffer_tail, next);
+    machine_.note_input_arrived();
     return true;
 }
 

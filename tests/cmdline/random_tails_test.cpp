@@ -100,6 +100,7 @@ std::vector<Region> resident_option_fields() {
     FIELD(birthday_text);
     FIELD(birthday_day);
     FIELD(birthday_month);
+    FIELD(date_text);
     FIELD(clear_delay);
 #undef FIELD
     return regions;

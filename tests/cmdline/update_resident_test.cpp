@@ -167,14 +167,21 @@ const CopyCase copy_cases[] = {
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.save_file_path)),
                    "D:\\SAVE\\QUORVEL.");
      }},
-    {"YourDayAllTextBytes",
+    {"YourDayAllTextBytesAndTheDateLineMadeWithThem",
      "Y3 9spring",
-     {SPAN(birthday_day), SPAN(birthday_month), SPAN(birthday_text)},
+     {SPAN(birthday_day), SPAN(birthday_month), SPAN(birthday_text), SPAN(date_text)},
      [](const ResidentBlock& r) {
          EXPECT_EQ(+r.birthday_month, 3);
          EXPECT_EQ(+r.birthday_day, 9);
          EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.birthday_text)), "spring");
          EXPECT_EQ(+r.birthday_text[7], ' ');  // this copy's bytes behind the zero come along
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.date_text)), "January  5, 1989");
+     }},
+    {"YourDayOfTodayShowsInTheDateLineAtOnce",
+     "Y1 5spring",
+     {SPAN(birthday_day), SPAN(birthday_month), SPAN(birthday_text), SPAN(date_text)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.date_text)), "spring");
      }},
     {"ClearDelay",
      "C5",

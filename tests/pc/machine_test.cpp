@@ -144,6 +144,52 @@ TEST_F(MachineFixture, WaitingWhileTheTimerIsInServiceStillLetsTimePass) {
     EXPECT_GT(machine.cycles() - before, Machine::cycles_per_tick);
 }
 
+// The sleep between two polls: it lets time run to the next tick, or ends
+// as soon as the input source gives a key; a tick or a key that has come
+// since the last sleep ended (the poll of an empty buffer lets a tick pass)
+// ends it at once, so a poll loop takes one tick a turn.
+class PressesOnce : public pc::InputSource {
+  public:
+    bool press = false;
+    int asked = 0;
+    void on_idle(Machine& machine) override {
+        ++asked;
+        if (press) {
+            press = false;
+            machine.note_input_arrived();
+        }
+    }
+};
+
+TEST_F(MachineFixture, SleepLastsToTheNextTickOrKeyAndEndsAtOnceAfterOne) {
+    machine.register_routine(
+        {0xF000, 0x6100},
+        [&] {
+            machine.port_out(0x20, 0x20);
+            machine.return_from_interrupt();
+        },
+        "tick");
+    machine.set_vector(0x08, {0xF000, 0x6100});
+    PressesOnce input;
+    machine.set_input_source(&input);
+    machine.disable_interrupts();
+
+    machine.wait_for_interrupt();  // the first sleep: ticks have never been looked at
+    const std::uint64_t tick = machine.ticks_fallen_due();
+    machine.wait_for_interrupt();
+    EXPECT_EQ(machine.ticks_fallen_due(), tick + 1) << "nothing came: it sleeps a tick";
+    EXPECT_TRUE(machine.interrupts_enabled());
+
+    machine.advance_to_next_tick();  // a poll that let a tick pass
+    const int asked = input.asked;
+    machine.wait_for_interrupt();
+    EXPECT_EQ(machine.ticks_fallen_due(), tick + 2) << "the tick since the last sleep ends it";
+    EXPECT_EQ(input.asked, asked);
+
+    input.press = true;
+    machine.wait_for_interrupt();
+    EXPECT_EQ(machine.ticks_fallen_due(), tick + 2) << "a key ends it before the next tick";
+}
 }  // namespace
 
 namespace {

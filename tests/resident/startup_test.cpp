@@ -207,6 +207,16 @@ TEST_P(KeptSize, FollowsTheSaveMode) {
 INSTANTIATE_TEST_SUITE_P(Modes, KeptSize, ::testing::ValuesIn(kept_cases),
                          quorvel_test::CaseName());
 
+// The snapshot of the start comes before the options; Y of the day of
+// installation still puts its text in the date line.
+TEST(Installation, YourDayGivenOnItsDayIsTheDateLineAtOnce) {
+    BlockMachine pc;
+    pc.stand_handlers();
+    pc.set_tail("Y1 5my day");
+    ASSERT_EQ(pc.run_start().kind, ProgramEnd::Kind::stay_resident);
+    EXPECT_STREQ(reinterpret_cast<const char*>(pc.block().date_text), "my day");
+}
+
 // A machine with a first copy installed at 08:00 on 5 January 1989.
 class SecondRun : public ::testing::Test {
   protected:
@@ -275,6 +285,17 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
 // Nothing to change, the help screens, and two option errors.
 INSTANTIATE_TEST_SUITE_P(Tails, SecondRunTail,
                          ::testing::Values("RUN", "", "   ", "T0", "T2 X BM"));
+
+// On its day the resident copy keeps its own text: this run's date line is
+// made with the resident copy's day and text before it refreshes that copy.
+TEST_F(SecondRun, OnTheResidentCopysDayItsTextStaysInTheDateLine) {
+    resident().birthday_month = 3;
+    resident().birthday_day = 14;
+    std::strcpy(reinterpret_cast<char*>(resident().birthday_text), "spring day");
+    pc.set_tail("T2");
+    EXPECT_EQ(pc.run_start().kind, ProgramEnd::Kind::exit);
+    EXPECT_STREQ(reinterpret_cast<const char*>(resident().date_text), "spring day");
+}
 
 TEST_F(SecondRun, ResidentCopyOfAnotherLayoutIsRefusedAndLeftAlone) {
     resident().resident_directory.layout_version = 3;

@@ -363,14 +363,39 @@ TEST_F(HookTest, MenuShowsItsLineOnTheTopRowWithTheRestBlanked) {
     EXPECT_EQ(first_cell >> 8, b().text_attr);
 }
 
-TEST_F(HookTest, HotKeyWithFewerThanEightyColumnsReachesTheProgram) {
-    sm.set_mode(1);
+struct PlainHotKeyCase {
+    const char* name;
+    std::uint8_t mode;
+    std::uint16_t segment;  // where the mode's picture lies
+};
+
+class HotKeyWithoutMenu : public HookTest, public ::testing::WithParamInterface<PlainHotKeyCase> {};
+
+// The menu needs a text row of 80 cells: with fewer columns, or in a graphics
+// mode, whose pixels the character calls cannot save, the hot key reaches
+// the program as an ordinary key and the picture stays as it was.
+TEST_P(HotKeyWithoutMenu, ReachesTheProgramAndLeavesTheScreenAlone) {
+    sm.set_mode(GetParam().mode);
+    sm.fill_video(GetParam().segment, colour_cells, 0x5A5A);
+    std::vector<std::uint16_t> picture;
+    for (std::uint16_t i = 0; i < colour_cells; ++i) {
+        picture.push_back(sm.video_word(GetParam().segment, i));
+    }
     b().idle_countdown = 9;
     sm.type({k::alt_m});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::alt_m);
     EXPECT_EQ(word(b().idle_countdown), 9);
     EXPECT_TRUE(sm.input.keys.empty());
+    for (std::uint16_t i = 0; i < colour_cells; ++i) {
+        ASSERT_EQ(sm.video_word(GetParam().segment, i), picture[i]) << "cell " << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, HotKeyWithoutMenu,
+                         ::testing::Values(PlainHotKeyCase{"forty_column_text", 0x01, 0xB800},
+                                           PlainHotKeyCase{"cga_640_by_200", 0x06, 0xB800},
+                                           PlainHotKeyCase{"vga_640_by_480", 0x12, 0xA000}),
+                         quorvel_test::CaseName{});
 
 TEST_F(HookTest, HotKeyWhileBusyIsReturnedUnchanged) {
     b().state_flags |= quorvel::busy;
@@ -400,20 +425,42 @@ TEST_F(HookTest, CallDuringTheMenuLeavesTheBlankRequestAndTheMoveForLater) {
     EXPECT_TRUE(blank()) << "the next call after the menu serves it";
 }
 
-TEST_F(HookTest, RequestRaisedWhileAReadWaitsIsServedAtTheNextCall) {
-    bool raised = false;
+// The hook waits for the caller's key by polling, and serves between polls
+// what the timer asks for: a request raised while the read waits blanks the
+// screen at once, and the key that then comes wakes it.
+TEST_F(HookTest, ReadThatWaitsBlanksOnRequestAndTheKeyThenWakesTheScreen) {
+    bool blank_while_waiting = false;
     sm.input.at_wait = [&](pc::Machine&) {
-        if (!raised) {
-            raised = true;
-            b().run_flags |= quorvel::blank_request;
+        if (sm.input.waits == 1) {
+            b().run_flags |= quorvel::blank_request;  // no key yet
+        } else if (sm.input.waits == 2) {
+            blank_while_waiting = blank();
+            sm.type({k::x, k::n});
         }
     };
-    sm.type({k::a});
-    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::a);
-    EXPECT_FALSE(blank()) << "the waiting read serves nothing";
-    sm.input.at_wait = nullptr;
-    sm.keyboard_call(0x0100);
-    EXPECT_TRUE(blank()) << "even though a key reloaded the idle countdown meanwhile";
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n) << "x woke the screen; n came after";
+    EXPECT_TRUE(blank_while_waiting);
+    EXPECT_FALSE(blank());
+    EXPECT_EQ(video(colour_cells), before);
+}
+
+// After a restore the call is passed on once the next key is there; when a
+// blanking comes first, that key wakes the screen instead.
+TEST_F(HookTest, BlankingWhileThePassedOnCallWaitsTakesItsKeyAsTheFirstKeyWhileBlank) {
+    blank_by_status_poll();
+    sm.type({k::x});
+    bool blank_again = false;
+    sm.input.at_wait = [&](pc::Machine&) {
+        if (sm.input.keys.empty() && !blank() && !blank_again) {
+            b().run_flags |= quorvel::blank_request;
+        } else if (sm.input.keys.empty() && blank()) {
+            blank_again = true;
+            sm.type({k::y, k::n});
+        }
+    };
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n);
+    EXPECT_TRUE(blank_again);
+    EXPECT_FALSE(blank());
 }
 
 TEST_F(HookTest, ReadDuringThePasswordEntryGetsItsKeyWithoutASecondDialogue) {

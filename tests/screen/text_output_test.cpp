@@ -129,9 +129,24 @@ TEST_F(TextOutput, ChirpSoundsUntilTheNextTickAndPutsTheSpeakerBack) {
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].end_tick, sounds[0].start_tick + 1);
     EXPECT_LE(sounds[0].end_cycle - sounds[0].start_cycle, pc::Machine::cycles_per_tick + 1000);
-    EXPECT_EQ(sm.machine.port_in(0x61), speaker_before);
+    // Bits 0 to 3 read back as written; bit 4 toggles with the memory refresh.
+    EXPECT_EQ(sm.machine.port_in(0x61) & 0x0F, speaker_before & 0x0F);
     const std::uint32_t ticks = sm.machine.memory.read16(pc::RealAddress{0x40, 0x6C});
     EXPECT_EQ(word(b().chirp_start_low), ticks - 1);
+}
+
+// DOS moves its date on only when it finds the BIOS's midnight flag; a chirp
+// that waits across midnight must leave the flag where it is.
+TEST_F(TextOutput, ChirpAcrossMidnightLeavesTheMidnightFlagForDos) {
+    platform::Registers set;
+    set.ax = 0x0100;
+    set.cx = 0x0018;
+    set.dx = 0x00AF;  // the last tick before midnight
+    sm.machine.call_interrupt(0x1A, set);
+    quorvel::chirp();
+    EXPECT_EQ(sm.machine.memory.read16(pc::RealAddress{0x40, 0x6C}), 0) << "midnight has passed";
+    EXPECT_EQ(sm.machine.memory.read8(pc::RealAddress{0x40, 0x70}), 1);
+    EXPECT_EQ(sm.bios.take_sound_events().size(), 1u);
 }
 
 TEST_F(TextOutput, TextLongerThanTheRowIsCutAfterTheLastColumn) {

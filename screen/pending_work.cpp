@@ -1,0 +1,67 @@
+// The requests of the timer, served at the entry of every keyboard call and
+// between the polls of a key wait.
+#include "screen/pending_work.h"
+
+#include "message/move_message.h"
+#include "message/text_output.h"
+#include "resident/brackets.h"
+#include "screen/blank.h"
+
+namespace quorvel {
+namespace {
+
+// The unblank dialogue that put its restore off is still open (busy set):
+// the restore and the rest of the dialogue's end follow now.
+void finish_deferred_restore() {
+    ResidentBlock& b = own_block();
+    begin_work();
+    enter_resident();
+    restore_screen();
+    set_cursor_absolute(b.saved_cursor);
+    leave_resident();
+    clear_bits(b.state_flags, busy);
+    clear_bits(b.deferred_work, restore_deferred);
+    end_work();
+}
+
+void serve_blank_request() {
+    begin_work();
+    blank_screen();
+    end_work();
+}
+
+void serve_move() {
+    begin_work();
+    enter_resident();
+    move_message();
+    leave_resident();
+    clear_bits(own_block().state_flags, move_due);
+    end_work();
+}
+
+}  // namespace
+
+// Work already open (a call nested in it, or a dialogue with busy set)
+// leaves the requests for later. A restore waiting on disk keeps busy set
+// and comes first: until the area is back, the file must not be written
+// over by a new blanking.
+void serve_pending_work() {
+    ResidentBlock& b = own_block();
+    if (any_bits(b.deferred_work, hook_working)) {
+        return;
+    }
+    if (any_bits(b.state_flags, busy)) {
+        if (!any_bits(b.deferred_work, restore_deferred) || !dos_may_be_entered()) {
+            return;
+        }
+        finish_deferred_restore();
+    }
+    if (any_bits(b.run_flags, blank_request) && disk_work_allowed()) {
+        serve_blank_request();
+    }
+    if (any_bits(b.state_flags, move_due)) {
+        serve_move();
+    }
+}
+
+}  // namespace quorvel
