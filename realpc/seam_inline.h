@@ -83,6 +83,9 @@ inline void disable_interrupts() {
 inline void enable_interrupts() {
     asm volatile("sti" : : : "memory");
 }
+inline void wait_for_interrupt() {
+    asm volatile("sti\n\thlt" : : : "memory");
+}
 inline void clear_direction_flag() {
     asm volatile("cld" : : : "memory");
 }

@@ -28,9 +28,8 @@ int main(int argc, char** argv) {
             status = 2;
             continue;
         }
-        const std::string value = app::field_value_text(*field, [&dump](std::uint16_t at) {
-            return static_cast<std::uint8_t>(dump[at]);
-        });
+        const std::string value = app::field_value_text(
+            *field, [&dump](std::uint16_t at) { return static_cast<std::uint8_t>(dump[at]); });
         std::printf("%s\n", value.c_str());
     }
     return status;
