@@ -15,29 +15,29 @@
         .arch i386
 
 // Room below a record made on the resident stack itself, where the
-// brackets' pushes of a nested handler land.
-        .set BRACKET_ROOM, 64
+// brackets' pushes of a nested handler land: one bracket's nine registers
+// and its return address, twice over.
+        .set BRACKET_ROOM, 40
 
 // The frame on the stack, from the record up.
         .set F_RECORD, 0
         .set F_EXIT, 28           // HookExit: pass_to (4), pass_on, interrupts_enabled
         .set F_OUTER_RECORD, 36   // the record of the handler this call interrupted
-        .set F_GS, 40
-        .set F_FS, 42
-        .set F_ES, 44
-        .set F_DS, 46
-        .set F_EDI, 48            // the caller's 32-bit registers (PUSHAD)
-        .set F_ESI, 52
-        .set F_EBP, 56
-        .set F_EBX, 64
-        .set F_EDX, 68
-        .set F_ECX, 72
-        .set F_EAX, 76
-        .set F_HOOK, 80
-        .set F_FREE_SP, 82
-        .set F_FLAGS, 84
-        .set F_SP, 86
-        .set F_SS, 88
+        .set F_FS, 40             // (GS is never used by the compiled code)
+        .set F_ES, 42
+        .set F_DS, 44
+        .set F_EDI, 46            // the caller's 32-bit registers (PUSHAD)
+        .set F_ESI, 50
+        .set F_EBP, 54
+        .set F_EBX, 62
+        .set F_EDX, 66
+        .set F_ECX, 70
+        .set F_EAX, 74
+        .set F_HOOK, 78
+        .set F_FREE_SP, 80
+        .set F_FLAGS, 82
+        .set F_SP, 84
+        .set F_SS, 86
 
 // Registers fields.
         .set R_AX, 0
@@ -100,7 +100,6 @@ realpc_hook_entry:
         pushw %ds
         pushw %es
         pushw %fs
-        pushw %gs
         pushl %cs:realpc_current_registers
         subw $RECORD_AND_EXIT, %sp
         movw %sp, %bp
@@ -137,11 +136,14 @@ realpc_hook_entry:
 2:      movw %ax, %ds
         movw %ax, %es
         cld
+        // The handler's logic: HookExit handler(Registers& caller), which
+        // takes the place for its result in EAX and the record in EDX.
         movzwl %bp, %edx
         movl %edx, realpc_current_registers
-        leal F_EXIT(%edx), %ecx
-        movzwl F_HOOK(%bp), %eax
-        calll realpc_run_hook
+        leal F_EXIT(%edx), %eax
+        movw F_HOOK(%bp), %bx
+        shlw $2, %bx
+        calll *handlers(%bx)
         cli
         movl F_OUTER_RECORD(%bp), %eax
         movl %eax, %cs:realpc_current_registers
@@ -205,8 +207,7 @@ pass_straight_on:
 restore_caller:
         popw %cs:return_to
         movw %bp, %sp
-        addw $F_GS, %sp
-        popw %gs
+        addw $F_FS, %sp
         popw %fs
         popw %es
         popw %ds
@@ -220,8 +221,18 @@ restore_caller:
         movw %cs:entry_sp, %sp
         jmp *%cs:return_to
 
+// The handlers' logic, in the order of the stubs.
         .section .quorvel.seam_data,"aw",@progbits
-        .balign 2
+        .balign 4
+handlers:
+        .long _ZN7quorvel14equipment_hookERN8platform9RegistersE
+        .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
+        .long _ZN7quorvel10timer_hookERN8platform9RegistersE
+        .long _ZN7quorvel13dos_call_hookERN8platform9RegistersE
+        .globl realpc_current_registers
+// The record of the interrupted code's registers (see seam_inline.h).
+realpc_current_registers:
+        .long 0
         .globl realpc_resident_sp
 // Where a call that comes on another stack starts its frame; 0 while the
 // resident stack is in use and no call out of it is open.

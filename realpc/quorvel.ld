@@ -12,7 +12,7 @@ INCLUDE layout.ld
 
 /* The room at the top of the resident stack that the brackets' own stack
    switch pushes into; a handler's frame starts below it. */
-QUORVEL_RESIDENT_STACK_START = QUORVEL_STACK_TOP - 64;
+QUORVEL_RESIDENT_STACK_START = QUORVEL_STACK_TOP - 40;
 
 SECTIONS
 {

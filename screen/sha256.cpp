@@ -21,16 +21,10 @@ constexpr std::uint32_t rotate_right(std::uint32_t value, unsigned bits) {
 }
 
 // The message schedule is kept as a window of 16 words, each computed as its
-// round comes: the password is checked on the resident stack, where 256
-// bytes for the whole schedule would take a third of the room.
+// round comes, in the block's own words: the password is checked on the
+// resident stack, where even a copy of the window would take a tenth of it.
 void compress(Sha256& c) {
-    std::uint32_t w[16];
-    for (unsigned i = 0; i < 16; ++i) {
-        w[i] = (static_cast<std::uint32_t>(c.block[4 * i]) << 24) |
-               (static_cast<std::uint32_t>(c.block[4 * i + 1]) << 16) |
-               (static_cast<std::uint32_t>(c.block[4 * i + 2]) << 8) |
-               static_cast<std::uint32_t>(c.block[4 * i + 3]);
-    }
+    std::uint32_t* const w = c.block;
     std::uint32_t a = c.state[0], b = c.state[1], cc = c.state[2], d = c.state[3];
     std::uint32_t e = c.state[4], f = c.state[5], g = c.state[6], h = c.state[7];
     for (unsigned i = 0; i < 64; ++i) {
@@ -64,8 +58,19 @@ void compress(Sha256& c) {
     c.state[5] += f;
     c.state[6] += g;
     c.state[7] += h;
-    for (std::uint32_t& word : w) {
-        word = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        w[i] = 0;
+    }
+}
+
+// Adds one byte to the block, in its big-endian place; a full block is
+// hashed and starts again empty.
+void put_byte(Sha256& c, std::uint8_t byte) {
+    const unsigned shift = 24 - 8 * (c.block_used & 3u);
+    c.block[c.block_used >> 2] |= static_cast<std::uint32_t>(byte) << shift;
+    if (++c.block_used == 64) {
+        compress(c);
+        c.block_used = 0;
     }
 }
 
@@ -75,8 +80,8 @@ void sha256_begin(Sha256& context) {
     for (unsigned i = 0; i < 8; ++i) {
         context.state[i] = initial_state[i];
     }
-    for (std::uint8_t& byte : context.block) {
-        byte = 0;
+    for (std::uint32_t& word : context.block) {
+        word = 0;
     }
     context.length_low = 0;
     context.length_high = 0;
@@ -85,14 +90,10 @@ void sha256_begin(Sha256& context) {
 
 void sha256_add(Sha256& context, const std::uint8_t* data, std::uint32_t length) {
     for (std::uint32_t i = 0; i < length; ++i) {
-        context.block[context.block_used++] = data[i];
         if (++context.length_low == 0) {
             ++context.length_high;
         }
-        if (context.block_used == 64) {
-            compress(context);
-            context.block_used = 0;
-        }
+        put_byte(context, data[i]);
     }
 }
 
@@ -101,21 +102,13 @@ void sha256_finish(Sha256& context, std::uint8_t (&digest)[sha256_digest_size]) 
     const std::uint32_t bits_high = (context.length_high << 3) | (context.length_low >> 29);
     const std::uint32_t bits_low = context.length_low << 3;
 
-    context.block[context.block_used++] = 0x80;
-    if (context.block_used > 56) {
-        while (context.block_used < 64) {
-            context.block[context.block_used++] = 0;
-        }
-        compress(context);
-        context.block_used = 0;
+    // 80h, zeros up to the last eight bytes of a block, then the length.
+    put_byte(context, 0x80);
+    while (context.block_used != 56) {
+        put_byte(context, 0);
     }
-    while (context.block_used < 56) {
-        context.block[context.block_used++] = 0;
-    }
-    for (unsigned i = 0; i < 4; ++i) {
-        context.block[56 + i] = static_cast<std::uint8_t>(bits_high >> (24 - 8 * i));
-        context.block[60 + i] = static_cast<std::uint8_t>(bits_low >> (24 - 8 * i));
-    }
+    context.block[14] = bits_high;
+    context.block[15] = bits_low;
     compress(context);
     for (unsigned i = 0; i < 8; ++i) {
         for (unsigned j = 0; j < 4; ++j) {

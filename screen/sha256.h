@@ -9,7 +9,9 @@ inline constexpr std::uint8_t sha256_digest_size = 32;
 
 struct Sha256 {
     std::uint32_t state[8];
-    std::uint8_t block[64];
+    // The block being filled, as its sixteen big-endian words; the rounds
+    // then keep the message schedule's window in the same words.
+    std::uint32_t block[16];
     std::uint32_t length_low;  // bytes hashed so far, low and high words
     std::uint32_t length_high;
     std::uint8_t block_used;
