@@ -66,8 +66,8 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 960;
-inline constexpr std::size_t resident_code_after_size = 9472;
+inline constexpr std::size_t resident_code_before_size = 832;
+inline constexpr std::size_t resident_code_after_size = 8960;
 
 #pragma pack(push, 1)
 
@@ -214,9 +214,9 @@ inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0
 // The save area follows the record: save_buffer in memory mode, the disk save
 // routines and their six messages in disk mode.
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
-// The disk save and restore routines (about 1.7 KiB in a real build) and
-// their six messages.
-inline constexpr std::uint16_t disk_save_area_size = 2048;
+// The disk save and restore routines and their six messages, with the room
+// the real build needs (its figures report the room left).
+inline constexpr std::uint16_t disk_save_area_size = 1824;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 inline constexpr std::uint16_t max_memory_save_words = 25000;
 
