@@ -173,6 +173,9 @@ DosError Dos::open_path(const std::string& path, std::uint8_t access, bool creat
         if (!create && !p.exists) {
             return DosError::file_not_found;
         }
+        if (p.hidden) {
+            return DosError::access_denied;
+        }
         if (p.exists && (create || access != access_mode::read) && files_.is_read_only(p)) {
             return DosError::access_denied;
         }
@@ -581,7 +584,7 @@ void Dos::function_files(std::uint8_t function) {
                 fail(DosError::not_same_device);
                 return;
             }
-            if (to.path.exists || from.path.device || to.path.device ||
+            if (to.path.exists || to.path.hidden || from.path.device || to.path.device ||
                 files_.is_read_only(from.path)) {
                 fail(DosError::access_denied);
                 return;

@@ -199,10 +199,10 @@ TEST_P(VideoOnAdapter, WriteStringWithOneOrInlineAttributes) {
     EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x0502);
 }
 
-TEST_P(VideoOnAdapter, TeletypeOnAHiddenPageScrollsThatPage) {
-    if (GetParam().text_pages < 2) {
-        GTEST_SKIP() << "one page only";
-    }
+// Only the adapters with more than one text page.
+class VideoOnPagedAdapter : public VideoOnAdapter {};
+
+TEST_P(VideoOnPagedAdapter, TeletypeOnAHiddenPageScrollsThatPage) {
     pc.call(0x10, 0x0941, 0x0007, 1);  // page 0 row 0 holds "A"
     pc.call(0x10, 0x0200, 0x0100, 0, 0x0000);
     pc.call(0x10, 0x0942, 0x0107, 1);  // page 1 row 0 holds "B"
@@ -223,6 +223,9 @@ TEST_P(VideoOnAdapter, UnknownFunctionChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, VideoOnAdapter, ::testing::ValuesIn(adapters),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Video, VideoOnPagedAdapter,
+                         ::testing::Values(adapters[0], adapters[2], adapters[3]),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct ModeCase {
