@@ -11,51 +11,6 @@ namespace pc {
 
 namespace {
 
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::string current;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=') {
-            if (!current.empty()) {
-                out.push_back(current);
-                current.clear();
-            }
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        out.push_back(current);
-    }
-    return out;
-}
-
-std::string two_digits(int v) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02d", v % 100);
-    return text;
-}
-
-std::string with_thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) {
-            out += ',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string pad_left(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string pad_right(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
 const char* const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // The command word ends at a blank, or at "\", "/" or "." right after a
@@ -113,6 +68,7 @@ void CommandShell::run() {
     shrink.es = context_.psp();
     shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
     context_.dos(shrink);
+    take_own_environment();
     for (;;) {
         context_.print(prompt());
         const std::string line = context_.read_line(127);
@@ -171,9 +127,14 @@ void CommandShell::execute_line(const std::string& typed) {
         context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
+    screen_cleared_ = false;
     run_command(command, trimmed(tail), tail);
     undo_redirection(saved_output, saved_input);
-    context_.print("\r\n");
+    // The prompt follows after a blank line, except on a screen just cleared,
+    // where it stands on the top row.
+    if (!screen_cleared_) {
+        context_.print("\r\n");
+    }
 }
 
 bool CommandShell::apply_redirection(const Redirection& r, std::uint16_t& saved_output,
@@ -296,6 +257,12 @@ bool CommandShell::run_builtin(const std::string& name, const std::string& argum
         mode(arguments);
     else if (name == "ERRORLEVEL")
         errorlevel();
+    else if (name == "COPY")
+        copy(arguments);
+    else if (name == "SET")
+        set(arguments);
+    else if (name == "MEM")
+        mem();
     else if (name == "EXIT")
         context_.exit(0);
     else
@@ -365,6 +332,7 @@ void CommandShell::cls() {
     home.bx = static_cast<std::uint16_t>(video.bh() << 8);
     home.dx = 0;
     context_.call(0x10, home);
+    screen_cleared_ = true;
 }
 
 void CommandShell::dir(const std::string& arguments) {
