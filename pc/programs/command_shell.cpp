@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
@@ -763,6 +764,9 @@ void CommandShell::time(const std::string& arguments) {
     }
 }
 
+// MODE CO80 (BW80, CO40, BW40, MONO or a mode number), with ",ROWS" for
+// 25, 43 or 50 rows; MODE CON LINES=ROWS COLS=COLUMNS the same. VGA has all
+// three, EGA 25 and 43, the others 25 rows only.
 void CommandShell::mode(const std::string& arguments) {
     const std::vector<std::string> w = words(arguments);
     if (w.empty()) {
@@ -772,23 +776,53 @@ void CommandShell::mode(const std::string& arguments) {
     const std::string what = upper(w[0]);
     platform::Registers equipment;
     const bool monochrome = ((context_.call(0x11, equipment).ax >> 4) & 3) == 3;
+    platform::Registers state;
+    state.ax = 0x0F00;
+    const platform::Registers before = context_.call(0x10, state);
     int mode = -1;
-    if (what == "CO80")
-        mode = 3;
-    else if (what == "BW80")
-        mode = 2;
-    else if (what == "CO40")
-        mode = 1;
-    else if (what == "BW40")
-        mode = 0;
-    else if (what == "MONO")
-        mode = 7;
-    else {
-        char* end = nullptr;
-        const long n =
-            std::strtol(what.c_str(), &end, what.size() > 1 && what.back() == 'H' ? 16 : 10);
-        if (end != nullptr && (*end == 0 || (*end == 'H' && end[1] == 0)) && n >= 0 && n <= 0x7F) {
-            mode = static_cast<int>(n);
+    std::string lines_text;
+    if (what == "CON" || what == "CON:") {
+        std::string columns_text;
+        for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+            if (upper(w[i]) == "LINES") {
+                lines_text = w[i + 1];
+            } else if (upper(w[i]) == "COLS") {
+                columns_text = w[i + 1];
+            }
+        }
+        if (lines_text.empty() && columns_text.empty()) {
+            context_.print("Required parameter missing\r\n");
+            return;
+        }
+        const int columns = columns_text.empty() ? before.ah() : std::atoi(columns_text.c_str());
+        mode =
+            monochrome ? (columns == 80 ? 7 : -1) : (columns == 80 ? 3 : (columns == 40 ? 1 : -1));
+        if (mode < 0) {
+            context_.print("Invalid parameter - " + columns_text + "\r\n");
+            return;
+        }
+    } else {
+        if (what == "CO80")
+            mode = 3;
+        else if (what == "BW80")
+            mode = 2;
+        else if (what == "CO40")
+            mode = 1;
+        else if (what == "BW40")
+            mode = 0;
+        else if (what == "MONO")
+            mode = 7;
+        else {
+            char* end = nullptr;
+            const long n =
+                std::strtol(what.c_str(), &end, what.size() > 1 && what.back() == 'H' ? 16 : 10);
+            if (end != nullptr && (*end == 0 || (*end == 'H' && end[1] == 0)) && n >= 0 &&
+                n <= 0x7F) {
+                mode = static_cast<int>(n);
+            }
+        }
+        if (w.size() > 1) {
+            lines_text = w[1];
         }
     }
     // A monochrome adapter knows only MONO; a colour one everything else.
@@ -796,11 +830,39 @@ void CommandShell::mode(const std::string& arguments) {
         context_.print("Invalid parameter - " + w[0] + "\r\n");
         return;
     }
+    const int lines = lines_text.empty() ? 25 : std::atoi(lines_text.c_str());
+    if (lines != 25 && lines != 43 && lines != 50) {
+        context_.print("Invalid parameter - " + lines_text + "\r\n");
+        return;
+    }
+    platform::Registers display;
+    display.ax = 0x1A00;
+    const bool vga = context_.call(0x10, display).al() == 0x1A;
+    platform::Registers ega;
+    ega.ax = 0x1200;
+    ega.bx = 0x0010;
+    const bool ega_class = context_.call(0x10, ega).bl() != 0x10;
+    const bool text = mode <= 3 || mode == 7;
+    if (lines != 25 && (!text || !ega_class || mode == 7 || (lines == 50 && !vga))) {
+        context_.print(std::to_string(lines) + " lines are not available on this display\r\n");
+        return;
+    }
+    if (vga && text) {
+        // 43 rows of 8 lines fill 350 scan lines, 25 and 50 rows fill 400.
+        platform::Registers scan_lines;
+        scan_lines.ax = lines == 43 ? 0x1201 : 0x1202;
+        scan_lines.bx = 0x0030;
+        context_.call(0x10, scan_lines);
+    }
     platform::Registers set;
     set.ax = static_cast<std::uint16_t>(mode);
     context_.call(0x10, set);
-    platform::Registers state;
-    state.ax = 0x0F00;
+    if (lines != 25) {
+        platform::Registers font;
+        font.ax = 0x1112;  // the 8-line font
+        font.bx = 0;
+        context_.call(0x10, font);
+    }
     if ((context_.call(0x10, state).al() & 0x7F) != mode) {
         context_.print("Invalid parameter - " + w[0] + "\r\n");
     }

@@ -80,6 +80,8 @@ const ShellCase shell_cases[] = {
     {"TimeShowsTheClock", {"TIME", ""}, {"Current time is 12:00:0", "p\r\nEnter new time: "}},
     {"TimeIsSet", {"TIME 9:15", "TIME", ""}, {"Current time is  9:15:0", "a\r\n"}},
     {"ModeMonoOnColourAdapter", {"MODE MONO"}, {"Invalid parameter - MONO\r\n"}},
+    {"ModeRowsThatNoTextModeHas", {"MODE CO80,60"}, {"Invalid parameter - 60\r\n"}},
+    {"ModeConWithoutLinesOrCols", {"MODE CON"}, {"Required parameter missing\r\n"}},
     {"ErrorlevelOfAFailedProgram", {"CLAIM 1", "ERRORLEVEL"}, {"ERRORLEVEL 1\r\n"}},
     {"ErrorlevelStartsAtZero", {"ERRORLEVEL"}, {"ERRORLEVEL 0\r\n"}},
     {"DriveChange", {"D:"}, {"Invalid drive name\r\n"}},
