@@ -166,10 +166,10 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
 }
 
 StatusLine InteractiveSession::status_line(const StatusFacts& facts, int width) const {
-    if (facts.notice) {
-        return StatusLine{" " + facts.message, -1};  // alone, to be read at once
-    }
     if (!prompting_) {
+        if (facts.notice) {
+            return StatusLine{" " + facts.message, -1};  // alone, to be read at once
+        }
         return StatusLine{status_text(facts), -1};
     }
     // The prompt alone, with the terminal's cursor where the path goes on;

@@ -259,6 +259,22 @@ TEST_F(InteractiveSessionTest, ASmallTerminalShowsTheCursorsRow) {
         << terminal.written;
 }
 
+// The paste prompt stands alone on the status line with the terminal's
+// cursor at its end; a path longer than the row shows its end.
+TEST_F(InteractiveSessionTest, PastePromptHoldsTheCursorAndShowsTheEndOfALongPath) {
+    terminal.terminal_size = {60, 30};
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    terminal.input = {"\x1dp" + std::string(40, 'a') + "/the-end.txt"};
+    session.on_idle(machine);
+    session.refresh(machine, true);
+    // Room for 17 characters of the path, the last cell kept for the cursor.
+    const std::string prompt = " Paste file (Enter pastes, Esc cancels): …aaaa/the-end.txt\x1b[0m";
+    EXPECT_NE(terminal.written.find(prompt), std::string::npos) << terminal.written;
+    EXPECT_TRUE(
+        terminal.written.ends_with("\x1b[26;59H" + std::string(app::synchronized_update_end)))
+        << terminal.written;
+}
+
 TEST(StatusLine, ShowsTheFacts) {
     app::StatusFacts facts;
     facts.now = {2026, 1, 5, 9, 0, 7};
