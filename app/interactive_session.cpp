@@ -12,6 +12,7 @@
 #include "app/civil_time.h"
 #include "app/cp437.h"
 #include "app/pc_screen.h"
+#include "app/resident_fields.h"
 #include "pc/bios/bios.h"
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/key_table.h"
@@ -42,8 +43,14 @@ std::string status_text(const StatusFacts& f) {
     char dos[16];
     std::snprintf(dos, sizeof dos, "DOS %u.%02u", f.dos_major, f.dos_minor);
     std::string line = " " + clock_text(f.now) + " │ " + std::string(adapter_name(f.adapter)) +
-                       " │ " + dos + " │ " + speed_text(f.speed) + " │ " +
-                       (f.scroll_lock ? "SCROLL" : "scroll") + " │ ";
+                       " │ " + dos + " │ " + speed_text(f.speed) + " │ ";
+    // The marks show only while they are so.
+    if (f.scroll_lock) {
+        line += "Scroll Lock │ ";
+    }
+    if (f.bell) {
+        line += "♪ │ ";
+    }
     if (!f.message.empty()) {
         line += f.message;
     } else {
@@ -97,9 +104,13 @@ std::vector<std::uint16_t> keys_for_text(std::string_view text) {
 
 InteractiveSession::InteractiveSession(TerminalIo& terminal, pc::Bios& bios, SessionInfo info,
                                        ColourDepth depth)
-    : terminal_(terminal), bios_(bios), info_(info), renderer_(depth) {
-    const TerminalSize size = terminal_.size();
-    renderer_.set_terminal_size(size.columns, size.rows);
+    : terminal_(terminal),
+      bios_(bios),
+      info_(info),
+      renderer_(depth),
+      terminal_size_(terminal_.size()),
+      sounds_seen_(bios_.speaker().sounds_started()) {
+    renderer_.set_terminal_size(terminal_size_.columns, terminal_size_.rows);
 }
 
 void InteractiveSession::type_first(const std::vector<std::uint16_t>& keys) {
@@ -131,7 +142,8 @@ void InteractiveSession::feed_pending() {
     }
 }
 
-std::string InteractiveSession::status_line(const pc::Machine& machine) const {
+StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
+                                             Clock::time_point now) const {
     StatusFacts facts;
     facts.now = info_.clock ? info_.clock()
                             : add_seconds(info_.start, static_cast<std::int64_t>(
@@ -141,14 +153,87 @@ std::string InteractiveSession::status_line(const pc::Machine& machine) const {
     facts.dos_minor = info_.dos_minor;
     facts.speed = effective_speed();
     facts.scroll_lock = bios_.scroll_lock();
-    if (prompting_) {
-        facts.message = "Paste file: " + prompt_text_ + "_  (Enter pastes, Esc cancels)";
-    } else if (prefix_pending_) {
+    facts.bell = now < bell_mark_until_;
+    if (prefix_pending_) {
         facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
-    } else {
+    } else if (!message_.empty()) {
         facts.message = message_;
+    } else if (now < notice_until_) {
+        facts.message = notice_;
     }
-    return status_text(facts);
+    facts.notice = facts.message == notice_ && !notice_.empty();
+    return facts;
+}
+
+StatusLine InteractiveSession::status_line(const StatusFacts& facts, int width) const {
+    if (!prompting_) {
+        if (facts.notice) {
+            return StatusLine{" " + facts.message, -1};  // alone, to be read at once
+        }
+        return StatusLine{status_text(facts), -1};
+    }
+    // The prompt alone, with the terminal's cursor where the path goes on;
+    // a path too long for the row shows its end.
+    const std::string lead = " Paste file (Enter pastes, Esc cancels): ";
+    const auto length = [](std::string_view text) {
+        int n = 0;
+        for (char c : text) {
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return n;
+    };
+    const int room = std::max(1, width - 2 - length(lead));
+    std::string_view path = prompt_text_;
+    std::string shown;
+    if (length(path) > room) {
+        shown = "…";
+        while (length(path) > room - 1) {
+            std::size_t next = 1;
+            while (next < path.size() && (static_cast<unsigned char>(path[next]) & 0xC0) == 0x80) {
+                ++next;
+            }
+            path.remove_prefix(next);
+        }
+    }
+    shown += path;
+    StatusLine line{lead + shown, 0};
+    line.cursor_column = length(line.text);
+    return line;
+}
+
+void InteractiveSession::ring_for_new_sounds(Clock::time_point now) {
+    const std::uint64_t started = bios_.speaker().sounds_started();
+    if (started == sounds_seen_) {
+        return;
+    }
+    sounds_seen_ = started;
+    bell_mark_until_ = now + bell_mark_shown;
+    if (!info_.quiet && now - last_bell_ >= least_bell_interval) {
+        terminal_.write("\a");
+        last_bell_ = now;
+    }
+}
+
+bool InteractiveSession::screen_dark(pc::Machine& machine, Clock::time_point now) {
+    if (!resident_segment_) {
+        // Asked again now and then: QUORVEL may be installed at any time.
+        if (now < next_resident_look_) {
+            return false;
+        }
+        next_resident_look_ = now + std::chrono::seconds(1);
+        resident_segment_ = find_resident_copy(machine);
+        if (!resident_segment_) {
+            return false;
+        }
+    }
+    const bool blanked = resident_copy_blanked(machine, *resident_segment_);
+    if (blanked && !blanked_seen_) {
+        blank_began_ = now;
+    }
+    blanked_seen_ = blanked;
+    const bool key_since_blank =
+        last_key_typed_ > blank_began_ && now - last_key_typed_ < lit_after_key;
+    return blanked && !key_since_blank;
 }
 
 void InteractiveSession::overlay_help(TerminalFrame& frame) const {
@@ -220,17 +305,48 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
         return 0;
     }
     last_frame_ = now;
-    if (terminal_.take_resized()) {
-        const TerminalSize size = terminal_.size();
-        renderer_.set_terminal_size(size.columns, size.rows);
+    if (terminal_.take_redraw_needed()) {
+        terminal_size_ = terminal_.size();
+        renderer_.set_terminal_size(terminal_size_.columns, terminal_size_.rows);
         renderer_.invalidate();
     }
+    ring_for_new_sounds(now);
     TerminalFrame frame = current_frame();
-    if (help_shown_) {
-        overlay_help(frame);
+    const bool dark = screen_dark(machine, now);
+    if (dark) {
         frame.cursor_visible = false;
     }
-    const std::string bytes = renderer_.render(std::move(frame), status_line(machine));
+    const int columns = terminal_size_.columns;
+    const int rows = terminal_size_.rows;
+    const bool smaller = terminal_smaller_than(frame, columns, rows);
+    if (smaller && !terminal_was_smaller_) {
+        notice_ = "Smaller than the PC's " + std::to_string(frame.columns) + "×" +
+                  std::to_string(frame.rows) + " screen: the view follows the cursor";
+        notice_until_ = now + status_hold;
+    }
+    terminal_was_smaller_ = smaller;
+
+    const StatusFacts facts = status_facts(machine, now);
+    StatusFacts without_clock = facts;
+    without_clock.now = {};
+    std::string seen = status_text(without_clock);
+    if (seen != status_seen_) {
+        status_seen_ = std::move(seen);
+        status_hold_until_ = now + status_hold;
+    }
+    const bool status_wanted =
+        !dark && (prefix_pending_ || prompting_ || help_shown_ || now < status_hold_until_);
+    const ViewPlace place = view_.place(frame, columns, rows, status_wanted);
+    TerminalFrame view = cut_view(std::move(frame), place);
+    if (help_shown_) {
+        overlay_help(view);
+        view.cursor_visible = false;
+    }
+    std::optional<StatusLine> status;
+    if (!dark) {
+        status = status_line(facts, columns);
+    }
+    const std::string bytes = renderer_.render(std::move(view), place.status_row, status);
     if (!bytes.empty()) {
         terminal_.write(bytes);
     }
@@ -350,6 +466,7 @@ bool InteractiveSession::handle_command(const PcKey& key, pc::Machine& machine) 
 }
 
 bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
+    last_key_typed_ = Clock::now();
     if (help_shown_) {
         help_shown_ = false;
         return false;

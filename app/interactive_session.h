@@ -4,6 +4,13 @@
 // chosen speed) or a key arrives, and hands the keys to the BIOS. The front
 // end's own commands sit behind a prefix key, so that every key of the PC
 // stays the PC's.
+//
+// Frames are drawn only there, while the PC is at rest between a program's
+// writes. On a terminal too small for the PC's screen and the status line,
+// the view follows the PC's cursor and the status line shows only while it
+// is asked for or changed. The PC's tones and bells ring the terminal's bell,
+// a few a second at most. While a resident QUORVEL keeps the screen blank,
+// the status line and the cursor are dark too, until a key is typed.
 
 #include <array>
 #include <chrono>
@@ -19,6 +26,7 @@
 #include "app/terminal_io.h"
 #include "app/terminal_key_decoder.h"
 #include "app/terminal_renderer.h"
+#include "app/terminal_view.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -39,6 +47,7 @@ struct SessionInfo {
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;
     double speed = 1.0;
+    bool quiet = false;  // no terminal bell for the PC's sounds
 };
 
 struct StatusFacts {
@@ -48,7 +57,9 @@ struct StatusFacts {
     std::uint8_t dos_minor = 0;
     double speed = 1.0;
     bool scroll_lock = false;
+    bool bell = false;    // the PC sounded a moment ago
     std::string message;  // a prompt or the result of a command
+    bool notice = false;  // the message is a note of the front end's, shown alone
 };
 std::string status_text(const StatusFacts& facts);
 
@@ -83,6 +94,13 @@ class InteractiveSession : public pc::InputSource {
     // When the PC runs faster than the wall clock, the terminal is still
     // read this often.
     static constexpr std::chrono::milliseconds input_check_interval{10};
+    // A change of the status line shows it this long where it gives way.
+    static constexpr std::chrono::milliseconds status_hold{3000};
+    // At most one terminal bell in this time; the bell mark shows this long.
+    static constexpr std::chrono::milliseconds least_bell_interval{250};
+    static constexpr std::chrono::milliseconds bell_mark_shown{1000};
+    // A key typed while the screen is blank lights the status line this long.
+    static constexpr std::chrono::milliseconds lit_after_key{10000};
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -97,7 +115,11 @@ class InteractiveSession : public pc::InputSource {
     void paste_file(const std::string& path);
     void dump_screen();
     void set_boost(double boost, pc::Machine& machine);
-    std::string status_line(const pc::Machine& machine) const;
+    StatusFacts status_facts(const pc::Machine& machine, Clock::time_point now) const;
+    StatusLine status_line(const StatusFacts& facts, int width) const;
+    void ring_for_new_sounds(Clock::time_point now);
+    // Whether a resident copy keeps the screen blank with no key typed since.
+    bool screen_dark(pc::Machine& machine, Clock::time_point now);
     void overlay_help(TerminalFrame& frame) const;
     // The frame of the PC's screen, reused from the last redraw where it
     // cannot have changed.
@@ -107,6 +129,8 @@ class InteractiveSession : public pc::InputSource {
     pc::Bios& bios_;
     SessionInfo info_;
     TerminalRenderer renderer_;
+    TerminalSize terminal_size_;
+    ViewFollower view_;
     TerminalKeyDecoder decoder_;
     std::deque<std::uint16_t> pending_keys_;
 
@@ -129,6 +153,22 @@ class InteractiveSession : public pc::InputSource {
     bool prompting_ = false;
     std::string prompt_text_;
     std::string message_;
+    // A note of the front end's own that goes by itself.
+    std::string notice_;
+    Clock::time_point notice_until_{};
+    bool terminal_was_smaller_ = false;
+    std::string status_seen_;  // the status line's facts but the clock
+    Clock::time_point status_hold_until_{};
+
+    std::uint64_t sounds_seen_ = 0;
+    Clock::time_point last_bell_{};
+    Clock::time_point bell_mark_until_{};
+
+    std::optional<std::uint16_t> resident_segment_;
+    Clock::time_point next_resident_look_{};
+    bool blanked_seen_ = false;
+    Clock::time_point blank_began_{};
+    Clock::time_point last_key_typed_{};
 };
 
 }  // namespace app

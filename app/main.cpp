@@ -109,13 +109,24 @@ bool load_script(const std::string& path, app::Script& script) {
     return script.errors.empty();
 }
 
-// The drive folders, with C's default folder made on first use.
+// Makes the folder when it is missing, as the drive's first use; false with
+// a message when it cannot be had.
+bool drive_folder_made(char letter, const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "quorvel-pc: cannot make the folder for drive " << letter << ": " << folder
+                  << '\n';
+        return false;
+    }
+    return true;
+}
+
+// The drive folders, each made on first use; C's is the default folder unless
+// one is given.
 bool drive_folders(const app::Options& options, std::map<char, std::filesystem::path>& drives) {
     for (const app::DriveFolder& d : options.drives) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(d.folder, error)) {
-            std::cerr << "quorvel-pc: --drive " << d.letter << "=" << d.folder
-                      << ": no such folder\n";
+        if (!drive_folder_made(d.letter, d.folder)) {
             return false;
         }
         drives[d.letter] = d.folder;
@@ -123,10 +134,7 @@ bool drive_folders(const app::Options& options, std::map<char, std::filesystem::
     if (drives.count('C') == 0) {
         const std::string folder =
             app::default_drive_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (!std::filesystem::is_directory(folder, error)) {
-            std::cerr << "quorvel-pc: cannot make the folder for drive C: " << folder << '\n';
+        if (!drive_folder_made('C', folder)) {
             return false;
         }
         drives['C'] = folder;
@@ -213,6 +221,7 @@ int main(int argc, char** argv) {
         info.dos_major = options.dos_major;
         info.dos_minor = options.dos_minor;
         info.speed = options.speed;
+        info.quiet = options.quiet;
         info.clock = [&pc] {
             const pc::DosDateTime t = pc.dos.now();
             return app::CivilTime{t.year, t.month, t.day, t.hour, t.minute, t.second};

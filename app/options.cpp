@@ -149,6 +149,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -228,9 +232,11 @@ Options:
   --dos X.YY                  the DOS version the PC reports (default 5.00)
   --clock "YYYY-MM-DD HH:MM:SS"
                               the PC's date and time at start (default now)
-  --drive C=FOLDER            a host folder as a DOS drive (default for C:
-                              quorvel/C in $XDG_DATA_HOME or ~/.local/share)
+  --drive C=FOLDER            a host folder as a DOS drive, made if missing
+                              (default for C: quorvel/C in $XDG_DATA_HOME or
+                              ~/.local/share)
   --speed N                   virtual seconds per wall-clock second (default 1)
+  --quiet                     the PC's beeps do not ring the terminal's bell
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
@@ -254,7 +260,9 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
 
-Exit codes: 0 done, 2 bad options or script, 3 machine fault.
+Exit codes: 0 done; 1 no terminal to run in (standard input and output must
+be one); 2 bad options or script, or a drive folder that cannot be made;
+3 machine fault; 128+N ended by signal N.
 )";
 }
 

@@ -31,6 +31,7 @@ struct Options {
     double speed = 1.0;
     std::optional<std::string> script;  // "-": standard input
     std::string command_line;           // typed at the prompt once the PC starts
+    bool quiet = false;                 // the PC's sounds ring no terminal bell
     bool help = false;
 };
 

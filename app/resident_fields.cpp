@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/cp437.h"
+#include "pc/machine.h"
+#include "resident/install_check.h"
 #include "resident/resident_block.h"
 
 namespace app {
@@ -234,6 +236,25 @@ std::string field_value_text(const ResidentField& field,
         }
     }
     return {};
+}
+
+std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine) {
+    platform::Registers check = machine.cpu;
+    check.ax = quorvel::resident_request_ax;
+    check.bx = quorvel::install_check_bx;
+    check.cx = 0;
+    check.dx = 0;
+    const std::uint16_t segment = machine.call_interrupt(quorvel::equipment_interrupt, check).cx;
+    if (segment == 0) {
+        return std::nullopt;
+    }
+    return segment;
+}
+
+bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
+    const std::uint8_t state = machine.memory.read8(
+        pc::RealAddress{segment, offsetof(ResidentBlock, state_flags)}.linear());
+    return (state & quorvel::blanked) != 0;
 }
 
 }  // namespace app

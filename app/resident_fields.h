@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace pc {
+class Machine;
+}
+
 namespace app {
 
 enum class FieldKind : std::uint8_t {
@@ -36,5 +40,12 @@ std::optional<ResidentField> find_resident_field(std::string_view name);
 // `read_byte(offset)`.
 std::string field_value_text(const ResidentField& field,
                              const std::function<std::uint8_t(std::uint16_t)>& read_byte);
+
+// The resident copy's segment, as the install check on the equipment-list
+// interrupt answers a later run of the program; empty when none is resident.
+std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine);
+
+// Whether the resident copy at `segment` keeps the screen blank.
+bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment);
 
 }  // namespace app

@@ -15,7 +15,6 @@
 #include "pc/dos/dos.h"
 #include "pc/virtual_pc.h"
 #include "platform/registers.h"
-#include "resident/install_check.h"
 
 namespace app {
 
@@ -204,19 +203,13 @@ void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
         out_ << "no field " << name << '\n';
         return;
     }
-    // Ask the equipment-list interrupt, as a later run of the program would.
-    platform::Registers check = machine.cpu;
-    check.ax = quorvel::resident_request_ax;
-    check.bx = quorvel::install_check_bx;
-    check.cx = 0;
-    check.dx = 0;
-    const std::uint16_t segment = machine.call_interrupt(quorvel::equipment_interrupt, check).cx;
-    if (segment == 0) {
+    const std::optional<std::uint16_t> segment = find_resident_copy(machine);
+    if (!segment) {
         out_ << "no resident copy\n";
         return;
     }
     out_ << field_value_text(*field, [&](std::uint16_t offset) {
-        return machine.memory.read8(pc::RealAddress{segment, offset}.linear());
+        return machine.memory.read8(pc::RealAddress{*segment, offset}.linear());
     }) << '\n';
 }
 

@@ -17,8 +17,10 @@ namespace {
 // Kept where a signal handler can reach them: only constant data and plain
 // values, restored with async-signal-safe calls.
 struct termios saved_modes;
-volatile std::sig_atomic_t modes_saved = 0;
-volatile std::sig_atomic_t resized = 0;
+struct termios raw_modes;
+volatile std::sig_atomic_t terminal_taken = 0;
+volatile std::sig_atomic_t redraw_needed = 0;
+volatile std::sig_atomic_t continued = 0;
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
@@ -37,25 +39,93 @@ void write_all(const char* data, std::size_t length) {
     }
 }
 
-void put_back() {
-    if (modes_saved != 0) {
+void take_terminal() {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_modes);
+    write_all(enter_sequence, sizeof enter_sequence - 1);
+    terminal_taken = 1;
+}
+
+void give_terminal_back() {
+    if (terminal_taken != 0) {
         write_all(leave_sequence, sizeof leave_sequence - 1);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
-        modes_saved = 0;
+        terminal_taken = 0;
     }
 }
 
-void on_fatal_signal(int signal_number) {
-    put_back();
+// Every signal whose default action ends the program (with or without a
+// core), so that the terminal is put back before it ends. SIGKILL cannot be
+// caught.
+constexpr int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The real-time signals end the program by default too.
+template <typename Action>
+void for_each_ending_signal(Action action) {
+    for (int s : ending_signals) {
+        action(s);
+    }
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+        action(s);
+    }
+}
+
+// The signals that stop the program from the terminal's job control.
+constexpr int stopping_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+void on_ending_signal(int signal_number) {
+    give_terminal_back();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
-void on_resize(int) {
-    resized = 1;
+void on_stop_signal(int signal_number);
+
+void catch_signal(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a signal wakes the wait
+    ::sigaction(signal_number, &action, nullptr);
 }
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The terminal goes back to the shell while the program is stopped; the
+// stop itself is the default action, raised again with the handler off. The
+// program goes on from here once continued.
+void on_stop_signal(int signal_number) {
+    const int saved_errno = errno;
+    give_terminal_back();
+    std::signal(signal_number, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    std::raise(signal_number);
+    catch_signal(signal_number, on_stop_signal);
+    errno = saved_errno;
+}
+
+// Continued (after a stop, or a stop by a signal that cannot be caught):
+// the terminal is taken again where the program is not inside a handler.
+void on_continue(int) {
+    continued = 1;
+    redraw_needed = 1;
+}
+
+void on_resize(int) {
+    redraw_needed = 1;
+}
 
 }  // namespace
 
@@ -67,27 +137,24 @@ Terminal::Terminal() {
     if (::tcgetattr(STDIN_FILENO, &saved_modes) != 0) {
         throw std::runtime_error("cannot read the terminal's settings");
     }
-    struct termios raw = saved_modes;
-    raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
-    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    raw_modes = saved_modes;
+    raw_modes.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+    raw_modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    raw_modes.c_cflag |= CS8;
+    raw_modes.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | IEXTEN | ISIG));
+    raw_modes.c_cc[VMIN] = 0;
+    raw_modes.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_modes) != 0) {
         throw std::runtime_error("cannot put the terminal in raw mode");
     }
-    modes_saved = 1;
     active_ = true;
-    for (int s : fatal_signals) {
-        std::signal(s, on_fatal_signal);
+    for_each_ending_signal([](int s) { catch_signal(s, on_ending_signal); });
+    for (int s : stopping_signals) {
+        catch_signal(s, on_stop_signal);
     }
-    struct sigaction action {};
-    action.sa_handler = on_resize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a resize wakes the wait
-    ::sigaction(SIGWINCH, &action, nullptr);
-    write_all(enter_sequence, sizeof enter_sequence - 1);
+    catch_signal(SIGCONT, on_continue);
+    catch_signal(SIGWINCH, on_resize);
+    take_terminal();
 }
 
 Terminal::~Terminal() {
@@ -99,10 +166,12 @@ void Terminal::restore() {
         return;
     }
     active_ = false;
-    put_back();
-    for (int s : fatal_signals) {
+    give_terminal_back();
+    for_each_ending_signal([](int s) { std::signal(s, SIG_DFL); });
+    for (int s : stopping_signals) {
         std::signal(s, SIG_DFL);
     }
+    std::signal(SIGCONT, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
 }
 
@@ -137,9 +206,13 @@ TerminalSize Terminal::size() const {
     return {};
 }
 
-bool Terminal::take_resized() {
-    if (resized != 0) {
-        resized = 0;
+bool Terminal::take_redraw_needed() {
+    if (continued != 0 && active_) {
+        continued = 0;
+        take_terminal();
+    }
+    if (redraw_needed != 0) {
+        redraw_needed = 0;
         return true;
     }
     return false;

@@ -1,8 +1,11 @@
 #pragma once
 // The host terminal in raw mode: keys arrive byte by byte and unprocessed
 // (Ctrl-C and Ctrl-Z are keys of the PC), the PC is drawn on the alternate
-// screen, and the terminal is put back as it was on exit, on a signal that
-// ends the program, and when the owner is destroyed after a fault.
+// screen, and the terminal is put back as it was on exit, on every signal
+// that ends the program, and when the owner is destroyed after a fault.
+// A stop from job control (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
+// back while the program is stopped; once continued it is taken again and
+// redrawn.
 
 #include <chrono>
 #include <string>
@@ -22,11 +25,12 @@ class Terminal : public TerminalIo {
     Terminal& operator=(const Terminal&) = delete;
 
     void write(std::string_view bytes) override;
-    // A signal (a resize) also ends the wait early.
+    // A signal (a resize, a continue) also ends the wait early.
     std::string read(std::chrono::milliseconds timeout) override;
     bool input_closed() const override { return input_closed_; }
     TerminalSize size() const override;
-    bool take_resized() override;
+    // Also takes the terminal again after the program was stopped.
+    bool take_redraw_needed() override;
 
     // Puts the terminal back; safe to call more than once.
     void restore();

@@ -21,8 +21,9 @@ class TerminalIo {
     virtual std::string read(std::chrono::milliseconds timeout) = 0;
     virtual bool input_closed() const = 0;
     virtual TerminalSize size() const = 0;
-    // True once after the terminal was resized.
-    virtual bool take_resized() = 0;
+    // True once after the terminal was resized or given back to the program
+    // (after a stop): what it shows must be drawn again.
+    virtual bool take_redraw_needed() = 0;
 };
 
 }  // namespace app

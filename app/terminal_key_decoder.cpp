@@ -33,14 +33,10 @@ constexpr int modifier_alt = 2;
 constexpr int modifier_ctrl = 4;
 
 PcKey with_modifiers(const std::string& base, int modifiers) {
-    // A terminal has one block of cursor and edit keys. Alone they are the
-    // keypad's (Num Lock off): the key values that 16h function 10h gives with
-    // character 00h, which DOS programs' editors and QUORVEL's menu editor and
-    // attribute picker answer to. With a modifier they are the separate grey
-    // block, since Shift with the keypad would type digits.
-    if (modifiers == 0 && base.starts_with("Grey")) {
-        return PcKey::of_name(base.substr(4));
-    }
+    // A terminal's cursor and edit keys are the separate grey block of a
+    // 101-key keyboard, with or without modifiers: one terminal key gives one
+    // PC key. (The keypad's keys, which Shift would turn into digits, are
+    // the terminal's keypad in application mode, which is not asked for.)
     // The BIOS gives Alt precedence over Ctrl, and Ctrl over Shift.
     if ((modifiers & modifier_alt) != 0) {
         return PcKey::of_name("Alt-" + base);

@@ -3,8 +3,8 @@
 // terminal: a state machine fed with whatever read() returned.
 //
 // The terminal's cursor and edit keys are the PC keyboard's separate grey
-// block ("GreyLeft", "GreyDel"), as on the keyboards people type on: Shift
-// with them moves, where on the numeric keypad it would type a digit.
+// block ("GreyLeft", "GreyDel"), as on the keyboards people type on, with
+// or without Shift, Ctrl and Alt.
 //
 // An Esc byte may start a sequence (arrows, function keys) or stand for Alt
 // with the next key, or be the Esc key itself. The decoder holds it back

@@ -90,56 +90,66 @@ void TerminalRenderer::draw_cell(std::string& out, int row, int column, const Te
     at_column_ = column + 1;
 }
 
-std::string TerminalRenderer::render(TerminalFrame frame, const std::string& status_line) {
-    std::string out;
-    const bool redraw_all =
-        full_redraw_ || frame.columns != shown_.columns || frame.rows != shown_.rows;
+std::string TerminalRenderer::render(TerminalFrame view, int status_row,
+                                     const std::optional<StatusLine>& status) {
+    // One synchronized update; left out again when nothing changed.
+    std::string out(synchronized_update_begin);
+    const bool redraw_all = full_redraw_ || view.columns != shown_.columns ||
+                            view.rows != shown_.rows || status_row != status_row_shown_;
     if (redraw_all) {
         out += "\x1b[0m\x1b[2J";
         style_shown_.clear();
-        status_shown_.clear();
+        status_shown_.reset();
         at_row_ = at_column_ = -1;
         cursor_row_shown_ = cursor_column_shown_ = -1;
     }
-    // The status line sits below the PC's screen when the terminal has room,
-    // else on the terminal's last row, over the PC's screen: it carries the
-    // front end's prompts, so it must always be seen.
-    const int status_row = std::min(frame.rows, terminal_rows_ - 1);
-    const int rows = std::max(0, status_row);
-    const int columns = std::min(frame.columns, terminal_columns_);
+    const int rows = std::min(view.rows, terminal_rows_);
+    const int columns = std::min(view.columns, terminal_columns_);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const TerminalCell& cell = frame.at(row, column);
+            const TerminalCell& cell = view.at(row, column);
             if (redraw_all || !(shown_.at(row, column) == cell)) {
                 draw_cell(out, row, column, cell);
             }
         }
     }
-    if (status_row >= 0 && (redraw_all || status_line != status_shown_)) {
-        // Cut to the terminal's width, a character at a time.
-        const std::string_view line = status_line;
-        const int room = std::max(0, terminal_columns_ - 1);
-        std::size_t at = 0;
-        for (int width = 0; at < line.size() && width < room; ++width) {
-            const auto d = decode_utf8(line.substr(at));
-            at += d ? d->length : line.size() - at;
-        }
+    if (status_row >= 0 && status_row < terminal_rows_ && status != status_shown_) {
         move_to(out, status_row, 0);
-        out += "\x1b[0;7m";
-        out += line.substr(0, at);
-        out += "\x1b[0m\x1b[K";
+        if (status) {
+            // Cut to the terminal's width, a character at a time.
+            const std::string_view line = status->text;
+            const int room = std::max(0, terminal_columns_ - 1);
+            std::size_t at = 0;
+            for (int width = 0; at < line.size() && width < room; ++width) {
+                const auto d = decode_utf8(line.substr(at));
+                at += d ? d->length : line.size() - at;
+            }
+            out += "\x1b[0;7m";
+            out += line.substr(0, at);
+            out += "\x1b[0m\x1b[K";
+        } else {
+            out += "\x1b[0m\x1b[2K";  // dark
+        }
         style_shown_.clear();
         at_row_ = at_column_ = -1;
-        status_shown_ = status_line;
+        status_shown_ = status;
     }
-    const bool cursor_visible =
-        frame.cursor_visible && frame.cursor_row < rows && frame.cursor_column < columns;
+    int cursor_row = view.cursor_row;
+    int cursor_column = view.cursor_column;
+    bool cursor_visible =
+        view.cursor_visible && view.cursor_row < rows && view.cursor_column < columns;
+    if (status && status->cursor_column >= 0 && status_row >= 0) {
+        cursor_row = status_row;
+        cursor_column = std::min(status->cursor_column, std::max(0, terminal_columns_ - 1));
+        cursor_visible = true;
+    }
     if (cursor_visible) {
-        if (!out.empty() || frame.cursor_row != cursor_row_shown_ ||
-            frame.cursor_column != cursor_column_shown_ || !cursor_shown_) {
-            move_to(out, frame.cursor_row, frame.cursor_column);
-            at_row_ = frame.cursor_row;
-            at_column_ = frame.cursor_column;
+        const bool drawn = out.size() > synchronized_update_begin.size();
+        if (drawn || cursor_row != cursor_row_shown_ || cursor_column != cursor_column_shown_ ||
+            !cursor_shown_) {
+            move_to(out, cursor_row, cursor_column);
+            at_row_ = cursor_row;
+            at_column_ = cursor_column;
             if (!cursor_shown_ || redraw_all) {
                 out += "\x1b[?25h";
             }
@@ -148,10 +158,15 @@ std::string TerminalRenderer::render(TerminalFrame frame, const std::string& sta
         out += "\x1b[?25l";
     }
     cursor_shown_ = cursor_visible;
-    cursor_row_shown_ = frame.cursor_row;
-    cursor_column_shown_ = frame.cursor_column;
-    shown_ = std::move(frame);
+    cursor_row_shown_ = cursor_row;
+    cursor_column_shown_ = cursor_column;
+    shown_ = std::move(view);
+    status_row_shown_ = status_row;
     full_redraw_ = false;
+    if (out.size() == synchronized_update_begin.size()) {
+        return {};
+    }
+    out += synchronized_update_end;
     return out;
 }
 

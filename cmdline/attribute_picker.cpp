@@ -7,6 +7,7 @@
 #include "message/text_output.h"
 #include "platform/bios.h"
 #include "resident/own_block.h"
+#include "screen/extended_key.h"
 
 namespace quorvel {
 
@@ -198,11 +199,10 @@ bool move_or_recolour(PickerKey key, bool scroll_lock) {
 
 PickerKey read_key_upcased() {
     const std::uint16_t key = platform::bios_read_key(own_block().key_read_function);
-    const auto character = static_cast<std::uint8_t>(key);
-    if (character == 0) {
+    if (is_extended_key(key)) {
         return PickerKey{static_cast<std::uint8_t>(key >> 8), true};
     }
-    return PickerKey{to_upper(character), false};
+    return PickerKey{to_upper(static_cast<std::uint8_t>(key)), false};
 }
 
 void draw_text_box(const std::uint8_t* text, std::uint16_t start) {

@@ -3,6 +3,7 @@
 #include "message/text_output.h"
 #include "platform/bios.h"
 #include "resident/own_block.h"
+#include "screen/extended_key.h"
 #include "screen/key_read.h"
 
 namespace quorvel {
@@ -62,7 +63,7 @@ void run_menu() {
                 return;
             }
             const std::uint8_t character = character_of(key);
-            if (character == 0) {
+            if (is_extended_key(key)) {
                 continue;
             }
             if (character == escape_character) {
@@ -95,7 +96,7 @@ void edit_message() {
         set_cursor(column);
         const std::uint16_t key = read_key();
         const std::uint8_t character = character_of(key);
-        if (character == 0) {
+        if (is_extended_key(key)) {
             if (scan_of(key) == scan_left && column > 0 && index > 0) {
                 --column;
                 --index;

@@ -74,7 +74,7 @@ class NullTerminal : public app::TerminalIo {
     std::string read(std::chrono::milliseconds) override { return {}; }
     bool input_closed() const override { return false; }
     app::TerminalSize size() const override { return {80, 26}; }
-    bool take_resized() override { return false; }
+    bool take_redraw_needed() override { return false; }
     std::size_t written = 0;
 };
 

@@ -77,6 +77,7 @@ void Speaker::port_out(std::uint16_t port, std::uint8_t value) {
         if (sounding_) {
             end_tone();  // the pitch changes: a new tone starts
             start_tone();
+            ++sounds_started_;
         }
         return;
     }
@@ -90,6 +91,7 @@ void Speaker::update() {
     const bool on = (gate_ & gate_and_data) == gate_and_data;
     if (on && !sounding_) {
         start_tone();
+        ++sounds_started_;
     } else if (!on && sounding_) {
         end_tone();
     }
@@ -109,6 +111,7 @@ void Speaker::end_tone() {
 }
 
 void Speaker::record_bell() {
+    ++sounds_started_;
     const std::uint64_t now = machine_.cycles();
     events_.push_back(SoundEvent{SoundEvent::bell, timer_hz / bell_divisor, tick_of(now),
                                  tick_of(now + bell_cycles), now, now + bell_cycles});

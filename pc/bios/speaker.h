@@ -34,6 +34,9 @@ class Speaker : public PortDevice {
     // The events so far (a tone still sounding is reported up to now and stays on).
     std::vector<SoundEvent> take_sound_events();
 
+    // How many tones (a new pitch counts as a new tone) and bells have begun
+    // since the machine started; the front end turns new ones into bells.
+    std::uint64_t sounds_started() const { return sounds_started_; }
     bool sounding() const { return sounding_; }
     std::uint16_t divisor() const { return divisor_; }
     std::uint8_t channel_2_mode() const { return channel_2_mode_; }
@@ -52,6 +55,7 @@ class Speaker : public PortDevice {
     std::uint16_t pending_low_ = 0;
     bool expecting_high_ = false;
     bool sounding_ = false;
+    std::uint64_t sounds_started_ = 0;
     std::uint64_t tone_start_cycle_ = 0;
     double tone_frequency_ = 0;
 };

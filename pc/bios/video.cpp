@@ -1,5 +1,7 @@
 #include "pc/bios/video.h"
 
+#include <algorithm>
+
 #include "pc/bios/bios_data_area.h"
 #include "pc/bios/display_ports.h"
 #include "pc/bios/speaker.h"
@@ -19,7 +21,11 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
       adapter_(adapter),
       speaker_(speaker),
       ports_(ports),
-      mode_(video_mode_info(adapter, adapter == Adapter::mda ? 0x07 : 0x03)) {
+      mode_(video_mode_info(adapter, adapter == Adapter::mda ? 0x07 : 0x03)),
+      rows_(mode_->rows),
+      page_size_(mode_->page_size),
+      pages_(mode_->pages),
+      text_scan_lines_(adapter == Adapter::vga ? 400 : 350) {
     for (auto& plane : upper_planes_) {
         plane.assign(0x10000, 0);
     }
@@ -35,12 +41,12 @@ std::uint32_t Video::in_window(std::uint32_t offset) const {
 }
 
 std::uint32_t Video::page_base(std::uint8_t page) const {
-    return in_window(static_cast<std::uint32_t>(page) * mode_->page_size);
+    return in_window(static_cast<std::uint32_t>(page) * page_size_);
 }
 
 std::uint32_t Video::cell_address(std::uint8_t page, std::uint8_t row, std::uint8_t column) const {
     const std::uint32_t index = static_cast<std::uint32_t>(row) * mode_->columns + column;
-    return in_window(static_cast<std::uint32_t>(page) * mode_->page_size + index * 2);
+    return in_window(static_cast<std::uint32_t>(page) * page_size_ + index * 2);
 }
 
 // 00h: the mode, with bit 80h keeping video memory as it is.
@@ -53,6 +59,9 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
         return false;
     }
     mode_ = info;
+    rows_ = mode_->rows;
+    page_size_ = mode_->page_size;
+    pages_ = mode_->pages;
     store_mode_fields();
     if (is_ega_class(adapter_)) {
         Memory& m = machine_.memory;
@@ -71,7 +80,7 @@ void Video::store_mode_fields() {
     Memory& m = machine_.memory;
     m.write8(bda::base + bda::video_mode, mode_->number);
     m.write16(bda::base + bda::video_columns, mode_->columns);
-    m.write16(bda::base + bda::video_page_size, mode_->page_size);
+    m.write16(bda::base + bda::video_page_size, page_size_);
     m.write16(bda::base + bda::video_page_start, 0);
     m.fill(bda::base + bda::cursor_positions, bda_pages * 2, 0);
     m.write16(bda::base + bda::cursor_shape,
@@ -104,6 +113,27 @@ void Video::clear_memory() {
     }
 }
 
+// 11h AL=11h, 12h, 14h: a ROM font of 14, 8 or 16 lines for the text mode,
+// and with it as many rows as the text mode's scan lines hold: 43 or 50
+// with the 8-line font on EGA and VGA.
+bool Video::load_text_font(std::uint8_t character_lines) {
+    if (!is_ega_class(adapter_) || !mode_->text() || mode_->segment == 0xB000 ||
+        (character_lines == 16 && adapter_ != Adapter::vga)) {
+        return false;
+    }
+    const int lines = adapter_ == Adapter::vga ? text_scan_lines_ : 350;
+    rows_ = static_cast<std::uint8_t>(lines / character_lines);
+    // The page takes the rows' cells, rounded up to 256 bytes.
+    page_size_ = static_cast<std::uint16_t>((rows_ * mode_->columns * 2 + 255) / 256 * 256);
+    pages_ = static_cast<std::uint8_t>(
+        std::min<std::uint32_t>(mode_->window_bytes / page_size_, bda_pages));
+    Memory& m = machine_.memory;
+    m.write8(bda::base + bda::rows_minus_one, static_cast<std::uint8_t>(rows_ - 1));
+    m.write16(bda::base + bda::character_height, character_lines);
+    m.write16(bda::base + bda::video_page_size, page_size_);
+    return true;
+}
+
 // 01h: CH start line (bit 5 hides the cursor), CL end line.
 void Video::set_cursor_shape(std::uint16_t start_end) {
     machine_.memory.write16(bda::base + bda::cursor_shape, start_end);
@@ -122,7 +152,7 @@ std::uint16_t Video::cursor(std::uint8_t page) const {
 
 // 05h
 bool Video::select_page(std::uint8_t page) {
-    if (page >= mode_->pages) {
+    if (page >= pages_) {
         machine_.log("INT 10h AH=05h: page " + hex2(page) + "h not in mode " + hex2(mode_->number) +
                      "h, ignored");
         return false;
@@ -130,7 +160,7 @@ bool Video::select_page(std::uint8_t page) {
     Memory& m = machine_.memory;
     m.write8(bda::base + bda::active_page, page);
     m.write16(bda::base + bda::video_page_start,
-              static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * mode_->page_size));
+              static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * page_size_));
     return true;
 }
 
@@ -143,7 +173,7 @@ void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uin
 void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
                         std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
                         std::uint8_t right) {
-    const auto last_row = static_cast<std::uint8_t>(mode_->rows - 1);
+    const auto last_row = static_cast<std::uint8_t>(rows_ - 1);
     const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
     bottom = bottom > last_row ? last_row : bottom;
     right = right > last_column ? last_column : right;
@@ -193,7 +223,7 @@ void Video::write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t 
     if (!mode_->text()) {
         std::uint32_t r = row;
         std::uint32_t c = column;
-        for (std::uint16_t i = 0; i < count && r < mode_->rows; ++i) {
+        for (std::uint16_t i = 0; i < count && r < rows_; ++i) {
             draw_character(page, static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(c),
                            character, attribute);
             if (++c >= mode_->columns) {
@@ -205,7 +235,7 @@ void Video::write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t 
     }
     Memory& m = machine_.memory;
     const std::uint32_t first = static_cast<std::uint32_t>(row) * mode_->columns + column;
-    const std::uint32_t page_offset = static_cast<std::uint32_t>(page) * mode_->page_size;
+    const std::uint32_t page_offset = static_cast<std::uint32_t>(page) * page_size_;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t address = in_window(page_offset + (first + i) * 2);
         m.write8(address, character);
@@ -261,8 +291,8 @@ void Video::teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_
             }
             break;
     }
-    if (row >= mode_->rows) {
-        row = mode_->rows - 1;
+    if (row >= rows_) {
+        row = rows_ - 1;
         const std::uint8_t last_row = static_cast<std::uint8_t>(row);
         const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
         // The new line takes the attribute found at the cursor, as the BIOS does.
@@ -308,14 +338,14 @@ VideoView Video::view() const {
     VideoView v{};
     v.mode = mode_->number;
     v.columns = mode_->columns;
-    v.rows = mode_->rows;
+    v.rows = rows_;
     v.page = page;
     v.cursor_row = static_cast<std::uint8_t>(at >> 8);
     v.cursor_column = static_cast<std::uint8_t>(at);
     v.cursor_visible = mode_->text() && !hidden;
     v.text = mode_->text();
     v.segment = mode_->segment;
-    v.page_start = static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * mode_->page_size);
+    v.page_start = static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * page_size_);
     v.width_pixels = mode_->width_pixels;
     v.height_pixels = mode_->height_pixels;
     return v;
@@ -330,8 +360,8 @@ std::vector<std::uint16_t> Video::visible_cells() const {
     if (!mode_->text()) {
         return cells;
     }
-    cells.reserve(static_cast<std::size_t>(mode_->rows) * mode_->columns);
-    for (std::uint8_t row = 0; row < mode_->rows; ++row) {
+    cells.reserve(static_cast<std::size_t>(rows_) * mode_->columns);
+    for (std::uint8_t row = 0; row < rows_; ++row) {
         for (std::uint8_t column = 0; column < mode_->columns; ++column) {
             cells.push_back(cell(row, column));
         }
@@ -397,8 +427,23 @@ void Video::service() {
             r.set_ah(mode_->columns);
             r.set_bh(active_page());
             break;
+        case 0x11:  // character generator: the ROM fonts that set the rows
+            if (r.al() == 0x11 || r.al() == 0x12 || r.al() == 0x14) {
+                const std::uint8_t lines = r.al() == 0x11 ? 14 : (r.al() == 0x12 ? 8 : 16);
+                if (!load_text_font(lines)) {
+                    machine_.log("INT 10h AX=11" + hex2(r.al()) + "h: not in this mode, ignored");
+                }
+            } else {
+                machine_.log("INT 10h AX=11" + hex2(r.al()) + "h: unknown, ignored");
+            }
+            break;
         case 0x12:  // EGA/VGA alternate functions
-            if (r.bl() == 0x10 && is_ega_class(adapter_)) {
+            if (r.bl() == 0x30 && adapter_ == Adapter::vga && r.al() <= 2) {
+                // The scan lines of the text modes set next: 200, 350, 400.
+                static constexpr int scan_lines[] = {200, 350, 400};
+                text_scan_lines_ = scan_lines[r.al()];
+                r.set_al(0x12);
+            } else if (r.bl() == 0x10 && is_ega_class(adapter_)) {
                 // Colour display, 256 KiB, no feature bits, switches of an
                 // enhanced colour display.
                 r.set_bh(mode_->segment == 0xB000 ? 1 : 0);

@@ -59,6 +59,8 @@ class Video {
     void write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
                       std::uint16_t count, std::uint8_t row, std::uint8_t column,
                       RealAddress text);  // 13h
+    // 11h: false when the mode or the adapter has no such font.
+    bool load_text_font(std::uint8_t character_lines);
     void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
     std::uint8_t read_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
 
@@ -99,6 +101,11 @@ class Video {
     Speaker& speaker_;
     DisplayPorts& ports_;
     const VideoModeInfo* mode_;
+    // The text rows and page geometry of the mode, which a font changes.
+    std::uint8_t rows_;
+    std::uint16_t page_size_;
+    std::uint8_t pages_;
+    int text_scan_lines_;  // of the text modes set next (VGA: 12h BL=30h)
     // Bit planes 1 to 3 of the planar modes; plane 0 is machine memory at A000h.
     std::array<std::vector<std::uint8_t>, 3> upper_planes_;
 };

@@ -156,8 +156,10 @@ std::string Dos::console_line(std::size_t limit) {
             }
             continue;
         }
-        if (ch == 0 || ch == 0xE0) {
-            continue;  // other extended keys do nothing here
+        // Other extended keys do nothing here; E0h with scan code 0 is the
+        // character alpha typed on the keypad.
+        if (ch == 0 || (ch == 0xE0 && scan != 0)) {
+            continue;
         }
         if (line.size() >= limit) {
             console_output(bell);

@@ -173,6 +173,9 @@ DosError Dos::open_path(const std::string& path, std::uint8_t access, bool creat
         if (!create && !p.exists) {
             return DosError::file_not_found;
         }
+        if (p.hidden) {
+            return DosError::access_denied;
+        }
         if (p.exists && (create || access != access_mode::read) && files_.is_read_only(p)) {
             return DosError::access_denied;
         }
@@ -581,7 +584,7 @@ void Dos::function_files(std::uint8_t function) {
                 fail(DosError::not_same_device);
                 return;
             }
-            if (to.path.exists || from.path.device || to.path.device ||
+            if (to.path.exists || to.path.hidden || from.path.device || to.path.device ||
                 files_.is_read_only(from.path)) {
                 fail(DosError::access_denied);
                 return;
@@ -597,7 +600,7 @@ void Dos::function_files(std::uint8_t function) {
             files_.move_attributes(from.path.host, to.path.host);
             return;
         }
-        case 0x57: {  // file date and time: read only
+        case 0x57: {  // file date and time: 00h reads them, 01h sets them
             OpenFile* f = file_of_handle(c.bx);
             if (f == nullptr) {
                 fail(DosError::invalid_handle);
@@ -608,6 +611,12 @@ void Dos::function_files(std::uint8_t function) {
                 const auto t = fs::last_write_time(f->host, ec);
                 c.cx = ec ? 0 : dos_time_of(t);
                 c.dx = ec ? 0 : dos_date_of(t);
+            } else if (c.al() == 0x01 && f->kind == OpenFileKind::disk) {
+                const DosDateTime when{(c.dx >> 9) + 1980, (c.dx >> 5) & 0x0F, c.dx & 0x1F,
+                                       c.cx >> 11,         (c.cx >> 5) & 0x3F, (c.cx & 0x1F) * 2};
+                const timespec t = host_time_of(when);
+                const timespec times[2] = {t, t};
+                ::futimens(f->descriptor, times);
             }
             return;
         }
@@ -633,17 +642,23 @@ void Dos::function_directories(std::uint8_t function) {
                 c.ax = 0xFFFF;
                 return;
             }
+            // As a DOS 5 drive can be at most: 16-bit FAT, 65524 clusters of
+            // 64 sectors. A larger host folder shows as that, as DOS 5 shows
+            // a drive it cannot hold whole.
+            constexpr std::uint64_t most_clusters = 65524;
+            constexpr std::uint64_t most_sectors_per_cluster = 64;
             const std::uint64_t free = files_.free_bytes(drive);
             const std::uint64_t total = files_.total_bytes(drive);
             std::uint64_t sectors_per_cluster = 1;
-            while (total / (512 * sectors_per_cluster) > 0xFFFE && sectors_per_cluster < 0x8000) {
+            while (total / (512 * sectors_per_cluster) > most_clusters &&
+                   sectors_per_cluster < most_sectors_per_cluster) {
                 sectors_per_cluster *= 2;
             }
             const std::uint64_t cluster = 512 * sectors_per_cluster;
             c.ax = static_cast<std::uint16_t>(sectors_per_cluster);
-            c.bx = static_cast<std::uint16_t>(std::min<std::uint64_t>(free / cluster, 0xFFFE));
+            c.bx = static_cast<std::uint16_t>(std::min(free / cluster, most_clusters));
             c.cx = 512;
-            c.dx = static_cast<std::uint16_t>(std::min<std::uint64_t>(total / cluster, 0xFFFE));
+            c.dx = static_cast<std::uint16_t>(std::min(total / cluster, most_clusters));
             return;
         }
         case 0x39: {  // make directory

@@ -31,6 +31,15 @@ bool inside(const fs::path& candidate, const fs::path& root) {
     return true;
 }
 
+// Whether a host link leads to an entry that exists inside the drive folder
+// (the root is canonical). A link out of the drive, a dangling link and a
+// loop of links do not: DOS is never shown such a name.
+bool link_stays_inside(const fs::path& link, const fs::path& root) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(link, ec);
+    return !ec && inside(target, root);
+}
+
 std::vector<std::string> split_components(const std::string& text, bool& bad) {
     std::vector<std::string> parts;
     std::string current;
@@ -121,7 +130,7 @@ char FileSystem::drive_of(const std::string& dos_path) const {
 }
 
 std::optional<fs::path> FileSystem::find_entry(const fs::path& folder, const fs::path& root,
-                                               const std::string& canonical) const {
+                                               const std::string& canonical, bool* hidden) const {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) {
@@ -136,11 +145,11 @@ std::optional<fs::path> FileSystem::find_entry(const fs::path& folder, const fs:
         if (!name || *name != canonical) {
             continue;
         }
-        if (it->is_symlink(ec)) {
-            const fs::path target = fs::weakly_canonical(it->path(), ec);
-            if (ec || !inside(target, root)) {
-                continue;  // a link out of the drive folder is not followed
+        if (it->is_symlink(ec) && !link_stays_inside(it->path(), root)) {
+            if (hidden != nullptr) {
+                *hidden = true;
             }
+            continue;
         }
         // Two host names that differ only in case: the first in name order wins.
         if (!found || it->path() < *found) {
@@ -240,7 +249,7 @@ ResolveResult FileSystem::resolve(const std::string& dos_path) const {
             continue;
         }
         components.push_back(*name);
-        auto entry = find_entry(host, root, *name);
+        auto entry = find_entry(host, root, *name, &result.path.hidden);
         if (entry) {
             std::error_code ec;
             result.path.host = *entry;
@@ -408,8 +417,14 @@ std::uint64_t FileSystem::used_bytes(char drive) const {
     std::error_code ec;
     fs::recursive_directory_iterator it(drive_folder(drive), ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
-            used += it->file_size(ec);
+        // An entry whose size cannot be read (gone meanwhile, a path too
+        // long for the host) counts for nothing rather than for 2^64 - 1.
+        std::error_code entry_error;
+        if (it->is_regular_file(entry_error) && !it->is_symlink(entry_error)) {
+            const std::uintmax_t size = it->file_size(entry_error);
+            if (!entry_error) {
+                used += size;
+            }
         }
     }
     return used;

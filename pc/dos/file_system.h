@@ -2,10 +2,10 @@
 // The drives of the virtual PC: each is a folder of the host. DOS paths are
 // resolved here, component by component, against the host entries whose
 // names are valid 8.3 names, case-insensitively. A path never leaves its
-// drive's folder: ".." at the root stays at the root, and a host link whose
-// target lies outside the folder is not shown. The DOS attributes that the
-// host cannot keep for us (read-only when running as root, hidden, system)
-// are kept here, by host path.
+// drive's folder: ".." at the root stays at the root, and a host link that
+// does not lead to an entry inside the folder is not shown, to any function. The DOS attributes
+// that the host cannot keep for us (read-only when running as root, hidden, system) are kept here,
+// by host path.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +35,9 @@ struct ResolvedPath {
     bool exists = false;
     bool is_directory = false;
     std::optional<std::string> device;  // CON, NUL, AUX, PRN...
+    // Not there for DOS, but the host has a link of that name that is not
+    // shown (out of the drive, dangling): nothing may be made in its place.
+    bool hidden = false;
 
     std::string dos_text() const;  // "C:\SUB\FILE.TXT"
 };
@@ -92,9 +95,12 @@ class FileSystem {
     char drive_of(const std::string& dos_path) const;
 
   private:
+    // The host entry of a canonical name; `hidden` is set when a host link of
+    // that name is there but is not shown.
     std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
                                                     const std::filesystem::path& root,
-                                                    const std::string& canonical) const;
+                                                    const std::string& canonical,
+                                                    bool* hidden = nullptr) const;
     std::uint64_t used_bytes(char drive) const;
 
     std::map<char, std::filesystem::path> folders_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
@@ -10,51 +11,6 @@
 namespace pc {
 
 namespace {
-
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::string current;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=') {
-            if (!current.empty()) {
-                out.push_back(current);
-                current.clear();
-            }
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        out.push_back(current);
-    }
-    return out;
-}
-
-std::string two_digits(int v) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02d", v % 100);
-    return text;
-}
-
-std::string with_thousands(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) {
-            out += ',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string pad_left(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string pad_right(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
 
 const char* const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -113,6 +69,7 @@ void CommandShell::run() {
     shrink.es = context_.psp();
     shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
     context_.dos(shrink);
+    take_own_environment();
     for (;;) {
         context_.print(prompt());
         const std::string line = context_.read_line(127);
@@ -171,9 +128,14 @@ void CommandShell::execute_line(const std::string& typed) {
         context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
+    screen_cleared_ = false;
     run_command(command, trimmed(tail), tail);
     undo_redirection(saved_output, saved_input);
-    context_.print("\r\n");
+    // The prompt follows after a blank line, except on a screen just cleared,
+    // where it stands on the top row.
+    if (!screen_cleared_) {
+        context_.print("\r\n");
+    }
 }
 
 bool CommandShell::apply_redirection(const Redirection& r, std::uint16_t& saved_output,
@@ -296,6 +258,12 @@ bool CommandShell::run_builtin(const std::string& name, const std::string& argum
         mode(arguments);
     else if (name == "ERRORLEVEL")
         errorlevel();
+    else if (name == "COPY")
+        copy(arguments);
+    else if (name == "SET")
+        set(arguments);
+    else if (name == "MEM")
+        mem();
     else if (name == "EXIT")
         context_.exit(0);
     else
@@ -365,6 +333,7 @@ void CommandShell::cls() {
     home.bx = static_cast<std::uint16_t>(video.bh() << 8);
     home.dx = 0;
     context_.call(0x10, home);
+    screen_cleared_ = true;
 }
 
 void CommandShell::dir(const std::string& arguments) {
@@ -795,6 +764,9 @@ void CommandShell::time(const std::string& arguments) {
     }
 }
 
+// MODE CO80 (BW80, CO40, BW40, MONO or a mode number), with ",ROWS" for
+// 25, 43 or 50 rows; MODE CON LINES=ROWS COLS=COLUMNS the same. VGA has all
+// three, EGA 25 and 43, the others 25 rows only.
 void CommandShell::mode(const std::string& arguments) {
     const std::vector<std::string> w = words(arguments);
     if (w.empty()) {
@@ -804,23 +776,53 @@ void CommandShell::mode(const std::string& arguments) {
     const std::string what = upper(w[0]);
     platform::Registers equipment;
     const bool monochrome = ((context_.call(0x11, equipment).ax >> 4) & 3) == 3;
+    platform::Registers state;
+    state.ax = 0x0F00;
+    const platform::Registers before = context_.call(0x10, state);
     int mode = -1;
-    if (what == "CO80")
-        mode = 3;
-    else if (what == "BW80")
-        mode = 2;
-    else if (what == "CO40")
-        mode = 1;
-    else if (what == "BW40")
-        mode = 0;
-    else if (what == "MONO")
-        mode = 7;
-    else {
-        char* end = nullptr;
-        const long n =
-            std::strtol(what.c_str(), &end, what.size() > 1 && what.back() == 'H' ? 16 : 10);
-        if (end != nullptr && (*end == 0 || (*end == 'H' && end[1] == 0)) && n >= 0 && n <= 0x7F) {
-            mode = static_cast<int>(n);
+    std::string lines_text;
+    if (what == "CON" || what == "CON:") {
+        std::string columns_text;
+        for (std::size_t i = 1; i + 1 < w.size(); ++i) {
+            if (upper(w[i]) == "LINES") {
+                lines_text = w[i + 1];
+            } else if (upper(w[i]) == "COLS") {
+                columns_text = w[i + 1];
+            }
+        }
+        if (lines_text.empty() && columns_text.empty()) {
+            context_.print("Required parameter missing\r\n");
+            return;
+        }
+        const int columns = columns_text.empty() ? before.ah() : std::atoi(columns_text.c_str());
+        mode =
+            monochrome ? (columns == 80 ? 7 : -1) : (columns == 80 ? 3 : (columns == 40 ? 1 : -1));
+        if (mode < 0) {
+            context_.print("Invalid parameter - " + columns_text + "\r\n");
+            return;
+        }
+    } else {
+        if (what == "CO80")
+            mode = 3;
+        else if (what == "BW80")
+            mode = 2;
+        else if (what == "CO40")
+            mode = 1;
+        else if (what == "BW40")
+            mode = 0;
+        else if (what == "MONO")
+            mode = 7;
+        else {
+            char* end = nullptr;
+            const long n =
+                std::strtol(what.c_str(), &end, what.size() > 1 && what.back() == 'H' ? 16 : 10);
+            if (end != nullptr && (*end == 0 || (*end == 'H' && end[1] == 0)) && n >= 0 &&
+                n <= 0x7F) {
+                mode = static_cast<int>(n);
+            }
+        }
+        if (w.size() > 1) {
+            lines_text = w[1];
         }
     }
     // A monochrome adapter knows only MONO; a colour one everything else.
@@ -828,11 +830,39 @@ void CommandShell::mode(const std::string& arguments) {
         context_.print("Invalid parameter - " + w[0] + "\r\n");
         return;
     }
+    const int lines = lines_text.empty() ? 25 : std::atoi(lines_text.c_str());
+    if (lines != 25 && lines != 43 && lines != 50) {
+        context_.print("Invalid parameter - " + lines_text + "\r\n");
+        return;
+    }
+    platform::Registers display;
+    display.ax = 0x1A00;
+    const bool vga = context_.call(0x10, display).al() == 0x1A;
+    platform::Registers ega;
+    ega.ax = 0x1200;
+    ega.bx = 0x0010;
+    const bool ega_class = context_.call(0x10, ega).bl() != 0x10;
+    const bool text = mode <= 3 || mode == 7;
+    if (lines != 25 && (!text || !ega_class || mode == 7 || (lines == 50 && !vga))) {
+        context_.print(std::to_string(lines) + " lines are not available on this display\r\n");
+        return;
+    }
+    if (vga && text) {
+        // 43 rows of 8 lines fill 350 scan lines, 25 and 50 rows fill 400.
+        platform::Registers scan_lines;
+        scan_lines.ax = lines == 43 ? 0x1201 : 0x1202;
+        scan_lines.bx = 0x0030;
+        context_.call(0x10, scan_lines);
+    }
     platform::Registers set;
     set.ax = static_cast<std::uint16_t>(mode);
     context_.call(0x10, set);
-    platform::Registers state;
-    state.ax = 0x0F00;
+    if (lines != 25) {
+        platform::Registers font;
+        font.ax = 0x1112;  // the 8-line font
+        font.bx = 0;
+        context_.call(0x10, font);
+    }
     if ((context_.call(0x10, state).al() & 0x7F) != mode) {
         context_.print("Invalid parameter - " + w[0] + "\r\n");
     }

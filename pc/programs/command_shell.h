@@ -1,7 +1,9 @@
 #pragma once
 // The command shell: a prompt with the current drive and directory, a line
-// read through DOS 0Ah, built-in commands, and any other name run as a
-// program with the rest of the line as its command tail. ">" and ">>" send
+// read through DOS 0Ah, built-in commands (CLS, DIR, CD, MD, RD, TYPE, DEL,
+// REN, COPY, ECHO, SET, MEM, VER, DATE, TIME, MODE, ERRORLEVEL, EXIT), and
+// any other name run as a program with the rest of the line as its command
+// tail. ">" and ">>" send
 // standard output to a file, "<" takes standard input from one.
 
 #include <cstdint>
@@ -52,6 +54,15 @@ class CommandShell {
     void time(const std::string& arguments);
     void mode(const std::string& arguments);
     void errorlevel();
+    void copy(const std::string& arguments);
+    void set(const std::string& arguments);
+    void mem();
+
+    // The shell keeps its environment in a block of its own with room for
+    // SET, as a DOS shell does.
+    void take_own_environment();
+    std::vector<std::string> environment_strings();
+    bool store_environment(const std::vector<std::string>& strings);
 
     // DOS calls on a path in the own segment: carry and AX.
     platform::Registers path_call(std::uint16_t ax, const std::string& path, std::uint16_t cx = 0);
@@ -60,6 +71,7 @@ class CommandShell {
     ProgramContext& context_;
     int last_exit_code_ = 0;
     bool echo_on_ = true;
+    bool screen_cleared_ = false;
 };
 
 }  // namespace pc

@@ -67,7 +67,14 @@ sleep 0.3
 
 t send-keys -t front C-]
 t send-keys -t front s
-wait_for 'SCROLL'
+wait_for 'Scroll Lock'
+t send-keys -t front C-]
+t send-keys -t front s
+for _ in $(seq 1 50); do
+    screen | grep -qF 'Scroll Lock' || break
+    sleep 0.1
+done
+screen | grep -qF 'Scroll Lock' && fail "Scroll Lock off still shows a mark"
 
 # QUORVEL blanks the screen a virtual minute later (the speed keys make
 # that a moment), a key gives it back, and Alt-M opens its menu in its
@@ -80,9 +87,26 @@ t send-keys -t front C-] f
 wait_for '100×'
 wait_for 'Quorvel ON!'
 screen | grep -qF 'is now resident' && fail "the screen did not blank"
+# While QUORVEL keeps the screen blank the terminal is dark: no lit status
+# line, no cursor.
+for _ in $(seq 1 50); do
+    [ -z "$(screen | sed -n 26p)" ] && [ "$(t display -p -t front '#{cursor_flag}')" = 0 ] && break
+    sleep 0.1
+done
+[ -z "$(screen | sed -n 26p)" ] || fail "the status line stays lit on the blank screen"
+[ "$(t display -p -t front '#{cursor_flag}')" = 0 ] || fail "the cursor shows on the blank screen"
 t send-keys -t front Space
 wait_for 'is now resident'
 wait_for '│ 1× │'
+[ "$(t display -p -t front '#{cursor_flag}')" = 1 ] || fail "the cursor did not come back"
+# A bell of the PC (Ctrl-G echoed) rings the terminal's bell.
+t set-option -t front monitor-bell on >/dev/null
+t send-keys -t front 'echo ' C-g Enter
+for _ in $(seq 1 50); do
+    [ "$(t display -p -t front '#{window_bell_flag}')" = 1 ] && break
+    sleep 0.1
+done
+[ "$(t display -p -t front '#{window_bell_flag}')" = 1 ] || fail "the PC's bell did not ring the terminal's"
 t send-keys -t front 'cls' Enter
 sleep 0.3
 t send-keys -t front M-m
@@ -93,11 +117,28 @@ t send-keys -t front Escape
 sleep 0.3
 screen | grep -qF 'Display new' && fail "Esc did not close the menu"
 
-# On a terminal smaller than the PC's screen the status line takes the
-# last row.
-t resize-window -t front -x 60 -y 15
-sleep 0.5
-screen | sed -n 15p | grep -qF 'VGA │ DOS 5.00' || fail "no status line on the small terminal"
+# On a terminal smaller than the PC's screen (80×24, the usual default) the
+# view follows the cursor: the line typed on stays in view, and the status
+# line, after saying so, gives way to it.
+t resize-window -t front -x 80 -y 24
+wait_for "Smaller than the PC's 80×25 screen"
+for i in $(seq 1 14); do
+    t send-keys -t front "echo line $i" Enter
+done
+wait_for 'line 14'
+t send-keys -t front 'echo last'
+for _ in $(seq 1 60); do
+    [ "$(screen | tail -1)" = 'C:\>echo last' ] && break
+    sleep 0.1
+done
+[ "$(screen | tail -1)" = 'C:\>echo last' ] || fail "the line typed on is not in view at 80×24"
+[ "$(t display -p -t front '#{cursor_y}')" = 23 ] || fail "the cursor is not on the line typed on"
+t send-keys -t front Escape
+sleep 0.3
+t send-keys -t front C-]
+wait_for 'Ctrl-] pressed'
+screen | tail -1 | grep -qF 'VGA │ DOS 5.00' || fail "the prefix key does not show the status line"
+t send-keys -t front Escape
 t resize-window -t front -x 100 -y 30
 sleep 0.5
 screen | sed -n 26p | grep -qF 'VGA │ DOS 5.00' || fail "no status line below the PC's screen"
@@ -127,23 +168,78 @@ t capture-pane -p -t fault | grep -qF 'machine fault: jump to 1234:5678 where no
 [ "$(t display -p -t fault '#{alternate_on}')" = 0 ] ||
     fail "a machine fault left the terminal on the alternate screen"
 
-# A signal ends it with the terminal restored as well.
+# Every signal that ends it puts the terminal back: cooked mode with echo,
+# the normal screen, autowrap and the cursor.
 pid_file=$drive/quorvel-pc.pid
-t new-session -d -s killed -x 100 -y 30 \
-    "TERM=xterm-256color bash -c 'echo \$\$ > $pid_file; exec $program --drive C=$drive'; echo \"EXITED \$?\"; sleep 60" ||
-    fail "tmux did not start a second session"
+ended_by() {
+    local signal=$1 code=$2 session=killed-$1
+    rm -f "$pid_file"
+    t new-session -d -s "$session" -x 100 -y 30 \
+        "TERM=xterm-256color bash -c 'echo \$\$ > $pid_file; exec $program --drive C=$drive'; echo \"EXITED \$?\"; sleep 60" ||
+        fail "tmux did not start a session for SIG$signal"
+    for _ in $(seq 1 100); do
+        t capture-pane -p -t "$session" | grep -qF 'C:\>' && break
+        sleep 0.1
+    done
+    local child
+    child=$(cat "$pid_file" 2>/dev/null)
+    [ -n "$child" ] || fail "quorvel-pc is not running for SIG$signal"
+    kill "-$signal" "$child"
+    for _ in $(seq 1 100); do
+        t capture-pane -p -t "$session" | grep -qF 'EXITED' && break
+        sleep 0.1
+    done
+    t capture-pane -p -t "$session" | grep -qF "EXITED $code" || fail "SIG$signal did not end quorvel-pc with $code"
+    [ "$(t display -p -t "$session" '#{alternate_on} #{wrap_flag} #{cursor_flag}')" = "0 1 1" ] ||
+        fail "SIG$signal left the terminal on the alternate screen, without autowrap or cursor"
+    local modes
+    modes=$(stty -F "$(t display -p -t "$session" '#{pane_tty}')" -a)
+    echo "$modes" | grep -qw -- 'icanon' && echo "$modes" | grep -qw -- 'echo' ||
+        fail "SIG$signal left the terminal raw"
+}
+ended_by TERM 143
+ended_by USR1 138
+ended_by ALRM 142
+ended_by PIPE 141
+
+# Stopped by job control (kill -TSTP, as Ctrl-Z would from a shell) it gives
+# the terminal back to the shell; fg takes it again in raw mode and redraws.
+t new-session -d -s job -x 100 -y 30 "bash --norc --noprofile -i" || fail "tmux did not start a shell"
+sleep 0.5
+rm -f "$pid_file"
+t send-keys -t job "sh -c 'echo \$\$ > $pid_file; exec $program --drive C=$drive'" Enter
 for _ in $(seq 1 100); do
-    t capture-pane -p -t killed | grep -qF 'C:\>' && break
+    t capture-pane -p -t job | grep -qF 'C:\>' && break
     sleep 0.1
 done
 child=$(cat "$pid_file" 2>/dev/null)
-[ -n "$child" ] || fail "quorvel-pc is not running in the second session"
-kill -TERM "$child"
+[ -n "$child" ] || fail "quorvel-pc is not running under the shell"
+kill -TSTP "$child"
 for _ in $(seq 1 100); do
-    t capture-pane -p -t killed | grep -qF 'EXITED' && break
+    t capture-pane -p -t job | grep -qF 'Stopped' && break
     sleep 0.1
 done
-t capture-pane -p -t killed | grep -qF 'EXITED 143' || fail "SIGTERM did not end quorvel-pc"
-[ "$(t display -p -t killed '#{alternate_on}')" = 0 ] ||
-    fail "a signal left the terminal on the alternate screen"
+t capture-pane -p -t job | grep -qF 'Stopped' || fail "SIGTSTP did not stop quorvel-pc"
+[ "$(t display -p -t job '#{alternate_on} #{wrap_flag}')" = "0 1" ] ||
+    fail "a stopped quorvel-pc kept the alternate screen"
+t send-keys -t job 'fg' Enter
+for _ in $(seq 1 100); do
+    t capture-pane -p -t job | grep -qF 'C:\>' && break
+    sleep 0.1
+done
+[ "$(t display -p -t job '#{alternate_on}')" = 1 ] || fail "fg did not take the alternate screen again"
+# The prefix key works without Enter: the terminal is raw again.
+t send-keys -t job C-] '?'
+for _ in $(seq 1 50); do
+    t capture-pane -p -t job | grep -qF 'press Ctrl-] and then' && break
+    sleep 0.1
+done
+t capture-pane -p -t job | grep -qF 'press Ctrl-] and then' || fail "after fg the keys wait for Enter"
+t send-keys -t job Space
+t send-keys -t job C-] q
+for _ in $(seq 1 50); do
+    [ "$(t display -p -t job '#{alternate_on}')" = 0 ] && break
+    sleep 0.1
+done
+[ "$(t display -p -t job '#{alternate_on}')" = 0 ] || fail "quorvel-pc did not quit after fg"
 echo "the front end drew the PC and took its keys in tmux"

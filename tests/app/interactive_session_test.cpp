@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "pc/bios/bios.h"
+#include "resident/resident_block.h"
 
 namespace {
 
@@ -26,11 +28,12 @@ class FakeTerminal : public app::TerminalIo {
         return chunk;
     }
     bool input_closed() const override { return false; }
-    app::TerminalSize size() const override { return {100, 30}; }
-    bool take_resized() override { return false; }
+    app::TerminalSize size() const override { return terminal_size; }
+    bool take_redraw_needed() override { return false; }
 
     std::deque<std::string> input;
     std::string written;
+    app::TerminalSize terminal_size{100, 30};
 };
 
 class InteractiveSessionTest : public testing::Test {
@@ -173,6 +176,105 @@ TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanes
     EXPECT_NE(terminal.written.find("38;2;170;0;0"), std::string::npos);
 }
 
+// The PC's tones and bells ring the terminal's bell, at most one in the
+// shortest interval, and show a mark; --quiet keeps the mark only.
+TEST_F(InteractiveSessionTest, SoundsRingTheTerminalBellAFewASecond) {
+    for (const bool quiet : {false, true}) {
+        info.quiet = quiet;
+        terminal.written.clear();
+        app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+        session.refresh(machine, true);
+        EXPECT_EQ(terminal.written.find("♪"), std::string::npos);
+        for (int i = 0; i < 3; ++i) {
+            bios.speaker().record_bell();
+            session.refresh(machine, true);
+        }
+        EXPECT_EQ(std::count(terminal.written.begin(), terminal.written.end(), '\a'), quiet ? 0 : 1)
+            << quiet;
+        EXPECT_NE(terminal.written.find("♪"), std::string::npos) << quiet;
+    }
+}
+
+// A stand-in for a resident copy: the install check on interrupt 11h answers
+// with a segment whose state flags the test sets.
+class WithResidentCopy : public InteractiveSessionTest {
+  protected:
+    static constexpr std::uint16_t segment = 0x2000;
+
+    WithResidentCopy() {
+        const pc::RealAddress hook{0x9000, 0x0000};
+        machine.register_routine(
+            hook,
+            [this] {
+                if (machine.cpu.ax == 0xFFFD && machine.cpu.bx == 0x5175) {
+                    machine.cpu.cx = segment;
+                }
+                machine.return_from_interrupt();
+            },
+            "install check");
+        machine.set_vector(0x11, hook);
+    }
+    void set_blanked(bool on) {
+        machine.memory.write8(
+            pc::RealAddress{segment, offsetof(quorvel::ResidentBlock, state_flags)}.linear(),
+            on ? quorvel::blanked : 0);
+    }
+};
+
+// A screen blanker's blank screen is dark in the terminal too: the status
+// line and the cursor go out, and a key typed brings them back.
+TEST_F(WithResidentCopy, StatusLineAndCursorAreDarkWhileTheScreenIsBlank) {
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    session.refresh(machine, true);
+    ASSERT_NE(terminal.written.find("Ctrl-] ? for keys"), std::string::npos);
+    terminal.written.clear();
+    set_blanked(true);
+    session.refresh(machine, true);
+    EXPECT_NE(terminal.written.find("\x1b[26;1H\x1b[0m\x1b[2K"), std::string::npos)
+        << terminal.written;
+    EXPECT_NE(terminal.written.find("\x1b[?25l"), std::string::npos);
+    // Time runs on: nothing lights up.
+    terminal.written.clear();
+    info.clock = nullptr;
+    machine.advance_to_next_tick();
+    session.refresh(machine, true);
+    EXPECT_EQ(terminal.written.find("Ctrl-]"), std::string::npos) << terminal.written;
+    terminal.input = {"x"};
+    session.on_idle(machine);
+    EXPECT_NE(terminal.written.find("Ctrl-] ? for keys"), std::string::npos);
+}
+
+// On a terminal a row shorter than the PC's screen the cursor's row is in
+// view, and the terminal's size is said on the status line.
+TEST_F(InteractiveSessionTest, ASmallTerminalShowsTheCursorsRow) {
+    terminal.terminal_size = {80, 24};
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    bios.video().set_cursor(0, 24, 0);
+    bios.video().teletype(0, 'Z', 0x07);
+    session.refresh(machine, true);
+    EXPECT_NE(terminal.written.find("Z"), std::string::npos);
+    EXPECT_NE(
+        terminal.written.find("Smaller than the PC's 80×25 screen: the view follows the cursor"),
+        std::string::npos)
+        << terminal.written;
+}
+
+// The paste prompt stands alone on the status line with the terminal's
+// cursor at its end; a path longer than the row shows its end.
+TEST_F(InteractiveSessionTest, PastePromptHoldsTheCursorAndShowsTheEndOfALongPath) {
+    terminal.terminal_size = {60, 30};
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    terminal.input = {"\x1dp" + std::string(40, 'a') + "/the-end.txt"};
+    session.on_idle(machine);
+    session.refresh(machine, true);
+    // Room for 17 characters of the path, the last cell kept for the cursor.
+    const std::string prompt = " Paste file (Enter pastes, Esc cancels): …aaaa/the-end.txt\x1b[0m";
+    EXPECT_NE(terminal.written.find(prompt), std::string::npos) << terminal.written;
+    EXPECT_TRUE(
+        terminal.written.ends_with("\x1b[26;59H" + std::string(app::synchronized_update_end)))
+        << terminal.written;
+}
+
 TEST(StatusLine, ShowsTheFacts) {
     app::StatusFacts facts;
     facts.now = {2026, 1, 5, 9, 0, 7};
@@ -181,10 +283,18 @@ TEST(StatusLine, ShowsTheFacts) {
     facts.dos_minor = 30;
     facts.speed = 10;
     facts.scroll_lock = true;
+    facts.bell = true;
     const std::string line = app::status_text(facts);
-    for (const char* part : {"2026-01-05 09:00:07", "MDA", "DOS 3.30", "10×", "SCROLL", "Ctrl-]"}) {
+    for (const char* part :
+         {"2026-01-05 09:00:07", "MDA", "DOS 3.30", "10×", "Scroll Lock", "♪", "Ctrl-]"}) {
         EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
     }
+    // The marks show only while they are so.
+    facts.scroll_lock = false;
+    facts.bell = false;
+    const std::string plain = app::status_text(facts);
+    EXPECT_EQ(plain.find("Scroll"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("♪"), std::string::npos) << plain;
 }
 
 TEST(PastedText, LinesEndWithEnter) {

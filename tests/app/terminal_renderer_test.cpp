@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/terminal_frame.h"
@@ -136,19 +137,26 @@ TEST(ScreenText, TrailingBlanksAreCutAndGlyphsAreUtf8) {
     EXPECT_EQ(lines[1], "");
 }
 
+std::optional<app::StatusLine> status(const char* text) {
+    return app::StatusLine{text, -1};
+}
+
 TEST(TerminalRenderer, RedrawsOnlyWhatChanged) {
     TerminalRenderer renderer(ColourDepth::true_colour);
     renderer.set_terminal_size(100, 30);
     ScreenSnapshot s = text_screen(80);
-    const std::string first = renderer.render(app::frame_of(s), "status");
+    const std::string first = renderer.render(app::frame_of(s), 25, status("status"));
     EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(count(first, " "), 80u * 25u + 0u) << "every cell drawn once";
-    EXPECT_NE(first.find("status"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[26;1H\x1b[0;7mstatus"), std::string::npos);
+    // One synchronized update, so that no terminal shows it half drawn.
+    EXPECT_TRUE(first.starts_with(app::synchronized_update_begin));
+    EXPECT_TRUE(first.ends_with(app::synchronized_update_end));
 
-    EXPECT_EQ(renderer.render(app::frame_of(s), "status"), "");
+    EXPECT_EQ(renderer.render(app::frame_of(s), 25, status("status")), "");
 
     s.cells[80 * 10 + 5] = 0x4E58;  // X, yellow on red
-    const std::string change = renderer.render(app::frame_of(s), "status");
+    const std::string change = renderer.render(app::frame_of(s), 25, status("status"));
     EXPECT_EQ(change.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(change.find("\x1b[11;6H"), std::string::npos);
     EXPECT_NE(change.find("38;2;255;255;85;48;2;170;0;0m"), std::string::npos);
@@ -157,25 +165,34 @@ TEST(TerminalRenderer, RedrawsOnlyWhatChanged) {
 
     // A resize draws everything again.
     renderer.set_terminal_size(90, 30);
-    EXPECT_NE(renderer.render(app::frame_of(s), "status").find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(renderer.render(app::frame_of(s), 25, status("status")).find("\x1b[2J"),
+              std::string::npos);
 }
 
-TEST(TerminalRenderer, StatusLineStaysInSightOnATerminalTooSmallForThePc) {
-    const struct {
-        int terminal_rows;
-        const char* status_at;  // where the status line is drawn
-        int pc_rows_drawn;
-    } cases[] = {{30, "\x1b[26;1H", 25}, {26, "\x1b[26;1H", 25}, {15, "\x1b[15;1H", 14}};
-    for (const auto& c : cases) {
-        TerminalRenderer renderer(ColourDepth::sixteen);
-        renderer.set_terminal_size(60, c.terminal_rows);
-        ScreenSnapshot s = text_screen(80, 0x0758);  // every cell an X
-        const std::string out = renderer.render(app::frame_of(s), "status");
-        EXPECT_NE(out.find(std::string(c.status_at) + "\x1b[0;7mstatus"), std::string::npos)
-            << c.terminal_rows;
-        EXPECT_EQ(count(out, "X"), 60u * static_cast<std::size_t>(c.pc_rows_drawn))
-            << c.terminal_rows;
-    }
+TEST(TerminalRenderer, StatusLineIsCutAtTheEdgeOrDarkWhenThereIsNone) {
+    TerminalRenderer renderer(ColourDepth::sixteen);
+    renderer.set_terminal_size(12, 26);
+    ScreenSnapshot s = text_screen(80);
+    const std::string cut = renderer.render(app::frame_of(s), 25, status("0123456789│abc"));
+    EXPECT_NE(cut.find("\x1b[0;7m0123456789│\x1b[0m"), std::string::npos);
+    // Without a status line its row is cleared, and stays so.
+    const std::string dark = renderer.render(app::frame_of(s), 25, std::nullopt);
+    EXPECT_NE(dark.find("\x1b[26;1H\x1b[0m\x1b[2K"), std::string::npos);
+    EXPECT_EQ(dark.find("0123"), std::string::npos);
+    EXPECT_EQ(renderer.render(app::frame_of(s), 25, std::nullopt), "");
+    // A status line that gives way draws the screen again in full.
+    EXPECT_NE(renderer.render(app::frame_of(s), -1, std::nullopt).find("\x1b[2J"),
+              std::string::npos);
+}
+
+TEST(TerminalRenderer, APromptTakesTheTerminalsCursor) {
+    TerminalRenderer renderer(ColourDepth::sixteen);
+    renderer.set_terminal_size(80, 26);
+    ScreenSnapshot s = text_screen(80);
+    s.cursor_row = 2;
+    s.cursor_column = 7;
+    const std::string out = renderer.render(app::frame_of(s), 25, app::StatusLine{"Path: ab", 8});
+    EXPECT_NE(out.find("\x1b[26;9H\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalRenderer, SixteenColoursTakeTheNearestAnsiColour) {
@@ -211,12 +228,17 @@ TEST(TerminalRenderer, CursorFollowsThePcCursorAndHidesWhenOff) {
     ScreenSnapshot s = text_screen(80);
     s.cursor_row = 2;
     s.cursor_column = 7;
-    const std::string first = renderer.render(app::frame_of(s), "");
-    EXPECT_TRUE(first.ends_with("\x1b[3;8H\x1b[?25h")) << first.substr(first.size() - 20);
+    const auto update = [](const std::string& bytes) {
+        return std::string(app::synchronized_update_begin) + bytes +
+               std::string(app::synchronized_update_end);
+    };
+    const std::string first = renderer.render(app::frame_of(s), 25, status(""));
+    EXPECT_TRUE(first.ends_with("\x1b[3;8H\x1b[?25h" + std::string(app::synchronized_update_end)))
+        << first.substr(first.size() - 20);
     s.cursor_column = 8;
-    EXPECT_EQ(renderer.render(app::frame_of(s), ""), "\x1b[3;9H");
+    EXPECT_EQ(renderer.render(app::frame_of(s), 25, status("")), update("\x1b[3;9H"));
     s.cursor_visible = false;
-    EXPECT_EQ(renderer.render(app::frame_of(s), ""), "\x1b[?25l");
+    EXPECT_EQ(renderer.render(app::frame_of(s), 25, status("")), update("\x1b[?25l"));
 }
 
 TEST(AnsiText, EveryRowIsDrawnWithItsColours) {

@@ -103,10 +103,12 @@ TEST(Speaker, GateAloneOrDataAloneIsSilentAndANewDivisorIsANewTone) {
     pc.machine.port_out(0x61, 0x02);
     pc.machine.port_out(0x61, 0x00);
     EXPECT_TRUE(pc.bios->take_sound_events().empty());
+    EXPECT_EQ(pc.bios->speaker().sounds_started(), 0u);
     pc.machine.port_out(0x61, 0x03);
     pc.machine.port_out(0x42, 0x00);
     pc.machine.port_out(0x42, 0x08);  // 0800h: an octave up
     pc.machine.port_out(0x61, 0x00);
+    EXPECT_EQ(pc.bios->speaker().sounds_started(), 2u);
     const auto events = pc.bios->take_sound_events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NEAR(events[0].frequency_hz, 1193182.0 / 0x1000, 0.01);

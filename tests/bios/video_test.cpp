@@ -199,10 +199,10 @@ TEST_P(VideoOnAdapter, WriteStringWithOneOrInlineAttributes) {
     EXPECT_EQ(pc.call(0x10, 0x0300).dx, 0x0502);
 }
 
-TEST_P(VideoOnAdapter, TeletypeOnAHiddenPageScrollsThatPage) {
-    if (GetParam().text_pages < 2) {
-        GTEST_SKIP() << "one page only";
-    }
+// Only the adapters with more than one text page.
+class VideoOnPagedAdapter : public VideoOnAdapter {};
+
+TEST_P(VideoOnPagedAdapter, TeletypeOnAHiddenPageScrollsThatPage) {
     pc.call(0x10, 0x0941, 0x0007, 1);  // page 0 row 0 holds "A"
     pc.call(0x10, 0x0200, 0x0100, 0, 0x0000);
     pc.call(0x10, 0x0942, 0x0107, 1);  // page 1 row 0 holds "B"
@@ -224,6 +224,45 @@ TEST_P(VideoOnAdapter, UnknownFunctionChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Video, VideoOnAdapter, ::testing::ValuesIn(adapters),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Video, VideoOnPagedAdapter,
+                         ::testing::Values(adapters[0], adapters[2], adapters[3]),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The 8-line ROM font gives as many rows as the text mode's scan lines hold,
+// with the page size and the data area fields to match; the next mode set
+// is back at 25 rows.
+TEST(VideoFonts, TheEightLineFontGives43Or50Rows) {
+    const struct {
+        Adapter adapter;
+        std::uint16_t scan_lines_ax;  // 12h BL=30h before the mode set; 0: none
+        int rows;
+        std::uint16_t page_size;
+    } cases[] = {{Adapter::vga, 0, 50, 0x2000},
+                 {Adapter::vga, 0x1201, 43, 0x1B00},
+                 {Adapter::ega, 0, 43, 0x1B00},
+                 {Adapter::cga, 0, 25, 0x1000}};
+    for (const auto& c : cases) {
+        BiosMachine pc(c.adapter);
+        if (c.scan_lines_ax != 0) {
+            EXPECT_EQ(pc.call(0x10, c.scan_lines_ax, 0x0030).ax & 0xFF, 0x12);
+        }
+        pc.call(0x10, 0x0003);
+        pc.call(0x10, 0x1112, 0x0000);
+        const std::uint32_t bda = 0x400;
+        EXPECT_EQ(pc.bios->video_view().rows, c.rows) << int(c.adapter);
+        EXPECT_EQ(pc.machine.memory.read16(bda + 0x4C), c.page_size) << int(c.adapter);
+        if (c.adapter != Adapter::cga) {
+            EXPECT_EQ(pc.machine.memory.read8(bda + 0x84), c.rows - 1);
+            EXPECT_EQ(pc.machine.memory.read8(bda + 0x85), 8);
+        }
+        // The teletype scrolls at the new last row.
+        pc.call(0x10, 0x0200, 0x0000, 0, static_cast<std::uint16_t>((c.rows - 1) << 8));
+        pc.call(0x10, 0x0E0A);
+        EXPECT_EQ(pc.call(0x10, 0x0300).dx >> 8, c.rows - 1) << int(c.adapter);
+        pc.call(0x10, 0x0003);
+        EXPECT_EQ(pc.bios->video_view().rows, 25);
+    }
+}
 
 struct ModeCase {
     Adapter adapter;

@@ -16,7 +16,11 @@ constexpr std::uint16_t up = 0x4800;
 constexpr std::uint16_t down = 0x5000;
 constexpr std::uint16_t home = 0x4700;
 constexpr std::uint16_t end_key = 0x4F00;
-constexpr std::uint16_t grey_right = 0x4DE0;  // the separate cursor key, through the extended read
+// The separate cursor keys, through the extended read, and the character E0h
+// (alpha) typed on the keypad.
+constexpr std::uint16_t grey_right = 0x4DE0;
+constexpr std::uint16_t grey_down = 0x50E0;
+constexpr std::uint16_t alpha = 0x00E0;
 constexpr std::uint16_t enter = 0x1C0D;
 constexpr std::uint16_t escape = 0x011B;
 
@@ -51,7 +55,9 @@ const KeysCase key_cases[] = {
     {"HomeGoesToRowZero", "ROW 9 A", true, {home}, 0x70, 0, 0},
     {"LeftStopsAtColumnZero", "A", true, {left, right, right, left}, 0x70, 0, 1},
     {"ArrowsLeaveAttributeWithScrollLock", "A", true, {right}, 0x70, 0, 1},
-    {"GreyCursorKeysDoNothing", "A", false, {grey_right, grey_right}, 0x70, 0, 0},
+    {"GreyCursorKeysChangeTheAttribute", "A", false, {grey_right, grey_right}, 0x72, 0, 0},
+    {"GreyCursorKeysMoveTheBox", "A", true, {grey_down, grey_right}, 0x70, 1, 1},
+    {"AlphaIsACharacterAndDoesNothing", "A", false, {alpha}, 0x70, 0, 0},
     {"LettersDoNothing", "A", false, {0x254B, 0x324D}, 0x70, 0, 0},  // K and M share the arrows'
                                                                      // codes
 };

@@ -101,6 +101,21 @@ TEST(Console, LineEditorTakesBackspaceAndGivesTheLine) {
     EXPECT_EQ(pc.take_output(), "abx\b \bc\r\n");
 }
 
+// Alpha (E0h) typed on the keypad is a character of the line; the grey
+// cursor keys, which carry E0h with their scan codes, add nothing.
+TEST(Console, LineEditorKeepsAlphaAndSkipsGreyKeys) {
+    TemporaryFolder c;
+    VirtualPc pc(config_on(c));
+    pc.type_text("a\xE0");
+    pc.type_key(*Bios::named_key("GreyLeft"));
+    pc.type_text("b\r");
+    std::string line;
+    run_in_program(pc, [&](ProgramContext& context) { line = context.read_line(20); });
+    EXPECT_EQ(line,
+              "a\xE0"
+              "b");
+}
+
 TEST(Console, ExtendedKeyReadsAsZeroThenScanCode) {
     TemporaryFolder c;
     VirtualPc pc(config_on(c));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "tests/dos/dos_fixture.h"
@@ -203,6 +206,35 @@ TEST_P(FileErrors, CarryAndCode) {
 
 INSTANTIATE_TEST_SUITE_P(Dos, FileErrors, ::testing::ValuesIn(file_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A host file whose size cannot be read (here one at a path longer than
+// the host allows) takes no room of the drive; the rest still counts.
+TEST(DriveCapacity, AnEntryOfUnknownSizeTakesNoRoom) {
+    TemporaryFolder c;
+    c.write("KEPT.TXT", std::string(1000, 'k'));
+    int folder = ::open(c.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const std::string step(200, 'd');
+    for (int depth = 0; depth < 25; ++depth) {
+        ASSERT_EQ(::mkdirat(folder, step.c_str(), 0755), 0);
+        const int inner = ::openat(folder, step.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        ASSERT_GE(inner, 0);
+        folder = inner;
+    }
+    const int file = ::openat(folder, "deep.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "deep", 4), 4);
+    ::close(file);
+    ::close(folder);
+    VirtualPcConfig config = config_on(c);
+    config.drive_capacity_bytes = 1024 * 1024;
+    VirtualPc pc(config);
+    const std::uint64_t free = pc.dos.files().free_bytes('C');
+    EXPECT_LE(free, 1024u * 1024u - 1000u);
+    EXPECT_GE(free, 1024u * 1024u - 1004u);
+    std::filesystem::remove_all(c.path() / step);
+}
 
 TEST(FileAttributes, ReadOnlyIsKeptByTheMachineNotTheHost) {
     TemporaryFolder c;

@@ -77,6 +77,45 @@ TEST(Paths, LinksOutOfTheDriveAreNotFollowed) {
     EXPECT_FALSE(std::filesystem::exists(outer.path() / "NEW.TXT"));
 }
 
+// A link that leads nowhere inside the drive (out of it, or dangling) is
+// not there for any function: DIR does not list it, DEL does not find it,
+// and REN cannot put a file in its place.
+TEST(Paths, HiddenLinksAreNotFoundByAnyFunction) {
+    TemporaryFolder outer;
+    const auto drive = outer.path() / "drive";
+    std::filesystem::create_directories(drive);
+    outer.write("drive/REAL.TXT", "real");
+    std::filesystem::create_symlink(outer.path() / "missing.txt", drive / "GONE.TXT");
+    std::filesystem::create_symlink(drive / "MISSING.TXT", drive / "DANGLING.TXT");
+    outer.write("secret.txt", "secret");
+    std::filesystem::create_symlink(outer.path() / "secret.txt", drive / "LEAK.TXT");
+    VirtualPcConfig config;
+    config.drives['C'] = drive;
+    VirtualPc pc(config);
+    const std::string out =
+        run_shell(pc, {"DIR", "DEL GONE.TXT", "DEL DANGLING.TXT", "REN REAL.TXT LEAK.TXT",
+                       "REN REAL.TXT GONE.TXT", "ECHO x>GONE.TXT"});
+    const std::string listing = out.substr(0, out.find("DEL GONE.TXT"));
+    EXPECT_NE(listing.find("REAL     TXT"), std::string::npos) << out;
+    EXPECT_EQ(listing.find("GONE"), std::string::npos) << out;
+    EXPECT_EQ(listing.find("LEAK"), std::string::npos) << out;
+    EXPECT_EQ(listing.find("DANGLING"), std::string::npos) << out;
+    EXPECT_NE(listing.find("1 file(s)"), std::string::npos) << out;
+    EXPECT_NE(out.find("DEL GONE.TXT\r\nFile not found"), std::string::npos) << out;
+    EXPECT_NE(out.find("DEL DANGLING.TXT\r\nFile not found"), std::string::npos) << out;
+    EXPECT_NE(out.find("REN REAL.TXT LEAK.TXT\r\nDuplicate file name or file not found"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("REN REAL.TXT GONE.TXT\r\nDuplicate file name or file not found"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(std::filesystem::is_symlink(drive / "GONE.TXT"));
+    EXPECT_TRUE(std::filesystem::is_symlink(drive / "DANGLING.TXT"));
+    EXPECT_EQ(std::filesystem::read_symlink(drive / "LEAK.TXT"), outer.path() / "secret.txt");
+    EXPECT_TRUE(std::filesystem::exists(drive / "REAL.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(outer.path() / "missing.txt"));
+}
+
 struct NameCase {
     const char* name;
     const char* host_file;

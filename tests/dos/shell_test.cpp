@@ -80,9 +80,28 @@ const ShellCase shell_cases[] = {
     {"TimeShowsTheClock", {"TIME", ""}, {"Current time is 12:00:0", "p\r\nEnter new time: "}},
     {"TimeIsSet", {"TIME 9:15", "TIME", ""}, {"Current time is  9:15:0", "a\r\n"}},
     {"ModeMonoOnColourAdapter", {"MODE MONO"}, {"Invalid parameter - MONO\r\n"}},
+    {"ModeRowsThatNoTextModeHas", {"MODE CO80,60"}, {"Invalid parameter - 60\r\n"}},
+    {"ModeConWithoutLinesOrCols", {"MODE CON"}, {"Required parameter missing\r\n"}},
     {"ErrorlevelOfAFailedProgram", {"CLAIM 1", "ERRORLEVEL"}, {"ERRORLEVEL 1\r\n"}},
     {"ErrorlevelStartsAtZero", {"ERRORLEVEL"}, {"ERRORLEVEL 0\r\n"}},
     {"DriveChange", {"D:"}, {"Invalid drive name\r\n"}},
+    {"ClsPutsThePromptOnTheTopRow", {"CLS"}, {"C:\\>CLS\r\nC:\\>"}},
+    {"SetListsTheEnvironment",
+     {"SET"},
+     {"C:\\>SET\r\nCOMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\\r\nPROMPT=$P$G\r\n\r\n"}},
+    {"SetAddsChangesAndRemoves",
+     {"SET greeting=hello there", "SET PATH=C:\\BIN", "SET PROMPT=", "SET"},
+     {"C:\\>SET\r\nCOMSPEC=C:\\COMMAND.COM\r\nGREETING=hello there\r\nPATH=C:\\BIN\r\n\r\n"}},
+    {"SetWithoutEqualsIsASyntaxError", {"SET NAME"}, {"Syntax error\r\n"}},
+    {"SetBeyondTheEnvironmentsRoom",
+     {"SET A=" + std::string(100, 'a'), "SET B=" + std::string(100, 'b'),
+      "SET C=" + std::string(100, 'c'), "SET D=" + std::string(100, 'd'),
+      "SET E=" + std::string(100, 'e'), "SET"},
+     {"Out of environment space\r\n", "D=dddd"}},
+    {"MemShowsTheMemoryForPrograms",
+     {"MEM"},
+     {"C:\\>MEM\r\n\r\n    655360 bytes total conventional memory\r\n",
+      " largest executable program size\r\n"}},
     {"OutputToAFile",
      {"ECHO into the file > OUT.TXT", "TYPE OUT.TXT"},
      {"C:\\>TYPE OUT.TXT\r\ninto the file\r\n"}},
@@ -108,6 +127,18 @@ TEST_P(ShellCommands, ShowWhatTheUserExpects) {
 
 INSTANTIATE_TEST_SUITE_P(Dos, ShellCommands, ::testing::ValuesIn(shell_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A drive larger than DOS 5 can hold shows the most it can: 65524 clusters
+// of 32 KiB free.
+TEST(ShellDir, FreeSpaceIsCappedAsDos5ShowsIt) {
+    TemporaryFolder c;
+    c.write("A.TXT", "a");
+    VirtualPcConfig config = config_on(c);
+    config.drive_capacity_bytes = 100'000'000'000ull;
+    VirtualPc pc(config);
+    const std::string out = run_shell(pc, {"DIR"});
+    EXPECT_NE(out.find("2,147,090,432 bytes free"), std::string::npos) << out;
+}
 
 TEST(ShellRedirection, OutputGoesToTheFileAndNotTheScreen) {
     TemporaryFolder c;

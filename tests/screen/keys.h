@@ -15,6 +15,11 @@ inline constexpr std::uint16_t backspace = 0x0E08;
 inline constexpr std::uint16_t tab = 0x0F09;
 inline constexpr std::uint16_t left = 0x4B00;
 inline constexpr std::uint16_t right = 0x4D00;
+// The separate grey cursor keys as the extended read gives them, and the
+// character E0h (alpha) typed on the keypad.
+inline constexpr std::uint16_t grey_left = 0x4BE0;
+inline constexpr std::uint16_t grey_right = 0x4DE0;
+inline constexpr std::uint16_t alpha = 0x00E0;
 inline constexpr std::uint16_t f1 = 0x3B00;
 inline constexpr std::uint16_t a = 0x1E61;
 inline constexpr std::uint16_t b = 0x3062;

@@ -149,6 +149,16 @@ TEST_F(EditorEdges, TypedCellsTakeTextAttrAndAnErasedCellTakes07h) {
     EXPECT_EQ(erased, 0x0720);
 }
 
+// Through the extended read the grey cursor keys carry E0h: they move like
+// the keypad's, while E0h typed as a character (alpha) is typed.
+TEST_F(EditorEdges, GreyCursorKeysMoveAndAlphaIsACharacter) {
+    std::memcpy(b().message_text, "Hello", 6);
+    sm.type({k::alt_m, k::d, k::grey_left, k::grey_left, k::grey_right, k::alpha, k::enter,
+             k::escape, k::q});
+    EXPECT_EQ(sm.keyboard_call(0x1000).ax, k::q);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b().message_text), "Hell\xE0");
+}
+
 TEST_F(EditorEdges, SwapBytesInTheMessageNeverLetTheTextRunPastItsField) {
     // Swap markers take no cell, so the text runs ahead of the column.
     std::string text(40, '\x01');
