@@ -13,6 +13,8 @@ namespace quorvel {
 namespace {
 
 constexpr std::uint16_t environment_segment_at = 0x2C;
+// Standard input, output, error, auxiliary and printer.
+constexpr std::uint16_t standard_handles = 5;
 constexpr std::uint8_t int_instruction = 0xCD;
 constexpr std::uint8_t stay_resident_interrupt = 0x27;
 
@@ -39,6 +41,13 @@ void install() {
     ResidentBlock& b = own_block();
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
     platform::dos_free_memory(platform::far_read16(prefix_segment(), environment_segment_at));
+    // Staying resident closes no file, and the resident copy never writes to
+    // the standard handles: closed now, a redirected notice is written out
+    // whole and its file closed as it would be at a normal exit. The results
+    // are not examined.
+    for (std::uint16_t handle = 0; handle < standard_handles; ++handle) {
+        platform::dos_close(handle);
+    }
     // Known before the first hook is live: the keyboard hook asks it whether
     // DOS may be entered.
     b.indos_flag = platform::dos_indos_address();

@@ -51,6 +51,15 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     EXPECT_EQ(q.pc.machine.vector(0x1C), (pc::RealAddress{*segment, timer_hook_offset}));
     EXPECT_EQ(q.pc.machine.vector(0x21), (pc::RealAddress{*segment, dos_call_hook_offset}));
     EXPECT_EQ(platform::FarPointer(b.indos_flag), q.pc.dos.indos_address().far_pointer());
+
+    // Staying resident closes no file itself: the standard handles the copy
+    // inherited were closed at installation, so a redirected notice's file
+    // is not held open by the resident copy.
+    for (std::uint16_t h = 0; h < 5; ++h) {
+        const pc::RealAddress entry{psp,
+                                    static_cast<std::uint16_t>(pc::psp_field::handle_table + h)};
+        EXPECT_EQ(q.pc.machine.memory.read8(entry.linear()), 0xFF) << "handle " << h;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveModes, Installed, ::testing::ValuesIn(kept_cases),
