@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,13 @@ std::optional<ResidentField> find_resident_field(std::string_view name);
 // `read_byte(offset)`.
 std::string field_value_text(const ResidentField& field,
                              const std::function<std::uint8_t(std::uint16_t)>& read_byte);
+
+// Every field in the block's order, the nested members and flag bits beside
+// the fields that hold them.
+std::span<const ResidentField> all_resident_fields();
+
+// The whole block as "name value" lines, one for every field: what a
+// comparison of two copies' blocks reads.
+std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte);
 
 }  // namespace app

@@ -133,6 +133,9 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
         case ScriptVerb::field:
             print_field(command.argument, machine);
             break;
+        case ScriptVerb::block:
+            print_block(machine);
+            break;
         case ScriptVerb::file:
             print_file(command.argument);
             break;
@@ -198,19 +201,28 @@ void ScriptRunner::print_output() {
     out_ << text;
 }
 
+namespace {
+
+// The resident copy's segment as the equipment-list interrupt answers a
+// later run of the program; 0 when there is none.
+std::uint16_t resident_segment_of(pc::Machine& machine) {
+    platform::Registers check = machine.cpu;
+    check.ax = quorvel::resident_request_ax;
+    check.bx = quorvel::install_check_bx;
+    check.cx = 0;
+    check.dx = 0;
+    return machine.call_interrupt(quorvel::equipment_interrupt, check).cx;
+}
+
+}  // namespace
+
 void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
     const auto field = find_resident_field(name);
     if (!field) {
         out_ << "no field " << name << '\n';
         return;
     }
-    // Ask the equipment-list interrupt, as a later run of the program would.
-    platform::Registers check = machine.cpu;
-    check.ax = quorvel::resident_request_ax;
-    check.bx = quorvel::install_check_bx;
-    check.cx = 0;
-    check.dx = 0;
-    const std::uint16_t segment = machine.call_interrupt(quorvel::equipment_interrupt, check).cx;
+    const std::uint16_t segment = resident_segment_of(machine);
     if (segment == 0) {
         out_ << "no resident copy\n";
         return;
@@ -218,6 +230,17 @@ void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
     out_ << field_value_text(*field, [&](std::uint16_t offset) {
         return machine.memory.read8(pc::RealAddress{segment, offset}.linear());
     }) << '\n';
+}
+
+void ScriptRunner::print_block(pc::Machine& machine) {
+    const std::uint16_t segment = resident_segment_of(machine);
+    if (segment == 0) {
+        out_ << "no resident copy\n";
+        return;
+    }
+    out_ << block_text([&](std::uint16_t offset) {
+        return machine.memory.read8(pc::RealAddress{segment, offset}.linear());
+    });
 }
 
 void ScriptRunner::print_file(const std::string& path) {
