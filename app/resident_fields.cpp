@@ -174,7 +174,38 @@ constexpr std::array fields = {
 #undef QUORVEL_NESTED
 #undef QUORVEL_FLAG
 
+// A text's bytes behind its zero, from the zero to the last byte that is not
+// zero, as " (then HEX)"; nothing when they are all zero.
+void append_bytes_behind_text(std::string& out, const ResidentField& field,
+                              const std::function<std::uint8_t(std::uint16_t)>& read_byte) {
+    const auto at = [&](std::uint16_t i) {
+        return read_byte(static_cast<std::uint16_t>(field.offset + i));
+    };
+    std::uint16_t zero = 0;
+    while (zero < field.size && at(zero) != 0) {
+        ++zero;
+    }
+    std::uint16_t last = field.size;
+    while (last > zero && at(static_cast<std::uint16_t>(last - 1)) == 0) {
+        --last;
+    }
+    if (last <= zero + 1) {
+        return;
+    }
+    out += " (then ";
+    char hex[4];
+    for (std::uint16_t i = zero; i < last; ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", at(i));
+        out += hex;
+    }
+    out += ")";
+}
+
 }  // namespace
+
+std::span<const ResidentField> all_resident_fields() {
+    return fields;
+}
 
 std::optional<ResidentField> find_resident_field(std::string_view name) {
     for (const ResidentField& f : fields) {
@@ -255,6 +286,18 @@ bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
     const std::uint8_t state = machine.memory.read8(
         pc::RealAddress{segment, offsetof(ResidentBlock, state_flags)}.linear());
     return (state & quorvel::blanked) != 0;
+}
+
+std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte) {
+    std::string out;
+    for (const ResidentField& f : fields) {
+        out.append(f.name).append(" ").append(field_value_text(f, read_byte));
+        if (f.kind == FieldKind::text) {
+            append_bytes_behind_text(out, f, read_byte);
+        }
+        out.append("\n");
+    }
+    return out;
 }
 
 }  // namespace app

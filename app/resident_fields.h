@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,13 @@ std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine);
 
 // Whether the resident copy at `segment` keeps the screen blank.
 bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment);
+
+// Every field in the block's order, the nested members and flag bits beside
+// the fields that hold them.
+std::span<const ResidentField> all_resident_fields();
+
+// The whole block as "name value" lines, one for every field: what a
+// comparison of two copies' blocks reads.
+std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte);
 
 }  // namespace app

@@ -85,12 +85,19 @@ struct VerbName {
     ScriptVerb verb;
 };
 constexpr VerbName verbs[] = {
-    {"type", ScriptVerb::type},         {"wait", ScriptVerb::wait},
-    {"screen", ScriptVerb::screen},     {"attrs", ScriptVerb::attrs},
-    {"cursor", ScriptVerb::cursor},     {"video", ScriptVerb::video},
-    {"output", ScriptVerb::output},     {"field", ScriptVerb::field},
-    {"file", ScriptVerb::file},         {"beeps", ScriptVerb::beeps},
-    {"exitcode", ScriptVerb::exitcode}, {"scrolllock", ScriptVerb::scrolllock},
+    {"type", ScriptVerb::type},
+    {"wait", ScriptVerb::wait},
+    {"screen", ScriptVerb::screen},
+    {"attrs", ScriptVerb::attrs},
+    {"cursor", ScriptVerb::cursor},
+    {"video", ScriptVerb::video},
+    {"output", ScriptVerb::output},
+    {"field", ScriptVerb::field},
+    {"block", ScriptVerb::block},
+    {"file", ScriptVerb::file},
+    {"beeps", ScriptVerb::beeps},
+    {"exitcode", ScriptVerb::exitcode},
+    {"scrolllock", ScriptVerb::scrolllock},
 };
 
 }  // namespace
@@ -289,6 +296,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
             case ScriptVerb::cursor:
             case ScriptVerb::video:
             case ScriptVerb::output:
+            case ScriptVerb::block:
             case ScriptVerb::beeps:
             case ScriptVerb::exitcode:
                 if (!args.empty()) {

@@ -21,6 +21,7 @@ enum class ScriptVerb : std::uint8_t {
     video,
     output,
     field,
+    block,
     file,
     beeps,
     exitcode,

@@ -132,6 +132,9 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
         case ScriptVerb::field:
             print_field(command.argument, machine);
             break;
+        case ScriptVerb::block:
+            print_block(machine);
+            break;
         case ScriptVerb::file:
             print_file(command.argument);
             break;
@@ -211,6 +214,17 @@ void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
     out_ << field_value_text(*field, [&](std::uint16_t offset) {
         return machine.memory.read8(pc::RealAddress{*segment, offset}.linear());
     }) << '\n';
+}
+
+void ScriptRunner::print_block(pc::Machine& machine) {
+    const std::optional<std::uint16_t> segment = find_resident_copy(machine);
+    if (!segment) {
+        out_ << "no resident copy\n";
+        return;
+    }
+    out_ << block_text([&](std::uint16_t offset) {
+        return machine.memory.read8(pc::RealAddress{*segment, offset}.linear());
+    });
 }
 
 void ScriptRunner::print_file(const std::string& path) {

@@ -52,6 +52,7 @@ class ScriptRunner : public pc::InputSource {
     void print_video();
     void print_output();
     void print_field(const std::string& name, pc::Machine& machine);
+    void print_block(pc::Machine& machine);
     void print_file(const std::string& path);
     void print_beeps();
 

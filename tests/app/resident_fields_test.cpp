@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "resident/resident_block.h"
 
@@ -84,6 +87,33 @@ TEST_F(ResidentFields, NamesFollowTheBlock) {
     const auto clock = app::find_resident_field("clock_hour");
     ASSERT_TRUE(clock.has_value());
     EXPECT_EQ(clock->offset, offsetof(ResidentBlock, clock_hour));
+}
+
+// A block comparison reads block_text: a member left out of the table would
+// go unseen, so every byte must lie in some field.
+TEST_F(ResidentFields, EveryByteOfTheBlockIsInAField) {
+    std::vector<bool> covered(sizeof(ResidentBlock), false);
+    std::set<std::string_view> names;
+    for (const app::ResidentField& f : app::all_resident_fields()) {
+        EXPECT_TRUE(names.insert(f.name).second) << f.name;
+        ASSERT_LE(f.offset + f.size, sizeof(ResidentBlock)) << f.name;
+        for (std::size_t i = f.offset; i < f.offset + f.size; ++i) {
+            covered[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < covered.size(); ++i) {
+        EXPECT_TRUE(covered[i]) << "byte " << i << " lies in no field";
+    }
+}
+
+TEST_F(ResidentFields, BlockTextShowsEveryFieldAndWhatLiesBehindAText) {
+    const std::string text = app::block_text([&](std::uint16_t at) { return bytes[at]; });
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+              app::all_resident_fields().size());
+    EXPECT_NE(text.find("\nhotkey 12800\n"), std::string::npos);
+    // "junk" behind the message's zero is part of the block's bytes.
+    EXPECT_NE(text.find("\nmessage_text Quorvel ON! (then 006A756E6B"), std::string::npos);
+    EXPECT_NE(text.find("\nsave_file_path \n"), std::string::npos);
 }
 
 }  // namespace

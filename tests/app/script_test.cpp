@@ -36,18 +36,19 @@ TEST(Script, EveryCommandParses) {
         "video\n"
         "output\n"
         "field blanked\n"
+        "block\n"
         "file C:\\QUORVEL\n"
         "beeps\n"
         "exitcode\n"
         "scrolllock on\n"
         "scrolllock off\r\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0];
-    ASSERT_EQ(s.commands.size(), 15u);
+    ASSERT_EQ(s.commands.size(), 16u);
     const ScriptVerb verbs[] = {
-        ScriptVerb::type,     ScriptVerb::wait,       ScriptVerb::wait,      ScriptVerb::wait,
-        ScriptVerb::screen,   ScriptVerb::attrs,      ScriptVerb::cursor,    ScriptVerb::video,
-        ScriptVerb::output,   ScriptVerb::field,      ScriptVerb::file,      ScriptVerb::beeps,
-        ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock};
+        ScriptVerb::type,   ScriptVerb::wait,     ScriptVerb::wait,       ScriptVerb::wait,
+        ScriptVerb::screen, ScriptVerb::attrs,    ScriptVerb::cursor,     ScriptVerb::video,
+        ScriptVerb::output, ScriptVerb::field,    ScriptVerb::block,      ScriptVerb::file,
+        ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock};
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
         EXPECT_EQ(s.commands[i].verb, verbs[i]) << i;
     }
@@ -57,9 +58,9 @@ TEST(Script, EveryCommandParses) {
     EXPECT_EQ(s.commands[3].ticks, 1093u);
     EXPECT_EQ(s.commands[5].row, 24);
     EXPECT_EQ(s.commands[9].argument, "blanked");
-    EXPECT_EQ(s.commands[10].argument, "C:\\QUORVEL");
-    EXPECT_TRUE(s.commands[13].on);
-    EXPECT_FALSE(s.commands[14].on);
+    EXPECT_EQ(s.commands[11].argument, "C:\\QUORVEL");
+    EXPECT_TRUE(s.commands[14].on);
+    EXPECT_FALSE(s.commands[15].on);
 }
 
 TEST(Script, TypedTextNamesKeys) {
