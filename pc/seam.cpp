@@ -98,6 +98,25 @@ void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t valu
     m.note_write(a.linear());
 }
 
+// Cell by cell through the reads and writes above, so each cell costs what
+// it did as a loop of them, and a tick may fall between any two cells.
+void far_copy16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t from_segment,
+                std::uint16_t from, std::uint16_t cells) {
+    for (; cells != 0; --cells) {
+        far_write16(to_segment, to, far_read16(from_segment, from));
+        to = static_cast<std::uint16_t>(to + 2);
+        from = static_cast<std::uint16_t>(from + 2);
+    }
+}
+
+void far_fill16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t value,
+                std::uint16_t cells) {
+    for (; cells != 0; --cells) {
+        far_write16(to_segment, to, value);
+        to = static_cast<std::uint16_t>(to + 2);
+    }
+}
+
 std::uint16_t code_segment() {
     return pc::machine().cpu.cs;
 }

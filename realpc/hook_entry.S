@@ -58,20 +58,130 @@
 
         .section .quorvel.entry_stubs,"ax",@progbits
 // One stub per handler, 16 bytes apart from the start of the resident code,
-// in the order of the hook table.
+// in the order of the hook table. A call that has resident work to do goes
+// through the shared entry, with the caller's flags pushed and interrupts
+// disabled; the calls that come all the time are served in a few
+// instructions on the caller's stack, and never switch stacks.
         .macro stub name, index
         .org \index * 16, 0x90
         .globl \name
 \name:
-        pushfw
+        .endm
+        .macro enter_shared index
         cli
         movb $\index, %cs:entering_hook
         jmp realpc_hook_entry
         .endm
+
         stub realpc_equipment_stub, 0
+        pushfw
+        enter_shared 0
         stub realpc_keyboard_stub, 1
+        jmp keyboard_call
         stub realpc_timer_stub, 2
+        jmp timer_tick
+// The DOS dispatcher's stub is the last and goes on past its 16 bytes: a
+// console call is passed on at once, its function number noted.
         stub realpc_dos_call_stub, 3
+        pushfw
+        sti
+        cmpb $QUORVEL_FIRST_COUNTED_DOS_FUNCTION, %ah
+        jae dos_counted_call
+        movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
+        popfw
+        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+
+// The fast paths lie with the resident code, where the timer's own code
+// would otherwise be.
+        .section .quorvel.fast_paths,"ax",@progbits
+// A keyboard call goes on to the previous handler at once, with the caller's
+// registers and flags, unless a blank request, a due move or a dialogue
+// waits, or it reads a key (functions 00h and 10h).
+keyboard_call:
+        pushfw
+        sti
+        testb $QUORVEL_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
+        jnz 1f
+        testb $QUORVEL_MOVE_DUE_OR_BUSY, %cs:QUORVEL_STATE_FLAGS
+        jnz 1f
+        testb $QUORVEL_NOT_KEY_READ_BITS, %ah
+        jz 1f
+        popfw
+        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+4
+1:      enter_shared 1
+
+// A counted DOS call is passed on after its decrement, unless that ends the
+// countdown: the snapshot then runs behind the shared entry.
+dos_counted_call:
+        decw %cs:QUORVEL_REFRESH_COUNTDOWN
+        jz 1f
+        movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
+        popfw
+        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+1:      enter_shared 3
+
+// The timer tick, counted entirely here: a few counter steps, no call, and
+// two words of the interrupted program's stack (its flags and AX). A tick
+// that finds in_tick set is passed straight on and leaves it set; busy stops
+// both countdowns, blanked chooses between them, and a raised move_due holds
+// the move countdown. Every tick goes on to the previous handler with the
+// flags it came with.
+timer_tick:
+        pushfw
+        sti
+        testb $QUORVEL_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+        jnz 9f
+        orb $QUORVEL_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+        decw %cs:QUORVEL_TICKS_TO_MINUTE
+        jz tick_minute
+tick_countdowns:
+        testb $QUORVEL_BUSY, %cs:QUORVEL_STATE_FLAGS
+        jnz 8f
+        testb $QUORVEL_BLANKED, %cs:QUORVEL_STATE_FLAGS
+        jz tick_idle
+        testb $QUORVEL_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
+        jnz 8f
+        decw %cs:QUORVEL_MOVE_COUNTDOWN
+        jnz 8f
+        orb $QUORVEL_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
+        pushw %ax
+        movw %cs:QUORVEL_MOVE_INTERVAL, %ax
+        movw %ax, %cs:QUORVEL_MOVE_COUNTDOWN
+        popw %ax
+        jmp 8f
+tick_idle:
+        decw %cs:QUORVEL_IDLE_COUNTDOWN
+        jnz 8f
+        pushw %ax
+        movw %cs:QUORVEL_IDLE_RELOAD, %ax
+        movw %ax, %cs:QUORVEL_IDLE_COUNTDOWN
+        orb $QUORVEL_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
+        movw %cs:QUORVEL_MOVE_INTERVAL, %ax
+        movw %ax, %cs:QUORVEL_MOVE_COUNTDOWN
+        popw %ax
+8:      andb $QUORVEL_ALL_BUT_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+9:      popfw
+        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+8
+
+// A minute of the resident clock, and of the blank time while blank.
+tick_minute:
+        movw $QUORVEL_TICKS_PER_MINUTE, %cs:QUORVEL_TICKS_TO_MINUTE
+        incb %cs:QUORVEL_CLOCK_MINUTE
+        cmpb $60, %cs:QUORVEL_CLOCK_MINUTE
+        jne 1f
+        movb $0, %cs:QUORVEL_CLOCK_MINUTE
+        incb %cs:QUORVEL_CLOCK_HOUR
+        cmpb $24, %cs:QUORVEL_CLOCK_HOUR
+        jne 1f
+        movb $0, %cs:QUORVEL_CLOCK_HOUR
+1:      testb $QUORVEL_BLANKED, %cs:QUORVEL_STATE_FLAGS
+        jz tick_countdowns
+        incb %cs:QUORVEL_BLANK_MINUTES
+        cmpb $60, %cs:QUORVEL_BLANK_MINUTES
+        jne tick_countdowns
+        movb $0, %cs:QUORVEL_BLANK_MINUTES
+        incb %cs:QUORVEL_BLANK_HOURS  // a byte: wraps from 255 to 0
+        jmp tick_countdowns
 
         .section .quorvel.seam_code,"ax",@progbits
 realpc_hook_entry:
@@ -191,6 +301,12 @@ pass_on:
 pass_straight_on:
         movw %bx, %cs:entry_bx
         movzbw %cs:entering_hook, %bx
+        // A DOS call that ended the countdown gets no snapshot now: the
+        // countdown goes back to one call before its end.
+        cmpb $3, %bl
+        jne 1f
+        incw %cs:QUORVEL_REFRESH_COUNTDOWN
+1:
         shlw $2, %bx
         movw %cs:QUORVEL_PREVIOUS_VECTORS(%bx), %ax
         movw %ax, %cs:pass_target
@@ -221,14 +337,15 @@ restore_caller:
         movw %cs:entry_sp, %sp
         jmp *%cs:return_to
 
-// The handlers' logic, in the order of the stubs.
+// The handlers' logic, in the order of the stubs: the timer never comes
+// here, and a DOS call only when its count has ended the countdown.
         .section .quorvel.seam_data,"aw",@progbits
         .balign 4
 handlers:
         .long _ZN7quorvel14equipment_hookERN8platform9RegistersE
         .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
-        .long _ZN7quorvel10timer_hookERN8platform9RegistersE
-        .long _ZN7quorvel13dos_call_hookERN8platform9RegistersE
+        .long 0
+        .long _ZN7quorvel19dos_countdown_endedERN8platform9RegistersE
         .globl realpc_current_registers
 // The record of the interrupted code's registers (see seam_inline.h).
 realpc_current_registers:

@@ -16,8 +16,10 @@
 
 #include "cmdline/program_description.h"
 #include "cmdline/program_image.h"
+#include "resident/hooks.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
+#include "screen/keyboard_hook.h"
 
 namespace {
 
@@ -40,6 +42,36 @@ void write_bytes(std::ofstream& out, const char* section, const std::vector<std:
         }
         out << "\n";
     }
+}
+
+// What the entry stubs' fast paths read and change themselves: the fields
+// and flag bits of the timer's counting and of the keyboard and DOS calls
+// that are only passed on.
+template <typename Define>
+void write_fast_path_layout(const Define& define) {
+    define("QUORVEL_RUN_FLAGS", offsetof(ResidentBlock, run_flags));
+    define("QUORVEL_STATE_FLAGS", offsetof(ResidentBlock, state_flags));
+    define("QUORVEL_TICKS_TO_MINUTE", offsetof(ResidentBlock, ticks_to_minute));
+    define("QUORVEL_CLOCK_MINUTE", offsetof(ResidentBlock, clock_minute));
+    define("QUORVEL_CLOCK_HOUR", offsetof(ResidentBlock, clock_hour));
+    define("QUORVEL_BLANK_MINUTES", offsetof(ResidentBlock, blank_minutes));
+    define("QUORVEL_BLANK_HOURS", offsetof(ResidentBlock, blank_hours));
+    define("QUORVEL_IDLE_COUNTDOWN", offsetof(ResidentBlock, idle_countdown));
+    define("QUORVEL_IDLE_RELOAD", offsetof(ResidentBlock, idle_reload));
+    define("QUORVEL_MOVE_COUNTDOWN", offsetof(ResidentBlock, move_countdown));
+    define("QUORVEL_MOVE_INTERVAL", offsetof(ResidentBlock, move_interval));
+    define("QUORVEL_REFRESH_COUNTDOWN", offsetof(ResidentBlock, refresh_countdown));
+    define("QUORVEL_DOS_FUNCTION_ENTERED", offsetof(ResidentBlock, dos_function_entered));
+    define("QUORVEL_TICKS_PER_MINUTE", quorvel::ticks_per_minute);
+    define("QUORVEL_BLANK_REQUEST", quorvel::blank_request);
+    define("QUORVEL_BUSY", quorvel::busy);
+    define("QUORVEL_IN_TICK", quorvel::in_tick);
+    define("QUORVEL_ALL_BUT_IN_TICK", 0xFFu & ~unsigned{quorvel::in_tick});
+    define("QUORVEL_MOVE_DUE", quorvel::move_due);
+    define("QUORVEL_BLANKED", quorvel::blanked);
+    define("QUORVEL_MOVE_DUE_OR_BUSY", unsigned{quorvel::move_due} | quorvel::busy);
+    define("QUORVEL_NOT_KEY_READ_BITS", 0xFFu & ~unsigned{quorvel::key_read_function_bits});
+    define("QUORVEL_FIRST_COUNTED_DOS_FUNCTION", quorvel::first_counted_dos_function);
 }
 
 bool write_layout(const char* assembly_path, const char* script_path) {
@@ -83,6 +115,7 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
     define("QUORVEL_DOS_CALL_HOOK", quorvel::dos_call_hook_offset);
+    write_fast_path_layout(define);
     out << "        .section .note.GNU-stack,\"\",@progbits\n";
     return out.good() && script.good();
 }

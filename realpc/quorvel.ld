@@ -44,6 +44,7 @@ SECTIONS
   ASSERT(. == QUORVEL_RESIDENT_CODE_AFTER, "the block's second section does not end where the resident code goes on")
 
   .resident_code QUORVEL_RESIDENT_CODE_AFTER : {
+    *(.quorvel.fast_paths)
     */resident_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
   }
   quorvel_resident_code_end = .;

@@ -67,6 +67,27 @@ inline void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16
                  : "memory");
 }
 
+// REP MOVSW and REP STOSW with ES on the target for their length, FS on the
+// source; 16-bit SI, DI and CX, so the offsets wrap as the cells' do. ES's
+// segment comes in a register: the push would move a stack operand.
+inline void far_copy16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t from_segment,
+                       std::uint16_t from, std::uint16_t cells) {
+    asm volatile(
+        "movw %w3, %%fs\n\tpushw %%es\n\tmovw %w4, %%es\n\t"
+        "rep movsw %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
+        : "+S"(from), "+D"(to), "+c"(cells)
+        : "rm"(from_segment), "r"(to_segment)
+        : "memory");
+}
+
+inline void far_fill16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t value,
+                       std::uint16_t cells) {
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosw %%ax, %%es:(%%di)\n\tpopw %%es"
+                 : "+D"(to), "+c"(cells)
+                 : "a"(value), "r"(to_segment)
+                 : "memory");
+}
+
 inline std::uint8_t port_in(std::uint16_t port) {
     std::uint8_t value;
     asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port) : "memory");

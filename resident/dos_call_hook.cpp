@@ -9,7 +9,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint8_t first_counted_function = 0x0F;
 constexpr std::uint8_t refreshing = 0x01;
 
 void take_snapshot(ResidentBlock& b) {
@@ -21,21 +20,29 @@ void take_snapshot(ResidentBlock& b) {
     --b.in_refresh;
 }
 
+platform::HookExit pass_dos_call_on(ResidentBlock& b, std::uint8_t function, bool countdown_ended) {
+    if (countdown_ended && (b.in_refresh & refreshing) == 0) {
+        take_snapshot(b);
+    }
+    // Stored last, so that the snapshot's own calls do not leave their number.
+    b.dos_function_entered = function;
+    platform::disable_interrupts();
+    return platform::pass_on_to(b.hook_table.prev_int21);
+}
+
 }  // namespace
 
 platform::HookExit dos_call_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
     const std::uint8_t function = caller.ah();
-    if (function >= first_counted_function) {
-        if (--b.refresh_countdown == 0 && (b.in_refresh & refreshing) == 0) {
-            take_snapshot(b);
-        }
-    }
-    // Stored last, so that the snapshot's own calls do not leave their number.
-    b.dos_function_entered = function;
-    platform::disable_interrupts();
-    return platform::pass_on_to(b.hook_table.prev_int21);
+    const bool ended = function >= first_counted_dos_function && --b.refresh_countdown == 0;
+    return pass_dos_call_on(b, function, ended);
+}
+
+platform::HookExit dos_countdown_ended(platform::Registers& caller) {
+    platform::enable_interrupts();
+    return pass_dos_call_on(own_block(), caller.ah(), true);
 }
 
 }  // namespace quorvel

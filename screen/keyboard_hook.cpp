@@ -13,11 +13,10 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint8_t read_function_bits = 0x10;  // 00h and 10h read a key
 constexpr std::uint8_t narrowest_menu_column = 79;
 
 bool is_key_read(std::uint8_t function) {
-    return (function & ~read_function_bits) == 0;
+    return (function & ~key_read_function_bits) == 0;
 }
 
 // How a path through the hook goes on.

@@ -7,16 +7,22 @@ namespace {
 
 constexpr std::uint16_t paragraph = 16;
 
-// A far address that walks the buffer cell by cell. The buffer need not start
-// on a paragraph, so an area of up to 65534 bytes may reach past the end of
-// one segment value; the segment moves on before the offset would wrap.
+// A far address that walks the buffer in runs of cells. The buffer need not
+// start on a paragraph, so an area of up to 65534 bytes may reach past the
+// end of one segment value; a run ends before the offset would wrap, and the
+// segment moves on.
 struct BufferWalk {
+    static constexpr std::uint16_t last_safe_offset = 0xFFF0;
     std::uint16_t segment;
     std::uint16_t offset;
 
-    void next_cell() {
-        constexpr std::uint16_t last_safe_offset = 0xFFF0;
-        offset = static_cast<std::uint16_t>(offset + 2);
+    std::uint16_t run_of(std::uint16_t wanted) const {
+        const std::uint16_t room = static_cast<std::uint16_t>((last_safe_offset - offset + 1) / 2);
+        return wanted < room ? wanted : room;
+    }
+
+    void advance(std::uint16_t cells) {
+        offset = static_cast<std::uint16_t>(offset + 2 * cells);
         if (offset >= last_safe_offset) {
             segment = static_cast<std::uint16_t>(segment + 0x0F00);
             offset = static_cast<std::uint16_t>(offset - 0xF000);
@@ -24,9 +30,25 @@ struct BufferWalk {
     }
 };
 
-BufferWalk buffer_start() {
+enum class Towards { buffer, video };
+
+// The area's cells between video memory and the buffer, in ascending order.
+void copy_area(Towards towards) {
+    const ResidentBlock& b = own_block();
     const platform::FarPointer start = save_buffer_address();
-    return BufferWalk{start.segment, start.offset};
+    BufferWalk buffer{start.segment, start.offset};
+    std::uint16_t video = b.video_offset;
+    for (std::uint16_t left = b.save_words; left != 0;) {
+        const std::uint16_t run = buffer.run_of(left);
+        if (towards == Towards::buffer) {
+            platform::far_copy16(buffer.segment, buffer.offset, b.video_segment, video, run);
+        } else {
+            platform::far_copy16(b.video_segment, video, buffer.segment, buffer.offset, run);
+        }
+        buffer.advance(run);
+        video = static_cast<std::uint16_t>(video + 2 * run);
+        left = static_cast<std::uint16_t>(left - run);
+    }
 }
 
 }  // namespace
@@ -38,36 +60,16 @@ platform::FarPointer save_buffer_address() {
 }
 
 void copy_video_to_buffer() {
-    const ResidentBlock& b = own_block();
-    BufferWalk buffer = buffer_start();
-    std::uint16_t video = b.video_offset;
-    for (std::uint16_t cell = 0; cell < b.save_words; ++cell) {
-        platform::far_write16(buffer.segment, buffer.offset,
-                              platform::far_read16(b.video_segment, video));
-        buffer.next_cell();
-        video = static_cast<std::uint16_t>(video + 2);
-    }
+    copy_area(Towards::buffer);
 }
 
 void copy_buffer_to_video() {
-    const ResidentBlock& b = own_block();
-    BufferWalk buffer = buffer_start();
-    std::uint16_t video = b.video_offset;
-    for (std::uint16_t cell = 0; cell < b.save_words; ++cell) {
-        platform::far_write16(b.video_segment, video,
-                              platform::far_read16(buffer.segment, buffer.offset));
-        buffer.next_cell();
-        video = static_cast<std::uint16_t>(video + 2);
-    }
+    copy_area(Towards::video);
 }
 
 void fill_video() {
     const ResidentBlock& b = own_block();
-    std::uint16_t video = b.video_offset;
-    for (std::uint16_t cell = 0; cell < b.save_words; ++cell) {
-        platform::far_write16(b.video_segment, video, b.fill_cell);
-        video = static_cast<std::uint16_t>(video + 2);
-    }
+    platform::far_fill16(b.video_segment, b.video_offset, b.fill_cell, b.save_words);
 }
 
 }  // namespace quorvel

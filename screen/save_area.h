@@ -11,8 +11,8 @@ namespace quorvel {
 
 platform::FarPointer save_buffer_address();
 
-// Cell moves between video memory and the save buffer, one 16-bit cell at a
-// time in ascending order.
+// Cell moves between video memory and the save buffer, 16-bit cells in
+// ascending order, as block moves.
 void copy_video_to_buffer();
 void copy_buffer_to_video();
 void fill_video();
