@@ -36,8 +36,8 @@
         .set F_HOOK, 78
         .set F_FREE_SP, 80
         .set F_FLAGS, 82
-        .set F_SP, 84
-        .set F_SS, 86
+        .set F_SP, 84             // the caller's ESP, both halves
+        .set F_SS, 88
 
 // Registers fields.
         .set R_AX, 0
@@ -188,7 +188,7 @@ realpc_hook_entry:
         popw %cs:entry_flags
         movw %ax, %cs:entry_ax
         movw %ss, %cs:entry_ss
-        movw %sp, %cs:entry_sp
+        movl %esp, %cs:entry_sp
         movw %cs, %ax
         cmpw %cs:entry_ss, %ax
         je 1f
@@ -199,7 +199,7 @@ realpc_hook_entry:
         movw %cs:realpc_resident_sp, %sp
 1:      movzwl %sp, %esp
         pushw %cs:entry_ss
-        pushw %cs:entry_sp
+        pushl %cs:entry_sp
         pushw %cs:entry_flags
         pushw %cs:realpc_resident_sp
         movw $0, %cs:realpc_resident_sp
@@ -292,9 +292,7 @@ pass_on:
         je 3f
         orw $0x0200, F_FLAGS(%bp)
 3:      call restore_caller
-        pushw %cs:entry_flags
-        popfw
-        ljmp *%cs:pass_target
+        jmp go_on
 
 // The resident stack is in use below the stack this call came on: the call
 // goes on to the previous handler untouched.
@@ -314,8 +312,21 @@ pass_straight_on:
         movw %ax, %cs:pass_target+2
         movw %cs:entry_bx, %bx
         movw %cs:entry_ax, %ax
+        jmp go_on
+
+// Goes on at pass_target with the flags of entry_flags. Interrupts come on
+// only with an STI just before the jump, whose one-instruction delay keeps
+// pass_target from a nested call.
+go_on:
+        testw $0x0200, %cs:entry_flags
+        jnz 1f
         pushw %cs:entry_flags
         popfw
+        ljmp *%cs:pass_target
+1:      andw $0xFDFF, %cs:entry_flags
+        pushw %cs:entry_flags
+        popfw
+        sti
         ljmp *%cs:pass_target
 
 // Restores the caller's registers from the frame at BP and moves back onto
@@ -331,10 +342,10 @@ restore_caller:
         addw $2, %sp
         popw %cs:realpc_resident_sp
         popw %cs:entry_flags
-        popw %cs:entry_sp
+        popl %cs:entry_sp
         popw %cs:entry_ss
         movw %cs:entry_ss, %ss
-        movw %cs:entry_sp, %sp
+        movl %cs:entry_sp, %esp
         jmp *%cs:return_to
 
 // The handlers' logic, in the order of the stubs: the timer never comes
@@ -362,7 +373,7 @@ entry_bx:
 entry_ss:
         .word 0
 entry_sp:
-        .word 0
+        .long 0
 entry_flags:
         .word 0
 return_to:

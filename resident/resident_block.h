@@ -66,8 +66,8 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 832;
-inline constexpr std::size_t resident_code_after_size = 8960;
+inline constexpr std::size_t resident_code_before_size = 864;
+inline constexpr std::size_t resident_code_after_size = 8928;
 
 #pragma pack(push, 1)
 
