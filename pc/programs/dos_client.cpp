@@ -100,22 +100,21 @@ DosResult<> DosClient::close(std::uint16_t handle) {
 }
 
 DosResult<std::uint16_t> DosClient::read(std::uint16_t handle, std::uint16_t count) {
-    platform::Registers r;
-    r.bx = handle;
-    r.cx = count;
-    r.ds = context_.own_segment();
-    r.dx = ProgramContext::io_buffer;
-    const platform::Registers result = call(0x3F00, r);
-    return result_of(result, result.ax);
+    return transfer(0x3F00, handle, count);
 }
 
 DosResult<std::uint16_t> DosClient::write(std::uint16_t handle, std::uint16_t count) {
+    return transfer(0x4000, handle, count);
+}
+
+DosResult<std::uint16_t> DosClient::transfer(std::uint16_t ax, std::uint16_t handle,
+                                             std::uint16_t count) {
     platform::Registers r;
     r.bx = handle;
     r.cx = count;
     r.ds = context_.own_segment();
     r.dx = ProgramContext::io_buffer;
-    const platform::Registers result = call(0x4000, r);
+    const platform::Registers result = call(ax, r);
     return result_of(result, result.ax);
 }
 

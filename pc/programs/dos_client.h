@@ -79,6 +79,8 @@ class DosClient {
     platform::Registers call(std::uint16_t ax, platform::Registers r = {});
     // A call with DS:DX at `path` in the own segment.
     platform::Registers path_call(std::uint16_t ax, const std::string& path, std::uint16_t cx = 0);
+    // A read (3Fh) or write (40h) through the I/O buffer.
+    DosResult<std::uint16_t> transfer(std::uint16_t ax, std::uint16_t handle, std::uint16_t count);
     DosResult<FoundEntry> found(const platform::Registers& result) const;
 
     ProgramContext& context_;
