@@ -15,15 +15,13 @@
 #include "app/civil_time.h"
 #include "app/interactive_session.h"
 #include "app/options.h"
+#include "app/quorvel_program.h"
 #include "app/resident_fields.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "app/terminal.h"
 #include "pc/machine_fault.h"
 #include "pc/virtual_pc.h"
-#if QUORVEL_HAS_PROGRAM
-#include "app/quorvel_program.h"
-#endif
 
 namespace {
 
@@ -184,9 +182,7 @@ int main(int argc, char** argv) {
         config.drive_capacity_bytes = script_drive_capacity_bytes;
         try {
             pc::VirtualPc pc(config);
-#if QUORVEL_HAS_PROGRAM
             pc.register_program(quorvel_program_definition());
-#endif
             app::ScriptRunner runner(std::move(script.commands), pc.bios, pc.dos, std::cout);
             runner.type_first(first_keys);
             pc.run(runner);
@@ -211,9 +207,7 @@ int main(int argc, char** argv) {
     std::string fault_message;
     try {
         pc::VirtualPc pc(config);
-#if QUORVEL_HAS_PROGRAM
         pc.register_program(quorvel_program_definition());
-#endif
         app::Terminal terminal;
         app::SessionInfo info;
         info.start = start;

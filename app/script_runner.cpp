@@ -13,20 +13,11 @@
 #include "app/terminal_frame.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/hex.h"
 #include "pc/virtual_pc.h"
 #include "platform/registers.h"
 
 namespace app {
-
-namespace {
-
-std::string hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
-    return text;
-}
-
-}  // namespace
 
 std::string output_as_text(const std::string& bytes) {
     std::string text;
@@ -164,7 +155,7 @@ void ScriptRunner::print_screen() {
 void ScriptRunner::print_attributes(int row) {
     const ScreenSnapshot s = take_snapshot(bios_);
     if (s.kind == ScreenKind::graphics) {
-        out_ << "no attributes in graphics mode " << hex2(s.mode) << "h\n";
+        out_ << "no attributes in graphics mode " << pc::hex2(s.mode) << "h\n";
         return;
     }
     if (row >= s.rows) {
@@ -176,7 +167,7 @@ void ScriptRunner::print_attributes(int row) {
         if (column > 0) {
             line += ' ';
         }
-        line += hex2(static_cast<unsigned>(s.cell(row, column) >> 8));
+        line += pc::hex2(static_cast<std::uint8_t>(s.cell(row, column) >> 8));
     }
     out_ << line << '\n';
 }
@@ -188,7 +179,7 @@ void ScriptRunner::print_cursor() {
 
 void ScriptRunner::print_video() {
     const pc::VideoView view = bios_.video_view();
-    out_ << "mode " << hex2(view.mode) << "h page " << int(view.page) << " columns "
+    out_ << "mode " << pc::hex2(view.mode) << "h page " << int(view.page) << " columns "
          << int(view.columns) << '\n';
 }
 

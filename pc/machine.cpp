@@ -24,16 +24,6 @@ platform::Registers call_with_registers(platform::Registers& cpu, const platform
 
 }  // namespace
 
-std::string hex4(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
-std::string hex2(std::uint8_t value) {
-    return hex4(value).substr(2);
-}
-
 std::string address_text(RealAddress a) {
     return hex4(a.segment) + ":" + hex4(a.offset);
 }

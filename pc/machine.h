@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/hex.h"
 #include "pc/machine_fault.h"
 #include "pc/memory.h"
 #include "pc/real_address.h"
@@ -194,8 +195,6 @@ class Machine {
 // AX to ES: what a call through an interrupt wrapper loads and puts back.
 void load_general_registers(platform::Registers& to, const platform::Registers& from);
 
-std::string hex2(std::uint8_t value);
-std::string hex4(std::uint16_t value);
 std::string address_text(RealAddress a);
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #pragma once
-// The resident copy's interrupt handlers, and the table of them that the
-// virtual PC (or a real build's stubs) stands at their offsets.
+// The resident copy's interrupt handlers (the keyboard's is in screen/).
+// Their offsets are in the block's HookTable (resident_block.h), where the
+// virtual PC, or a real build's entry stubs, stands them.
 
 #include <cstdint>
 

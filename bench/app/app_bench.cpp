@@ -9,12 +9,10 @@
 #include <string>
 
 #include "app/interactive_session.h"
+#include "app/quorvel_program.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "pc/virtual_pc.h"
-#if QUORVEL_HAS_PROGRAM
-#include "app/quorvel_program.h"
-#endif
 
 namespace {
 
@@ -51,7 +49,6 @@ void BM_HeadlessIdleAtPrompt(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessIdleAtPrompt)->Unit(benchmark::kMillisecond);
 
-#if QUORVEL_HAS_PROGRAM
 // QUORVEL resident with a one-minute idle time: an hour at the prompt, the
 // screen blank and the message moving for most of it.
 void BM_HeadlessIdleWithQuorvelBlanking(benchmark::State& state) {
@@ -65,7 +62,6 @@ void BM_HeadlessIdleWithQuorvelBlanking(benchmark::State& state) {
         benchmark::Counter(virtual_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessIdleWithQuorvelBlanking)->Unit(benchmark::kMillisecond);
-#endif
 
 // A terminal that takes the output and has no keys.
 class NullTerminal : public app::TerminalIo {

@@ -40,7 +40,10 @@ DosDateTime host_local_time() {
 }
 
 Dos::Dos(Machine& machine, DosSettings settings)
-    : machine_(machine), settings_(settings), arena_(machine, arena_first_header, memory_end) {
+    : machine_(machine),
+      settings_(settings),
+      arena_(machine, arena_first_header, memory_end),
+      file_services_(machine.memory, files_, open_files_, *this) {
     const DosDateTime start = settings_.start.value_or(host_local_time());
     year_ = start.year;
     month_ = start.month;
@@ -178,6 +181,33 @@ std::string Dos::read_asciiz(RealAddress at, std::size_t limit) const {
     return text;
 }
 
+std::string Dos::path_at(std::uint16_t at_segment, std::uint16_t at_offset) const {
+    return read_asciiz(RealAddress{at_segment, at_offset});
+}
+
+void Dos::write_asciiz(RealAddress at, const std::string& text, std::size_t limit) {
+    for (std::size_t i = 0; i <= text.size() && i < limit; ++i) {
+        machine_.memory.write8(at.plus(static_cast<std::uint16_t>(i)),
+                               i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    }
+}
+
+std::string Dos::read_console_line(std::size_t limit) {
+    return console_line(limit);
+}
+
+void Dos::write_console(std::uint8_t byte) {
+    console_output(byte);
+}
+
+DosDateTime Dos::date_time_now() {
+    return now();
+}
+
+void Dos::spend_copying(std::uint32_t bytes) {
+    machine_.spend(bytes * cost::memory_byte);
+}
+
 std::string Dos::take_output() {
     std::string out;
     out.swap(output_);
@@ -199,15 +229,6 @@ void Dos::dispatch_function(std::uint8_t function) {
         case 0x0B:
         case 0x0C:
             function_console(function);
-            return;
-        case 0x0E:
-        case 0x19:
-        case 0x39:
-        case 0x3A:
-        case 0x3B:
-        case 0x47:
-        case 0x36:
-            function_directories(function);
             return;
         case 0x1A:  // set disk transfer address
             dta_ = RealAddress{c.ds, c.dx};
@@ -263,24 +284,115 @@ void Dos::dispatch_function(std::uint8_t function) {
                 c.set_al(0xFF);
             }
             return;
-        case 0x3C:
-        case 0x3D:
-        case 0x3E:
-        case 0x3F:
-        case 0x40:
-        case 0x41:
-        case 0x42:
-        case 0x43:
-        case 0x44:
-        case 0x45:
-        case 0x46:
-        case 0x56:
-        case 0x57:
-            function_files(function);
+        case 0x0E:  // select disk
+            files_.set_current_drive(static_cast<char>('A' + c.dl()));
+            c.set_al(5);  // drives A: to E: are lettered
             return;
-        case 0x4E:
-        case 0x4F:
-            function_search(function);
+        case 0x19:  // current disk
+            c.set_al(static_cast<std::uint8_t>(files_.current_drive() - 'A'));
+            return;
+        case 0x36: {  // free disk space
+            const std::optional<DiskSpace> space = file_services_.disk_space(c.dl());
+            if (!space) {
+                c.ax = 0xFFFF;
+                return;
+            }
+            c.ax = space->sectors_per_cluster;
+            c.bx = space->free_clusters;
+            c.cx = space->bytes_per_sector;
+            c.dx = space->total_clusters;
+            return;
+        }
+        case 0x39:  // make directory
+            reply(file_services_.make_directory(path_at(c.ds, c.dx)));
+            return;
+        case 0x3A:  // remove directory
+            reply(file_services_.remove_directory(path_at(c.ds, c.dx)));
+            return;
+        case 0x3B:  // change directory
+            reply(DosResult<>(files_.change_directory(path_at(c.ds, c.dx))));
+            return;
+        case 0x3C:  // create file
+            reply(file_services_.create(current_psp_, path_at(c.ds, c.dx), c.cx));
+            return;
+        case 0x3D:  // open file
+            reply(file_services_.open(current_psp_, path_at(c.ds, c.dx), c.al() & 0x07));
+            return;
+        case 0x3E:  // close file
+            reply(file_services_.close(current_psp_, c.bx));
+            return;
+        case 0x3F:  // read
+            reply(file_services_.read(current_psp_, c.bx, {c.ds, c.dx}, c.cx));
+            return;
+        case 0x40:  // write
+            reply(file_services_.write(current_psp_, c.bx, {c.ds, c.dx}, c.cx));
+            return;
+        case 0x41:  // delete file
+            reply(file_services_.remove(path_at(c.ds, c.dx)));
+            return;
+        case 0x42:  // move file pointer
+            reply(file_services_.seek(current_psp_, c.bx, c.al(),
+                                      static_cast<std::uint32_t>(c.cx) << 16 | c.dx),
+                  [&c](std::uint32_t at) {
+                      c.ax = static_cast<std::uint16_t>(at);
+                      c.dx = static_cast<std::uint16_t>(at >> 16);
+                  });
+            return;
+        case 0x43:  // get or set attributes
+            if (c.al() == 0x01) {
+                reply(file_services_.set_attributes(path_at(c.ds, c.dx), c.cl()));
+                return;
+            }
+            reply(file_services_.attributes(path_at(c.ds, c.dx)), [this, &c](std::uint8_t a) {
+                if (c.al() == 0x00) {
+                    c.cx = a;
+                } else {
+                    fail(DosError::invalid_function);
+                }
+            });
+            return;
+        case 0x44:  // device control: only "get device information"
+            reply(file_services_.device_information(current_psp_, c.bx, c.al()),
+                  [&c](std::uint16_t word) {
+                      c.dx = word;
+                      c.ax = word;
+                  });
+            return;
+        case 0x45:  // duplicate handle
+            reply(file_services_.duplicate(current_psp_, c.bx));
+            return;
+        case 0x46:  // force duplicate
+            reply(file_services_.force_duplicate(current_psp_, c.bx, c.cx));
+            return;
+        case 0x47:  // current directory
+            reply(file_services_.current_directory(c.dl()), [this, &c](const std::string& text) {
+                write_asciiz({c.ds, c.si}, text, 64);
+                c.ax = 0x0100;
+            });
+            return;
+        case 0x4E:  // find first
+            reply(file_services_.find_first(dta_, path_at(c.ds, c.dx),
+                                            static_cast<std::uint8_t>(c.cx)),
+                  [&c](Done) { c.ax = 0; });
+            return;
+        case 0x4F:  // find next
+            reply(file_services_.find_next(dta_), [&c](Done) { c.ax = 0; });
+            return;
+        case 0x56:  // rename
+            reply(file_services_.rename(path_at(c.ds, c.dx), path_at(c.es, c.di)));
+            return;
+        case 0x57:  // file date and time: 00h reads them, 01h sets them
+            if (c.al() == 0x01) {
+                reply(file_services_.set_file_stamp(current_psp_, c.bx, {c.cx, c.dx}));
+                return;
+            }
+            reply(file_services_.file_stamp(current_psp_, c.bx),
+                  [&c](const std::optional<FileStamp>& stamp) {
+                      if (c.al() == 0x00 && stamp) {
+                          c.cx = stamp->time;
+                          c.dx = stamp->date;
+                      }
+                  });
             return;
         case 0x48:
         case 0x49:

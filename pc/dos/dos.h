@@ -15,25 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos_date_time.h"
+#include "pc/dos/dos_result.h"
+#include "pc/dos/file_services.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
 #include "pc/dos/open_file_table.h"
+#include "pc/dos/prefix_fields.h"
 #include "pc/dos/program_registry.h"
 #include "pc/machine.h"
 
 namespace pc {
-
-struct DosDateTime {
-    int year = 1980;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-// The host's local time now.
-DosDateTime host_local_time();
 
 struct DosSettings {
     std::uint8_t major = 5;
@@ -62,31 +54,7 @@ struct ExecResult {
     TerminationType type = TerminationType::normal;
 };
 
-// The prefix fields DOS and programs use.
-namespace psp_field {
-inline constexpr std::uint16_t int20 = 0x00;
-inline constexpr std::uint16_t memory_top = 0x02;
-inline constexpr std::uint16_t terminate_vector = 0x0A;
-inline constexpr std::uint16_t break_vector = 0x0E;
-inline constexpr std::uint16_t critical_error_vector = 0x12;
-inline constexpr std::uint16_t parent = 0x16;
-inline constexpr std::uint16_t handle_table = 0x18;
-inline constexpr std::uint16_t environment = 0x2C;
-inline constexpr std::uint16_t saved_stack = 0x2E;
-inline constexpr std::uint16_t handle_count = 0x32;
-inline constexpr std::uint16_t handle_table_pointer = 0x34;
-inline constexpr std::uint16_t dos_version = 0x40;
-inline constexpr std::uint16_t dos_call = 0x50;
-inline constexpr std::uint16_t fcb1 = 0x5C;
-inline constexpr std::uint16_t fcb2 = 0x6C;
-inline constexpr std::uint16_t tail_length = 0x80;
-inline constexpr std::uint16_t tail_text = 0x81;
-inline constexpr std::uint16_t size = 0x100;
-inline constexpr std::uint8_t handles = 20;
-inline constexpr std::uint8_t closed_handle = 0xFF;
-}  // namespace psp_field
-
-class Dos {
+class Dos : private FileServices::Host {
   public:
     // DOS's own routines and data, below the memory arena.
     static constexpr std::uint16_t segment = 0x0070;
@@ -106,6 +74,7 @@ class Dos {
     const FileSystem& files() const { return files_; }
     MemoryArena& memory() { return arena_; }
     OpenFileTable& open_files() { return open_files_; }
+    FileServices& file_services() { return file_services_; }
     ProgramRegistry& programs() { return programs_; }
     const DosSettings& settings() const { return settings_; }
 
@@ -149,8 +118,27 @@ class Dos {
     // Helpers on the live registers.
     void succeed();
     void fail(DosError error);
+    // A service's result in the registers: on failure the carry flag and
+    // the error in AX; on success `fill` puts the value where it goes.
+    template <typename T, typename Fill>
+    void reply(const DosResult<T>& result, Fill fill) {
+        if (!result.ok()) {
+            fail(result.error());
+            return;
+        }
+        fill(result.value());
+    }
+    void reply(const DosResult<std::uint16_t>& result) {
+        reply(result, [this](std::uint16_t value) { machine_.cpu.ax = value; });
+    }
+    void reply(const DosResult<>& result) {
+        reply(result, [](Done) {});
+    }
     platform::Registers call_bios(std::uint8_t number, platform::Registers regs);
     std::string read_asciiz(RealAddress at, std::size_t limit = 128) const;
+    std::string path_at(std::uint16_t at_segment, std::uint16_t at_offset) const;
+    // Writes `text` and its terminating zero, at most `limit` bytes in all.
+    void write_asciiz(RealAddress at, const std::string& text, std::size_t limit);
 
     // Console (dos_console.cpp).
     void console_output(std::uint8_t byte);
@@ -167,22 +155,11 @@ class Dos {
     std::uint32_t update_date_from_bios();  // the tick count it read
     void function_date_time(std::uint8_t function);
 
-    // Files (dos_files.cpp).
-    std::optional<std::uint8_t> free_handle_slot(std::uint16_t psp);
-    RealAddress handle_table_of(std::uint16_t psp) const;
-    OpenFile* file_of_handle(std::uint16_t handle, std::uint8_t* index = nullptr);
-    DosError open_path(const std::string& path, std::uint8_t access, bool create,
-                       std::uint8_t attributes, std::uint16_t& handle);
-    DosError close_handle(std::uint16_t psp, std::uint16_t handle);
-    DosError read_handle(std::uint16_t handle, RealAddress buffer, std::uint16_t count,
-                         std::uint16_t& done);
-    DosError write_handle(std::uint16_t handle, RealAddress buffer, std::uint16_t count,
-                          std::uint16_t& done);
-    // Dates a file that a program created or wrote with DOS's date and time.
-    void stamp_file(int descriptor);
-    void function_files(std::uint8_t function);
-    void function_directories(std::uint8_t function);
-    void function_search(std::uint8_t function);
+    // What the file services ask of DOS.
+    std::string read_console_line(std::size_t limit) override;
+    void write_console(std::uint8_t byte) override;
+    DosDateTime date_time_now() override;
+    void spend_copying(std::uint32_t bytes) override;
 
     // Memory and programs (dos_process.cpp).
     void function_memory(std::uint8_t function);
@@ -204,6 +181,7 @@ class Dos {
     FileSystem files_;
     OpenFileTable open_files_;
     ProgramRegistry programs_;
+    FileServices file_services_;
 
     std::vector<std::uint8_t> in_progress_;  // DOS functions entered and not yet left
     std::vector<RunningProgram> running_;
@@ -222,10 +200,6 @@ class Dos {
     int year_;
     int month_;
     int day_;
-
-    // Directory searches in progress, by the number kept in the search block.
-    std::map<std::uint16_t, std::vector<DirectoryEntry>> searches_;
-    std::uint16_t next_search_ = 1;
 };
 
 }  // namespace pc

@@ -85,31 +85,29 @@ std::uint8_t Dos::console_read_character() {
 }
 
 std::uint8_t Dos::standard_input_character() {
-    std::uint8_t index = 0;
-    OpenFile* in = file_of_handle(0, &index);
+    OpenFile* in = file_services_.file_of_handle(current_psp_, 0);
     if (in == nullptr || in->kind == OpenFileKind::console) {
         return console_read_character();
     }
     // Redirected input: a byte of the file, Ctrl-Z at its end.
     std::uint8_t byte = 0x1A;
-    std::uint16_t done = 0;
     const RealAddress scratch{segment, static_cast<std::uint16_t>(critical_error_offset - 2)};
-    if (read_handle(0, scratch, 1, done) == DosError::none && done == 1) {
+    const DosResult<std::uint16_t> read = file_services_.read(current_psp_, 0, scratch, 1);
+    if (read.ok() && read.value() == 1) {
         byte = machine_.memory.read8(scratch);
     }
     return byte;
 }
 
 void Dos::standard_output(std::uint8_t byte) {
-    OpenFile* out = file_of_handle(1);
+    OpenFile* out = file_services_.file_of_handle(current_psp_, 1);
     if (out == nullptr || out->kind == OpenFileKind::console) {
         console_output(byte);
         return;
     }
     const RealAddress scratch{segment, static_cast<std::uint16_t>(critical_error_offset - 2)};
     machine_.memory.write8(scratch, byte);
-    std::uint16_t done = 0;
-    write_handle(1, scratch, 1, done);
+    (void)file_services_.write(current_psp_, 1, scratch, 1);
 }
 
 std::string Dos::console_line(std::size_t limit) {

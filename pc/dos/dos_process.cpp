@@ -227,7 +227,7 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
         } else {
             const std::uint16_t count = m.read16(RealAddress{parent_psp, psp_field::handle_count});
             if (h < count) {
-                entry = m.read8(handle_table_of(parent_psp).plus(h));
+                entry = m.read8(file_services_.handle_table_of(parent_psp).plus(h));
             }
         }
         if (entry != psp_field::closed_handle && open_files_.at(entry) != nullptr) {
@@ -334,7 +334,7 @@ void Dos::end_program(const RunningProgram& program, TerminationType type) {
     }
     if (type != TerminationType::resident) {
         for (std::uint16_t h = 0; h < psp_field::handles; ++h) {
-            close_handle(ended.psp, h);
+            (void)file_services_.close(ended.psp, h);
         }
         arena_.free_all_owned_by(ended.psp);
     }

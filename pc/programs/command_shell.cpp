@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/bios/bios_data_area.h"
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
 
@@ -14,48 +15,81 @@ namespace {
 
 const char* const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-// The command word ends at a blank, or at "\", "/" or "." right after a
-// built-in's name ("CD\", "CD..", "DIR/W").
-std::size_t command_word_end(const std::string& line) {
-    std::size_t end = 0;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '/' &&
-           !(end > 0 && (line[end] == '\\' || line[end] == '.') &&
-             (upper(line.substr(0, end)) == "CD" || upper(line.substr(0, end)) == "CHDIR" ||
-              upper(line.substr(0, end)) == "MD" || upper(line.substr(0, end)) == "RD" ||
-              upper(line.substr(0, end)) == "ECHO" || upper(line.substr(0, end)) == "DIR"))) {
-        ++end;
-    }
-    return end;
+std::string message_of_missing(DosError error) {
+    return error == DosError::path_not_found ? "Path not found\r\n" : "File not found\r\n";
+}
+
+// One line of DIR's long listing.
+std::string dir_line(const FoundEntry& entry) {
+    const std::string& name = entry.name;
+    const bool dots = name == "." || name == "..";
+    const std::size_t dot = name.find('.');
+    const std::string base = dots ? name : name.substr(0, dot);
+    const std::string extension = dots || dot == std::string::npos ? "" : name.substr(dot + 1);
+    const int hour = entry.time >> 11;
+    const int minute = (entry.time >> 5) & 0x3F;
+    const std::string when = two_digits((entry.date >> 5) & 0x0F) + "-" +
+                             two_digits(entry.date & 0x1F) + "-" +
+                             two_digits(((entry.date >> 9) + 1980) % 100) + "  " +
+                             pad_left(std::to_string(hour % 12 == 0 ? 12 : hour % 12), 2) + ":" +
+                             two_digits(minute) + (hour < 12 ? "a" : "p");
+    return pad_right(base, 8) + " " + pad_right(extension, 3) +
+           (entry.is_directory() ? std::string(" <DIR>    ")
+                                 : pad_left(std::to_string(entry.size), 10)) +
+           " " + when + "\r\n";
 }
 
 }  // namespace
 
-platform::Registers CommandShell::path_call(std::uint16_t ax, const std::string& path,
-                                            std::uint16_t cx) {
-    context_.put_string(ProgramContext::path_a, path.substr(0, 127));
-    platform::Registers r;
-    r.ax = ax;
-    r.cx = cx;
-    r.ds = context_.own_segment();
-    r.dx = ProgramContext::path_a;
-    return context_.dos(r);
+// The built-in commands. Those whose name may run straight into a path
+// ("CD\", "CD..", "DIR.") end their word before "\" and ".".
+const CommandShell::Builtin CommandShell::builtins[] = {
+    {.name = "CLS", .run = &CommandShell::cls, .word = WordEnd::at_blank},
+    {.name = "DIR", .run = &CommandShell::dir, .word = WordEnd::before_path},
+    {.name = "CD", .run = &CommandShell::cd, .word = WordEnd::before_path},
+    {.name = "CHDIR", .run = &CommandShell::cd, .word = WordEnd::before_path},
+    {.name = "MD", .run = &CommandShell::md, .word = WordEnd::before_path},
+    {.name = "MKDIR", .run = &CommandShell::md, .word = WordEnd::at_blank},
+    {.name = "RD", .run = &CommandShell::rd, .word = WordEnd::before_path},
+    {.name = "RMDIR", .run = &CommandShell::rd, .word = WordEnd::at_blank},
+    {.name = "TYPE", .run = &CommandShell::type, .word = WordEnd::at_blank},
+    {.name = "DEL", .run = &CommandShell::del, .word = WordEnd::at_blank},
+    {.name = "ERASE", .run = &CommandShell::del, .word = WordEnd::at_blank},
+    {.name = "REN", .run = &CommandShell::ren, .word = WordEnd::at_blank},
+    {.name = "RENAME", .run = &CommandShell::ren, .word = WordEnd::at_blank},
+    {.name = "ECHO", .run = &CommandShell::echo, .word = WordEnd::before_path},
+    {.name = "VER", .run = &CommandShell::ver, .word = WordEnd::at_blank},
+    {.name = "DATE", .run = &CommandShell::date, .word = WordEnd::at_blank},
+    {.name = "TIME", .run = &CommandShell::time, .word = WordEnd::at_blank},
+    {.name = "MODE", .run = &CommandShell::mode, .word = WordEnd::at_blank},
+    {.name = "ERRORLEVEL", .run = &CommandShell::errorlevel, .word = WordEnd::at_blank},
+    {.name = "COPY", .run = &CommandShell::copy, .word = WordEnd::at_blank},
+    {.name = "SET", .run = &CommandShell::set, .word = WordEnd::at_blank},
+    {.name = "MEM", .run = &CommandShell::mem, .word = WordEnd::at_blank},
+    {.name = "EXIT", .run = &CommandShell::exit, .word = WordEnd::at_blank},
+};
+
+const CommandShell::Builtin* CommandShell::find_builtin(std::string_view name) {
+    for (const Builtin& b : builtins) {
+        if (b.name == name) {
+            return &b;
+        }
+    }
+    return nullptr;
+}
+
+bool CommandShell::ends_before_path(std::string_view name) {
+    const Builtin* b = find_builtin(name);
+    return b != nullptr && b->word == WordEnd::before_path;
 }
 
 std::string CommandShell::current_directory_text(char drive) {
-    platform::Registers r;
-    r.ax = 0x4700;
-    r.dx = static_cast<std::uint16_t>(drive - 'A' + 1);
-    r.ds = context_.own_segment();
-    r.si = ProgramContext::path_b;
-    context_.dos(r);
-    return std::string{drive, ':', '\\'} + context_.get_string(ProgramContext::path_b, 64);
+    const DosResult<std::string> text = dos_.current_directory(drive);
+    return text.ok() ? text.value() : std::string{drive, ':', '\\'};
 }
 
 std::string CommandShell::prompt() {
-    platform::Registers r;
-    r.ax = 0x1900;
-    const char drive = static_cast<char>('A' + context_.dos(r).al());
-    return current_directory_text(drive) + ">";
+    return current_directory_text(dos_.current_drive()) + ">";
 }
 
 void CommandShell::run() {
@@ -78,59 +112,23 @@ void CommandShell::run() {
 }
 
 void CommandShell::execute_line(const std::string& typed) {
-    // Redirections come out of the line first.
-    Redirection redirection;
-    std::string line;
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        const char c = typed[i];
-        if (c != '>' && c != '<') {
-            line += c;
-            continue;
-        }
-        bool append = false;
-        if (c == '>' && i + 1 < typed.size() && typed[i + 1] == '>') {
-            append = true;
-            ++i;
-        }
-        std::size_t j = i + 1;
-        while (j < typed.size() && (typed[j] == ' ' || typed[j] == '\t')) {
-            ++j;
-        }
-        std::string target;
-        while (j < typed.size() && typed[j] != ' ' && typed[j] != '\t' && typed[j] != '>' &&
-               typed[j] != '<') {
-            target += typed[j++];
-        }
-        i = j - 1;
-        if (target.empty()) {
-            redirection.bad = true;
-        } else if (c == '>') {
-            redirection.output = target;
-            redirection.append = append;
-        } else {
-            redirection.input = target;
-        }
-    }
-    line = trimmed(line);
-    if (redirection.bad) {
+    const RedirectedLine parsed = take_redirections(typed);
+    if (parsed.redirection.bad) {
         context_.print("Syntax error\r\n\r\n");
         return;
     }
-    if (line.empty()) {
+    if (parsed.command_line.empty()) {
         return;
     }
-    const std::size_t end = command_word_end(line);
-    const std::string command = line.substr(0, end);
-    const std::string tail = line.substr(end);
-    std::uint16_t saved_output = 0xFFFF;
-    std::uint16_t saved_input = 0xFFFF;
-    if (!apply_redirection(redirection, saved_output, saved_input)) {
+    const CommandWord word = split_command_word(parsed.command_line, &ends_before_path);
+    SavedStandardHandles saved;
+    if (!apply_redirection(parsed.redirection, saved)) {
         context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
     screen_cleared_ = false;
-    run_command(command, trimmed(tail), tail);
-    undo_redirection(saved_output, saved_input);
+    run_command(word.command, trimmed(word.tail), word.tail);
+    undo_redirection(saved);
     // The prompt follows after a blank line, except on a screen just cleared,
     // where it stands on the top row.
     if (!screen_cleared_) {
@@ -138,73 +136,54 @@ void CommandShell::execute_line(const std::string& typed) {
     }
 }
 
-bool CommandShell::apply_redirection(const Redirection& r, std::uint16_t& saved_output,
-                                     std::uint16_t& saved_input) {
-    auto redirect = [this](std::uint16_t standard, std::uint16_t file_handle) {
-        platform::Registers dup;
-        dup.ax = 0x4500;
-        dup.bx = standard;
-        const platform::Registers saved = context_.dos(dup);
-        platform::Registers force;
-        force.ax = 0x4600;
-        force.bx = file_handle;
-        force.cx = standard;
-        context_.dos(force);
-        platform::Registers close;
-        close.ax = 0x3E00;
-        close.bx = file_handle;
-        context_.dos(close);
-        return saved.carry() ? std::uint16_t{0xFFFF} : saved.ax;
-    };
+std::uint16_t CommandShell::redirect(std::uint16_t standard, std::uint16_t file_handle) {
+    const DosResult<std::uint16_t> saved = dos_.duplicate(standard);
+    (void)dos_.force_duplicate(file_handle, standard);
+    (void)dos_.close(file_handle);
+    return saved.ok() ? saved.value() : no_handle;
+}
+
+bool CommandShell::apply_redirection(const Redirection& r, SavedStandardHandles& saved) {
     if (!r.input.empty()) {
-        const platform::Registers open = path_call(0x3D00, r.input);
-        if (open.carry()) {
+        const DosResult<std::uint16_t> in = dos_.open(r.input, access_mode::read);
+        if (!in.ok()) {
             context_.print("File not found\r\n");
             return false;
         }
-        saved_input = redirect(0, open.ax);
+        saved.input = redirect(0, in.value());
     }
     if (!r.output.empty()) {
-        platform::Registers open;
+        DosResult<std::uint16_t> out = DosError::file_not_found;
         if (r.append) {
-            open = path_call(0x3D01, r.output);
-            if (!open.carry()) {
-                platform::Registers seek;
-                seek.ax = 0x4202;
-                seek.bx = open.ax;
-                context_.dos(seek);
+            out = dos_.open(r.output, access_mode::write);
+            if (out.ok()) {
+                (void)dos_.seek(out.value(), SeekOrigin::end);
             }
         }
-        if (!r.append || open.carry()) {
-            open = path_call(0x3C00, r.output);
+        if (!out.ok()) {
+            out = dos_.create(r.output);
         }
-        if (open.carry()) {
-            undo_redirection(0xFFFF, saved_input);
-            context_.print(open.ax == 5 ? "Access denied\r\n" : "File creation error\r\n");
+        if (!out.ok()) {
+            undo_redirection({.output = no_handle, .input = saved.input});
+            context_.print(out.error() == DosError::access_denied ? "Access denied\r\n"
+                                                                  : "File creation error\r\n");
             return false;
         }
-        saved_output = redirect(1, open.ax);
+        saved.output = redirect(1, out.value());
     }
     return true;
 }
 
-void CommandShell::undo_redirection(std::uint16_t saved_output, std::uint16_t saved_input) {
-    auto restore = [this](std::uint16_t saved, std::uint16_t standard) {
-        if (saved == 0xFFFF) {
+void CommandShell::undo_redirection(const SavedStandardHandles& saved) {
+    auto restore = [this](std::uint16_t handle, std::uint16_t standard) {
+        if (handle == no_handle) {
             return;
         }
-        platform::Registers force;
-        force.ax = 0x4600;
-        force.bx = saved;
-        force.cx = standard;
-        context_.dos(force);
-        platform::Registers close;
-        close.ax = 0x3E00;
-        close.bx = saved;
-        context_.dos(close);
+        (void)dos_.force_duplicate(handle, standard);
+        (void)dos_.close(handle);
     };
-    restore(saved_output, 1);
-    restore(saved_input, 0);
+    restore(saved.output, 1);
+    restore(saved.input, 0);
 }
 
 void CommandShell::run_command(const std::string& command, const std::string& arguments,
@@ -212,69 +191,21 @@ void CommandShell::run_command(const std::string& command, const std::string& ar
     const std::string name = upper(command);
     // "A:" changes the current drive.
     if (name.size() == 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-        platform::Registers select;
-        select.ax = 0x0E00;
-        select.dx = static_cast<std::uint16_t>(name[0] - 'A');
-        context_.dos(select);
-        platform::Registers current;
-        current.ax = 0x1900;
-        if (context_.dos(current).al() != name[0] - 'A') {
+        if (!dos_.select_drive(name[0])) {
             context_.print("Invalid drive name\r\n");
         }
         return;
     }
-    if (run_builtin(name, arguments)) {
+    if (const Builtin* builtin = find_builtin(name)) {
+        (this->*builtin->run)(arguments);
         return;
     }
     run_program(command, tail);
 }
 
-bool CommandShell::run_builtin(const std::string& name, const std::string& arguments) {
-    if (name == "CLS")
-        cls();
-    else if (name == "DIR")
-        dir(arguments);
-    else if (name == "CD" || name == "CHDIR")
-        cd(arguments);
-    else if (name == "MD" || name == "MKDIR")
-        md(arguments);
-    else if (name == "RD" || name == "RMDIR")
-        rd(arguments);
-    else if (name == "TYPE")
-        type(arguments);
-    else if (name == "DEL" || name == "ERASE")
-        del(arguments);
-    else if (name == "REN" || name == "RENAME")
-        ren(arguments);
-    else if (name == "ECHO")
-        echo(arguments);
-    else if (name == "VER")
-        ver();
-    else if (name == "DATE")
-        date(arguments);
-    else if (name == "TIME")
-        time(arguments);
-    else if (name == "MODE")
-        mode(arguments);
-    else if (name == "ERRORLEVEL")
-        errorlevel();
-    else if (name == "COPY")
-        copy(arguments);
-    else if (name == "SET")
-        set(arguments);
-    else if (name == "MEM")
-        mem();
-    else if (name == "EXIT")
-        context_.exit(0);
-    else
-        return false;
-    return true;
-}
-
 void CommandShell::run_program(const std::string& command, const std::string& tail) {
     const std::uint16_t own = context_.own_segment();
     Machine& m = context_.machine();
-    context_.put_string(ProgramContext::path_a, command.substr(0, 127));
     const std::string text = tail.substr(0, 126);
     const RealAddress tail_at{own, ProgramContext::exec_tail};
     m.memory.write8(tail_at, static_cast<std::uint8_t>(text.size()));
@@ -290,37 +221,24 @@ void CommandShell::run_program(const std::string& command, const std::string& ta
     for (std::uint16_t i = 6; i < 14; i += 2) {
         m.memory.write16(block.plus(i), 0xFFFF);
     }
-    platform::Registers exec;
-    exec.ax = 0x4B00;
-    exec.ds = own;
-    exec.dx = ProgramContext::path_a;
-    exec.es = own;
-    exec.bx = ProgramContext::exec_block;
-    const platform::Registers result = context_.dos(exec);
+    const DosResult<> result = dos_.execute(command, ProgramContext::exec_block);
     // The search block may have been the child's; it is ours again.
-    platform::Registers dta;
-    dta.ax = 0x1A00;
-    dta.ds = own;
-    dta.dx = ProgramContext::search_block;
-    context_.dos(dta);
-    if (result.carry()) {
-        if (result.ax == 8) {
-            context_.print("Program too big to fit in memory\r\n");
-        } else {
-            context_.print("Bad command or file name\r\n");
-        }
+    dos_.set_transfer_area(ProgramContext::search_block);
+    if (!result.ok()) {
+        context_.print(result.error() == DosError::not_enough_memory
+                           ? "Program too big to fit in memory\r\n"
+                           : "Bad command or file name\r\n");
         return;
     }
-    platform::Registers code;
-    code.ax = 0x4D00;
-    last_exit_code_ = context_.dos(code).al();
+    last_exit_code_ = dos_.return_code();
 }
 
-void CommandShell::cls() {
+void CommandShell::cls(const std::string&) {
     platform::Registers state;
     state.ax = 0x0F00;
     const platform::Registers video = context_.call(0x10, state);
-    const std::uint8_t rows = context_.machine().memory.read8(0x0484);
+    const std::uint8_t rows =
+        context_.machine().memory.read8(RealAddress{bda::segment, bda::rows_minus_one});
     platform::Registers clear;
     clear.ax = 0x0600;
     clear.bx = 0x0700;
@@ -336,56 +254,27 @@ void CommandShell::cls() {
     screen_cleared_ = true;
 }
 
-void CommandShell::dir(const std::string& arguments) {
-    bool wide = false;
-    std::string path;
-    for (const std::string& w : words(arguments)) {
-        if (upper(w) == "/W") {
-            wide = true;
-        } else if (!w.empty() && w[0] == '/') {
-            // other switches are accepted and ignored
-        } else {
-            path = w;
-        }
-    }
-    for (;;) {
-        const std::size_t slash = path.find('/');
-        if (slash == std::string::npos)
-            break;
-        if (upper(path.substr(slash)) == "/W")
-            wide = true;
-        path = path.substr(0, slash);
-    }
+std::string CommandShell::dir_pattern(const std::string& path) {
     // A name that is a directory lists that directory.
     std::string pattern = path;
     if (pattern.empty() || pattern.back() == '\\' || pattern.back() == ':') {
-        pattern += "*.*";
-    } else {
-        const platform::Registers a = path_call(0x4300, pattern);
-        if (!a.carry() && (a.cx & 0x10)) {
-            pattern += "\\*.*";
-        } else {
-            // "DIR NAME" lists NAME with any extension.
-            const std::size_t separator = pattern.find_last_of("\\:");
-            const std::string last =
-                separator == std::string::npos ? pattern : pattern.substr(separator + 1);
-            if (last.find('.') == std::string::npos) {
-                pattern += ".*";
-            }
-        }
+        return pattern + "*.*";
     }
-    char drive = 'A';
-    {
-        platform::Registers r;
-        r.ax = 0x1900;
-        drive = static_cast<char>('A' + context_.dos(r).al());
+    if (dos_.is_directory(pattern)) {
+        return pattern + "\\*.*";
     }
-    if (pattern.size() >= 2 && pattern[1] == ':') {
-        drive = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])));
+    // "DIR NAME" lists NAME with any extension.
+    const std::size_t separator = pattern.find_last_of("\\:");
+    const std::string last =
+        separator == std::string::npos ? pattern : pattern.substr(separator + 1);
+    if (last.find('.') == std::string::npos) {
+        pattern += ".*";
     }
-    context_.print(std::string(" Volume in drive ") + drive + " has no label\r\n");
-    std::string shown = upper(pattern.substr(
-        0, pattern.find_last_of("\\:") == std::string::npos ? 0 : pattern.find_last_of("\\:") + 1));
+    return pattern;
+}
+
+std::string CommandShell::dir_heading(char drive, const std::string& pattern) {
+    std::string shown = upper(directory_part(pattern));
     if (shown.size() >= 2 && shown[1] == ':') {
         shown = shown.substr(2);
     }
@@ -401,97 +290,65 @@ void CommandShell::dir(const std::string& arguments) {
     if (directory.size() > 3 && directory.back() == '\\') {
         directory.pop_back();
     }
-    context_.print(" Directory of " + directory + "\r\n\r\n");
-    platform::Registers first = path_call(0x4E00, pattern, 0x10);
-    if (first.carry()) {
-        context_.print(first.ax == 3 ? "Path not found\r\n" : "File not found\r\n");
+    return directory;
+}
+
+void CommandShell::dir(const std::string& arguments) {
+    const DirArguments given = parse_dir_arguments(arguments);
+    const std::string pattern = dir_pattern(given.path);
+    const char drive = pattern.size() >= 2 && pattern[1] == ':'
+                           ? static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])))
+                           : dos_.current_drive();
+    context_.print(std::string(" Volume in drive ") + drive + " has no label\r\n");
+    context_.print(" Directory of " + dir_heading(drive, pattern) + "\r\n\r\n");
+    DosResult<FoundEntry> found = dos_.find_first(pattern, attribute::directory);
+    if (!found.ok()) {
+        context_.print(message_of_missing(found.error()));
         return;
     }
-    Machine& m = context_.machine();
-    const RealAddress block{context_.own_segment(), ProgramContext::search_block};
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     int column = 0;
-    for (;;) {
-        const std::uint8_t attributes = m.memory.read8(block.plus(21));
-        const std::uint16_t time = m.memory.read16(block.plus(22));
-        const std::uint16_t date = m.memory.read16(block.plus(24));
-        const std::uint32_t size = m.memory.read16(block.plus(26)) |
-                                   static_cast<std::uint32_t>(m.memory.read16(block.plus(28)))
-                                       << 16;
-        const std::string name = context_.get_string(ProgramContext::search_block + 30, 13);
-        const bool is_directory = (attributes & 0x10) != 0;
-        const std::size_t dot = name.find('.');
-        const std::string base = name == "." || name == ".." ? name : name.substr(0, dot);
-        const std::string extension =
-            name == "." || name == ".." || dot == std::string::npos ? "" : name.substr(dot + 1);
-        if (wide) {
-            const std::string entry = is_directory ? "[" + name + "]" : name;
-            context_.print(pad_right(entry, 16));
+    for (; found.ok(); found = dos_.find_next()) {
+        const FoundEntry& entry = found.value();
+        if (given.wide) {
+            context_.print(
+                pad_right(entry.is_directory() ? "[" + entry.name + "]" : entry.name, 16));
             if (++column == 5) {
                 context_.print("\r\n");
                 column = 0;
             }
         } else {
-            const int hour = time >> 11;
-            const int minute = (time >> 5) & 0x3F;
-            const std::string when = two_digits((date >> 5) & 0x0F) + "-" +
-                                     two_digits(date & 0x1F) + "-" +
-                                     two_digits(((date >> 9) + 1980) % 100) + "  " +
-                                     pad_left(std::to_string(hour % 12 == 0 ? 12 : hour % 12), 2) +
-                                     ":" + two_digits(minute) + (hour < 12 ? "a" : "p");
-            context_.print(
-                pad_right(base, 8) + " " + pad_right(extension, 3) +
-                (is_directory ? std::string(" <DIR>    ") : pad_left(std::to_string(size), 10)) +
-                " " + when + "\r\n");
+            context_.print(dir_line(entry));
         }
-        if (!is_directory) {
+        if (!entry.is_directory()) {
             ++files;
-            bytes += size;
-        }
-        platform::Registers next;
-        next.ax = 0x4F00;
-        if (context_.dos(next).carry()) {
-            break;
+            bytes += entry.size;
         }
     }
-    if (wide && column != 0) {
+    if (given.wide && column != 0) {
         context_.print("\r\n");
     }
-    platform::Registers space;
-    space.ax = 0x3600;
-    space.dx = static_cast<std::uint16_t>(drive - 'A' + 1);
-    const platform::Registers s = context_.dos(space);
-    const std::uint64_t free = static_cast<std::uint64_t>(s.ax) * s.bx * s.cx;
     context_.print(pad_left(std::to_string(files), 9) + " file(s)" +
                    pad_left(with_thousands(bytes), 15) + " bytes\r\n");
-    context_.print(pad_left(with_thousands(free), 31) + " bytes free\r\n");
+    context_.print(pad_left(with_thousands(dos_.free_bytes(drive)), 31) + " bytes free\r\n");
 }
 
 void CommandShell::cd(const std::string& arguments) {
     const std::string path = trimmed(arguments);
     if (path.empty() || (path.size() == 2 && path[1] == ':')) {
-        char drive = 0;
-        if (path.empty()) {
-            platform::Registers r;
-            r.ax = 0x1900;
-            drive = static_cast<char>('A' + context_.dos(r).al());
-        } else {
-            drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-        }
-        platform::Registers r;
-        r.ax = 0x4700;
-        r.dx = static_cast<std::uint16_t>(drive - 'A' + 1);
-        r.ds = context_.own_segment();
-        r.si = ProgramContext::path_b;
-        if (context_.dos(r).carry()) {
+        const char drive =
+            path.empty() ? dos_.current_drive()
+                         : static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+        const DosResult<std::string> current = dos_.current_directory(drive);
+        if (!current.ok()) {
             context_.print("Invalid drive name\r\n");
             return;
         }
-        context_.print(current_directory_text(drive) + "\r\n");
+        context_.print(current.value() + "\r\n");
         return;
     }
-    if (path_call(0x3B00, path).carry()) {
+    if (!dos_.change_directory(path).ok()) {
         context_.print("Invalid directory\r\n");
     }
 }
@@ -502,7 +359,7 @@ void CommandShell::md(const std::string& arguments) {
         context_.print("Required parameter missing\r\n");
         return;
     }
-    if (path_call(0x3900, path).carry()) {
+    if (!dos_.make_directory(path).ok()) {
         context_.print("Unable to create directory\r\n");
     }
 }
@@ -513,7 +370,7 @@ void CommandShell::rd(const std::string& arguments) {
         context_.print("Required parameter missing\r\n");
         return;
     }
-    if (path_call(0x3A00, path).carry()) {
+    if (!dos_.remove_directory(path).ok()) {
         context_.print("Invalid path, not directory,\r\nor directory not empty\r\n");
     }
 }
@@ -524,52 +381,37 @@ void CommandShell::type(const std::string& arguments) {
         context_.print("Required parameter missing\r\n");
         return;
     }
-    const platform::Registers open = path_call(0x3D00, w[0]);
-    if (open.carry()) {
-        context_.print(open.ax == 5   ? "Access denied\r\n"
-                       : open.ax == 3 ? "Path not found\r\n"
-                                      : "File not found\r\n");
+    const DosResult<std::uint16_t> file = dos_.open(w[0], access_mode::read);
+    if (!file.ok()) {
+        context_.print(file.error() == DosError::access_denied ? "Access denied\r\n"
+                                                               : message_of_missing(file.error()));
         return;
     }
-    Machine& m = context_.machine();
+    const Memory& m = context_.machine().memory;
     for (;;) {
-        platform::Registers read;
-        read.ax = 0x3F00;
-        read.bx = open.ax;
-        read.cx = ProgramContext::io_buffer_size;
-        read.ds = context_.own_segment();
-        read.dx = ProgramContext::io_buffer;
-        const platform::Registers got = context_.dos(read);
-        if (got.carry() || got.ax == 0) {
+        const DosResult<std::uint16_t> got =
+            dos_.read(file.value(), ProgramContext::io_buffer_size);
+        if (!got.ok() || got.value() == 0) {
             break;
         }
         // TYPE stops at Ctrl-Z, the end of a text file.
-        std::uint16_t n = got.ax;
+        std::uint16_t n = got.value();
         bool end = false;
         for (std::uint16_t i = 0; i < n; ++i) {
-            if (m.memory.read8(RealAddress{
-                    context_.own_segment(),
-                    static_cast<std::uint16_t>(ProgramContext::io_buffer + i)}) == 0x1A) {
+            if (m.read8(RealAddress{context_.own_segment(),
+                                    static_cast<std::uint16_t>(ProgramContext::io_buffer + i)}) ==
+                0x1A) {
                 n = i;
                 end = true;
                 break;
             }
         }
-        platform::Registers write;
-        write.ax = 0x4000;
-        write.bx = 1;
-        write.cx = n;
-        write.ds = context_.own_segment();
-        write.dx = ProgramContext::io_buffer;
-        context_.dos(write);
+        (void)dos_.write(1, n);
         if (end) {
             break;
         }
     }
-    platform::Registers close;
-    close.ax = 0x3E00;
-    close.bx = open.ax;
-    context_.dos(close);
+    (void)dos_.close(file.value());
 }
 
 void CommandShell::del(const std::string& arguments) {
@@ -579,16 +421,14 @@ void CommandShell::del(const std::string& arguments) {
         return;
     }
     std::string pattern = w[0];
-    const platform::Registers a = path_call(0x4300, pattern);
-    if (!a.carry() && (a.cx & 0x10)) {
+    if (dos_.is_directory(pattern)) {
         pattern += "\\*.*";
     }
-    const std::size_t split = pattern.find_last_of("\\:");
-    const std::string directory = split == std::string::npos ? "" : pattern.substr(0, split + 1);
+    const std::string directory = directory_part(pattern);
     // Emptying a whole directory is asked first, as DOS does: the folder is
     // the user's own on the host.
-    const std::string name_part = split == std::string::npos ? pattern : pattern.substr(split + 1);
-    if (name_part == "*.*" || name_part == "*" || name_part == "????????.???") {
+    const std::string name = name_part(pattern);
+    if (name == "*.*" || name == "*" || name == "????????.???") {
         // Asked again on any other answer; input that never answers (a
         // redirected file at its end) deletes nothing.
         bool confirmed = false;
@@ -604,21 +444,18 @@ void CommandShell::del(const std::string& arguments) {
             return;
         }
     }
-    std::vector<std::string> names;
-    platform::Registers found = path_call(0x4E00, pattern, 0);
-    if (found.carry()) {
-        context_.print(found.ax == 3 ? "Path not found\r\n" : "File not found\r\n");
+    DosResult<FoundEntry> found = dos_.find_first(pattern, 0);
+    if (!found.ok()) {
+        context_.print(message_of_missing(found.error()));
         return;
     }
-    do {
-        names.push_back(context_.get_string(ProgramContext::search_block + 30, 13));
-        platform::Registers next;
-        next.ax = 0x4F00;
-        found = context_.dos(next);
-    } while (!found.carry());
+    std::vector<std::string> names;
+    for (; found.ok(); found = dos_.find_next()) {
+        names.push_back(found.value().name);
+    }
     bool denied = false;
-    for (const std::string& name : names) {
-        if (path_call(0x4100, directory + name).carry()) {
+    for (const std::string& each : names) {
+        if (!dos_.remove(directory + each).ok()) {
             denied = true;
         }
     }
@@ -634,17 +471,7 @@ void CommandShell::ren(const std::string& arguments) {
         return;
     }
     // The new name stays in the old one's directory.
-    const std::size_t split = w[0].find_last_of("\\:");
-    const std::string directory = split == std::string::npos ? "" : w[0].substr(0, split + 1);
-    context_.put_string(ProgramContext::path_b, directory + w[1]);
-    context_.put_string(ProgramContext::path_a, w[0]);
-    platform::Registers r;
-    r.ax = 0x5600;
-    r.ds = context_.own_segment();
-    r.dx = ProgramContext::path_a;
-    r.es = context_.own_segment();
-    r.di = ProgramContext::path_b;
-    if (context_.dos(r).carry()) {
+    if (!dos_.rename(w[0], directory_part(w[0]) + w[1]).ok()) {
         context_.print("Duplicate file name or file not found\r\n");
     }
 }
@@ -667,11 +494,10 @@ void CommandShell::echo(const std::string& arguments) {
     context_.print(text + "\r\n");
 }
 
-void CommandShell::ver() {
-    platform::Registers r;
-    r.ax = 0x3000;
-    const platform::Registers v = context_.dos(r);
-    context_.print("\r\nDOS Version " + std::to_string(v.al()) + "." + two_digits(v.ah()) + "\r\n");
+void CommandShell::ver(const std::string&) {
+    const DosVersion v = dos_.version();
+    context_.print("\r\nDOS Version " + std::to_string(v.major) + "." + two_digits(v.minor) +
+                   "\r\n");
 }
 
 void CommandShell::date(const std::string& arguments) {
@@ -868,8 +694,12 @@ void CommandShell::mode(const std::string& arguments) {
     }
 }
 
-void CommandShell::errorlevel() {
+void CommandShell::errorlevel(const std::string&) {
     context_.print("ERRORLEVEL " + std::to_string(last_exit_code_) + "\r\n");
+}
+
+void CommandShell::exit(const std::string&) {
+    context_.exit(0);
 }
 
 ProgramDefinition make_command_shell(Machine& machine) {

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pc/programs/dos_client.h"
 #include "pc/programs/program_context.h"
+#include "pc/programs/shell_line.h"
 
 namespace pc {
 
@@ -24,24 +27,38 @@ class CommandShell {
     void execute_line(const std::string& line);
 
   private:
-    struct Redirection {
-        std::string output;
-        bool append = false;
-        std::string input;
-        bool bad = false;
+    // How a built-in's name ends on the command line.
+    enum class WordEnd { at_blank, before_path };
+    struct Builtin {
+        std::string_view name;
+        void (CommandShell::*run)(const std::string& arguments);
+        WordEnd word;
+    };
+    static const Builtin builtins[];
+    static const Builtin* find_builtin(std::string_view name);
+    static bool ends_before_path(std::string_view name);
+
+    // The standard handles a redirection moved aside, to put back after the command.
+    static constexpr std::uint16_t no_handle = 0xFFFF;
+    struct SavedStandardHandles {
+        std::uint16_t output = no_handle;
+        std::uint16_t input = no_handle;
     };
 
     std::string prompt();
     void run_command(const std::string& command, const std::string& arguments,
                      const std::string& tail);
-    bool run_builtin(const std::string& command, const std::string& arguments);
     void run_program(const std::string& command, const std::string& tail);
-    bool apply_redirection(const Redirection& r, std::uint16_t& saved_output,
-                           std::uint16_t& saved_input);
-    void undo_redirection(std::uint16_t saved_output, std::uint16_t saved_input);
+    bool apply_redirection(const Redirection& r, SavedStandardHandles& saved);
+    // Puts the file handle in place of a standard handle; gives back a copy
+    // of what stood there.
+    std::uint16_t redirect(std::uint16_t standard, std::uint16_t file_handle);
+    void undo_redirection(const SavedStandardHandles& saved);
 
-    void cls();
+    void cls(const std::string& arguments);
     void dir(const std::string& arguments);
+    std::string dir_pattern(const std::string& path);
+    std::string dir_heading(char drive, const std::string& pattern);
     void cd(const std::string& arguments);
     void md(const std::string& arguments);
     void rd(const std::string& arguments);
@@ -49,14 +66,15 @@ class CommandShell {
     void del(const std::string& arguments);
     void ren(const std::string& arguments);
     void echo(const std::string& arguments);
-    void ver();
+    void ver(const std::string& arguments);
     void date(const std::string& arguments);
     void time(const std::string& arguments);
     void mode(const std::string& arguments);
-    void errorlevel();
+    void errorlevel(const std::string& arguments);
     void copy(const std::string& arguments);
     void set(const std::string& arguments);
-    void mem();
+    void mem(const std::string& arguments);
+    [[noreturn]] void exit(const std::string& arguments);
 
     // The shell keeps its environment in a block of its own with room for
     // SET, as a DOS shell does.
@@ -64,11 +82,10 @@ class CommandShell {
     std::vector<std::string> environment_strings();
     bool store_environment(const std::vector<std::string>& strings);
 
-    // DOS calls on a path in the own segment: carry and AX.
-    platform::Registers path_call(std::uint16_t ax, const std::string& path, std::uint16_t cx = 0);
     std::string current_directory_text(char drive);
 
     ProgramContext& context_;
+    DosClient dos_{context_};
     int last_exit_code_ = 0;
     bool echo_on_ = true;
     bool screen_cleared_ = false;

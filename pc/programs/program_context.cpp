@@ -4,18 +4,6 @@
 
 namespace pc {
 
-std::string hex_byte(std::uint8_t value) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
-
-std::string hex_word(std::uint16_t value) {
-    char text[6];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
 ProgramContext::ProgramContext(Machine& machine)
     : machine_(machine), psp_(machine.cpu.ds), own_(machine.cpu.cs) {
     // The disk transfer area lives in the own segment, away from the tail.

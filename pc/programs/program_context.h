@@ -68,7 +68,4 @@ class ProgramContext {
     std::uint16_t own_;
 };
 
-std::string hex_byte(std::uint8_t value);
-std::string hex_word(std::uint16_t value);
-
 }  // namespace pc

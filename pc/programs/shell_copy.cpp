@@ -14,16 +14,6 @@ bool has_wildcards(const std::string& name) {
     return name.find_first_of("*?") != std::string::npos;
 }
 
-std::string directory_part(const std::string& path) {
-    const std::size_t split = path.find_last_of("\\:");
-    return split == std::string::npos ? "" : path.substr(0, split + 1);
-}
-
-std::string name_part(const std::string& path) {
-    const std::size_t split = path.find_last_of("\\:");
-    return split == std::string::npos ? path : path.substr(split + 1);
-}
-
 // One half of an 8.3 name through a pattern: "?" takes the source's letter
 // there, "*" the rest of the source's half.
 std::string through_pattern(const std::string& pattern, const std::string& source) {
@@ -98,8 +88,7 @@ void CommandShell::copy(const std::string& arguments) {
 
     // A source that names a directory copies the files in it.
     for (std::string& source : sources) {
-        const platform::Registers a = path_call(0x4300, source);
-        if (!a.carry() && (a.cx & 0x10) != 0) {
+        if (dos_.is_directory(source)) {
             source += source.back() == '\\' ? "*.*" : "\\*.*";
         }
     }
@@ -110,8 +99,8 @@ void CommandShell::copy(const std::string& arguments) {
     };
     std::vector<Found> files;
     for (const std::string& source : sources) {
-        platform::Registers found = path_call(0x4E00, source, 0);
-        if (found.carry()) {
+        DosResult<FoundEntry> found = dos_.find_first(source, 0);
+        if (!found.ok()) {
             if (!joining) {
                 context_.print("File not found - " + upper(source) + "\r\n");
                 context_.print("        0 file(s) copied\r\n");
@@ -119,13 +108,10 @@ void CommandShell::copy(const std::string& arguments) {
             }
             continue;
         }
-        do {
-            const std::string name = context_.get_string(ProgramContext::search_block + 30, 13);
+        for (; found.ok(); found = dos_.find_next()) {
+            const std::string& name = found.value().name;
             files.push_back({directory_part(source) + name, name});
-            platform::Registers next;
-            next.ax = 0x4F00;
-            found = context_.dos(next);
-        } while (!found.carry());
+        }
     }
     if (files.empty()) {
         context_.print("File not found - " + upper(sources[0]) + "\r\n");
@@ -143,9 +129,8 @@ void CommandShell::copy(const std::string& arguments) {
             target_pattern = files[0].path;
         }
     } else {
-        const platform::Registers a = path_call(0x4300, destination);
-        const bool is_directory = (!a.carry() && (a.cx & 0x10) != 0) ||
-                                  destination.back() == '\\' || destination.back() == ':';
+        const bool is_directory = dos_.is_directory(destination) || destination.back() == '\\' ||
+                                  destination.back() == ':';
         if (is_directory) {
             target_directory = destination;
             if (target_directory.back() != '\\' && target_directory.back() != ':') {
@@ -160,13 +145,7 @@ void CommandShell::copy(const std::string& arguments) {
     const bool combining = joining || (!has_wildcards(target_pattern) && files.size() > 1);
     const bool list_names = combining || files.size() > 1 || has_wildcards(sources[0]);
 
-    const std::uint16_t own = context_.own_segment();
-    auto close = [this](std::uint16_t handle) {
-        platform::Registers r;
-        r.ax = 0x3E00;
-        r.bx = handle;
-        context_.dos(r);
-    };
+    auto close = [this](std::uint16_t handle) { (void)dos_.close(handle); };
     // The whole path in capitals, for telling a file copied onto itself.
     auto full_name = [this](const std::string& path) {
         std::string rest = upper(path);
@@ -175,9 +154,7 @@ void CommandShell::copy(const std::string& arguments) {
             drive = rest[0];
             rest = rest.substr(2);
         } else {
-            platform::Registers r;
-            r.ax = 0x1900;
-            drive = static_cast<char>('A' + context_.dos(r).al());
+            drive = dos_.current_drive();
         }
         if (rest.empty() || rest[0] != '\\') {
             rest = current_directory_text(drive).substr(2) + "\\" + rest;
@@ -206,7 +183,7 @@ void CommandShell::copy(const std::string& arguments) {
     };
 
     int copied = 0;
-    std::uint16_t joined_handle = 0xFFFF;
+    std::uint16_t joined_handle = no_handle;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Found& file = files[i];
         const std::string target =
@@ -222,52 +199,43 @@ void CommandShell::copy(const std::string& arguments) {
             context_.print("File cannot be copied onto itself\r\n");
             continue;
         }
-        const platform::Registers source = path_call(0x3D00, file.path);
-        if (source.carry()) {
+        const DosResult<std::uint16_t> opened = dos_.open(file.path, access_mode::read);
+        if (!opened.ok()) {
             context_.print("Access denied\r\n");
             continue;
         }
+        const std::uint16_t source = opened.value();
         std::uint16_t out = joined_handle;
-        if (out == 0xFFFF) {
-            platform::Registers created;
+        if (out == no_handle) {
+            DosResult<std::uint16_t> created = DosError::file_not_found;
             if (onto_itself) {
                 // Joined onto the first source: the rest goes on at its end.
-                created = path_call(0x3D01, target);
-                platform::Registers seek;
-                seek.ax = 0x4202;
-                seek.bx = created.ax;
-                context_.dos(seek);
+                created = dos_.open(target, access_mode::write);
+                if (created.ok()) {
+                    (void)dos_.seek(created.value(), SeekOrigin::end);
+                }
             } else {
-                created = path_call(0x3C00, target);
+                created = dos_.create(target);
             }
-            if (created.carry()) {
-                close(source.ax);
-                context_.print(created.ax == 3 ? "Invalid directory\r\n"
-                                               : "File creation error\r\n");
+            if (!created.ok()) {
+                close(source);
+                context_.print(created.error() == DosError::path_not_found
+                                   ? "Invalid directory\r\n"
+                                   : "File creation error\r\n");
                 break;
             }
-            out = created.ax;
+            out = created.value();
         }
         bool full = false;
         if (!onto_itself) {
             for (;;) {
-                platform::Registers read;
-                read.ax = 0x3F00;
-                read.bx = source.ax;
-                read.cx = ProgramContext::io_buffer_size;
-                read.ds = own;
-                read.dx = ProgramContext::io_buffer;
-                const platform::Registers got = context_.dos(read);
-                if (got.carry() || got.ax == 0) {
+                const DosResult<std::uint16_t> got =
+                    dos_.read(source, ProgramContext::io_buffer_size);
+                if (!got.ok() || got.value() == 0) {
                     break;
                 }
-                platform::Registers write;
-                write.ax = 0x4000;
-                write.bx = out;
-                write.cx = got.ax;
-                write.ds = own;
-                write.dx = ProgramContext::io_buffer;
-                if (context_.dos(write).ax != got.ax) {
+                const DosResult<std::uint16_t> put = dos_.write(out, got.value());
+                if (!put.ok() || put.value() != got.value()) {
                     full = true;
                     break;
                 }
@@ -275,23 +243,15 @@ void CommandShell::copy(const std::string& arguments) {
         }
         if (!combining) {
             // A copy keeps its source's date and time.
-            platform::Registers when;
-            when.ax = 0x5700;
-            when.bx = source.ax;
-            const platform::Registers stamp = context_.dos(when);
-            platform::Registers set_when;
-            set_when.ax = 0x5701;
-            set_when.bx = out;
-            set_when.cx = stamp.cx;
-            set_when.dx = stamp.dx;
-            context_.dos(set_when);
+            const DosResult<FileStamp> stamp = dos_.file_stamp(source);
+            (void)dos_.set_file_stamp(out, stamp.ok() ? stamp.value() : FileStamp{});
         }
-        close(source.ax);
+        close(source);
         if (full) {
             close(out);
-            path_call(0x4100, target);
+            (void)dos_.remove(target);
             context_.print("Insufficient disk space\r\n");
-            joined_handle = 0xFFFF;
+            joined_handle = no_handle;
             copied = combining ? 0 : copied;
             break;
         }
@@ -304,7 +264,7 @@ void CommandShell::copy(const std::string& arguments) {
             ++copied;
         }
     }
-    if (joined_handle != 0xFFFF) {
+    if (joined_handle != no_handle) {
         close(joined_handle);
     }
     context_.print("        " + std::to_string(copied) + " file(s) copied\r\n");

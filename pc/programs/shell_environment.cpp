@@ -1,5 +1,6 @@
 // The shell's environment and SET, and the MEM report.
 
+#include "pc/dos/prefix_fields.h"
 #include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
 
@@ -7,7 +8,7 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t environment_field = 0x2C;         // in the program segment prefix
+constexpr std::uint16_t environment_field = psp_field::environment;
 constexpr std::uint16_t own_environment_paragraphs = 32;  // 512 bytes, room for SET
 constexpr std::uint16_t environment_scan_limit = 0x7FFF;
 
@@ -110,7 +111,7 @@ void CommandShell::set(const std::string& arguments) {
 
 // The conventional memory the BIOS reports and the largest block a program
 // can be loaded into (less with a resident program in memory).
-void CommandShell::mem() {
+void CommandShell::mem(const std::string&) {
     platform::Registers size;
     const std::uint32_t total = static_cast<std::uint32_t>(context_.call(0x12, size).ax) * 1024;
     platform::Registers largest;

@@ -19,8 +19,8 @@ namespace {
 
 std::string key_text(std::uint16_t key) {
     const auto character = static_cast<std::uint8_t>(key);
-    std::string text = hex_word(key) + "h  scan " + hex_byte(static_cast<std::uint8_t>(key >> 8)) +
-                       "h  char " + hex_byte(character) + "h";
+    std::string text = hex4(key) + "h  scan " + hex2(static_cast<std::uint8_t>(key >> 8)) +
+                       "h  char " + hex2(character) + "h";
     if (character >= 0x20 && character < 0x7F) {
         text += std::string("  '") + static_cast<char>(character) + "'";
     }
@@ -63,7 +63,7 @@ ProgramDefinition make_keys_program(Machine& machine) {
             const std::string option = upper(trimmed(c.command_tail()));
             const std::uint8_t function =
                 option == "/S" || option == "0" || option == "00" ? 0x00 : 0x10;
-            c.print("KEYS: reading keys with function " + hex_byte(function) +
+            c.print("KEYS: reading keys with function " + hex2(function) +
                     "h; Esc twice ends.\r\n");
             bool last_was_escape = false;
             for (;;) {
@@ -92,7 +92,7 @@ ProgramDefinition make_poll_program(Machine& machine) {
                     continue;
                 }
                 const std::uint16_t key = c.bios_read_key(0x00);
-                c.print("01h shows " + hex_word(seen) + "h, 00h reads " + key_text(key) + "\r\n");
+                c.print("01h shows " + hex4(seen) + "h, 00h reads " + key_text(key) + "\r\n");
                 if ((key & 0xFF) == escape_key_character) {
                     return;
                 }
@@ -115,7 +115,7 @@ ProgramDefinition make_graphics_program(Machine& machine) {
             set.ax = mode;
             c.call(0x10, set);
             if ((c.call(0x10, state).al() & 0x7F) != mode) {
-                c.print("GRAPHICS: mode " + hex_byte(mode) + "h is not available\r\n");
+                c.print("GRAPHICS: mode " + hex2(mode) + "h is not available\r\n");
                 c.exit(1);
             }
             struct Size {
@@ -200,29 +200,29 @@ ProgramDefinition make_info_program(Machine& machine) {
             auto word = [&m, segment](std::uint16_t offset) {
                 return m.read16(RealAddress{segment, offset});
             };
-            c.print("Resident QUORVEL at segment " + hex_word(segment) + "h, directory at offset " +
-                    hex_word(directory) + "h\r\n");
+            c.print("Resident QUORVEL at segment " + hex4(segment) + "h, directory at offset " +
+                    hex4(directory) + "h\r\n");
             static const char* const fields[] = {"layout_version", "reserved",  "save_file_path",
                                                  "notice_text",    "save_area", "hook_table",
                                                  "message_text",   "date_text"};
             for (std::uint16_t i = 0; i < 8; ++i) {
                 c.print("  " + std::string(fields[i]) +
                         std::string(16 - std::string(fields[i]).size(), ' ') +
-                        hex_word(word(static_cast<std::uint16_t>(directory + 2 * i))) + "h\r\n");
+                        hex4(word(static_cast<std::uint16_t>(directory + 2 * i))) + "h\r\n");
             }
             const std::uint16_t table = word(static_cast<std::uint16_t>(directory + 10));
             const std::uint8_t count = m.read8(RealAddress{segment, table});
-            c.print("Hook table at offset " + hex_word(table) + "h, " + std::to_string(count) +
+            c.print("Hook table at offset " + hex4(table) + "h, " + std::to_string(count) +
                     " hooks:\r\n");
             for (std::uint16_t i = 0; i < 4; ++i) {
                 const std::uint8_t number =
                     m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 1 + i)});
                 const std::uint16_t previous = static_cast<std::uint16_t>(table + 5 + 4 * i);
                 const std::uint16_t handler = word(static_cast<std::uint16_t>(table + 21 + 2 * i));
-                c.print("  INT " + hex_byte(number) + "h  handler " + hex_word(segment) + ":" +
-                        hex_word(handler) + "  previous " +
-                        hex_word(word(static_cast<std::uint16_t>(previous + 2))) + ":" +
-                        hex_word(word(previous)) + "\r\n");
+                c.print("  INT " + hex2(number) + "h  handler " + hex4(segment) + ":" +
+                        hex4(handler) + "  previous " +
+                        hex4(word(static_cast<std::uint16_t>(previous + 2))) + ":" +
+                        hex4(word(previous)) + "\r\n");
             }
             const std::uint8_t s0 =
                 m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 29)});
@@ -251,12 +251,12 @@ ProgramDefinition make_claim_program(Machine& machine) {
             const platform::Registers answer =
                 equipment_call(c, 0xFFFD, 0xFFFD, 0x505A, static_cast<std::uint16_t>(bits));
             if (answer.ax == 0x4F4B) {
-                c.print("Claim of " + hex_word(static_cast<std::uint16_t>(bits)) +
-                        "h granted by the copy at segment " + hex_word(answer.cx) + "h\r\n");
+                c.print("Claim of " + hex4(static_cast<std::uint16_t>(bits)) +
+                        "h granted by the copy at segment " + hex4(answer.cx) + "h\r\n");
                 return;
             }
-            c.print("Claim of " + hex_word(static_cast<std::uint16_t>(bits)) +
-                    "h refused (AX=" + hex_word(answer.ax) + "h)\r\n");
+            c.print("Claim of " + hex4(static_cast<std::uint16_t>(bits)) +
+                    "h refused (AX=" + hex4(answer.ax) + "h)\r\n");
             c.exit(1);
         },
         machine);

@@ -33,7 +33,7 @@ TEST_F(WithQuorvel, InstallsFromTheShellAndStaysResident) {
     const std::uint32_t end = (static_cast<std::uint32_t>(psp) + block->paragraphs + 1) * 16u;
     EXPECT_EQ(pc.machine.memory.read8(end + 16), MemoryArena::poison);
     EXPECT_LT(block->paragraphs, 0x1000);
-    EXPECT_NE(out.find("Resident QUORVEL at segment " + hex_word(equipment.segment) + "h"),
+    EXPECT_NE(out.find("Resident QUORVEL at segment " + hex4(equipment.segment) + "h"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("layout_version  0002h"), std::string::npos) << out;

@@ -22,13 +22,11 @@
 #include "tests/screen/disk_machine.h"
 #include "tests/screen/keys.h"
 #include "tests/support/case_name.h"
+#include "tests/support/packed_word.h"
 
 namespace {
 
-// Packed 16-bit fields of the block are copied before a check binds them.
-std::uint16_t word(std::uint16_t value) {
-    return value;
-}
+using quorvel_test::word;
 
 namespace fs = std::filesystem;
 namespace k = screen_test::keys;

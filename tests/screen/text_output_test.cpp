@@ -8,13 +8,11 @@
 
 #include "tests/screen/screen_machine.h"
 #include "tests/support/case_name.h"
+#include "tests/support/packed_word.h"
 
 namespace {
 
-// Packed 16-bit fields of the block are copied before a check binds them.
-std::uint16_t word(std::uint16_t value) {
-    return value;
-}
+using quorvel_test::word;
 
 using quorvel::TextEnd;
 using screen_test::ScreenMachine;
