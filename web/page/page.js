@@ -23,6 +23,7 @@
 
   // The key codes the emulator takes, for the characters of a command line.
   const shift = 340;
+  const esc = 256;
   const keyCodes = { " ": 32, "\t": 258, "\n": 257, ".": 46, "/": 47, "\\": 92, ",": 44,
                      "-": 45, "=": 61, ";": 59 };
   const shifted = { "?": 47, ":": 59, "+": 61, "<": 44, ">": 46, "!": 49 };
@@ -54,8 +55,22 @@
     }
   }
 
+  // Esc first: on a blank screen it is the key that brings the screen back
+  // (and goes no further); at the prompt it only starts a fresh line.
+  async function typeLine(line) {
+    await typeEsc();
+    await pause(300);
+    await typeText(line + "\n");
+  }
+  async function typeEsc() {
+    if (!emulator) return;
+    emulator.sendKeyEvent(esc, true);
+    await pause(40);
+    emulator.sendKeyEvent(esc, false);
+  }
+
   for (const button of document.querySelectorAll("#commands button")) {
-    button.addEventListener("click", () => typeText(button.dataset.line + "\n"));
+    button.addEventListener("click", () => typeLine(button.dataset.line));
   }
 
   async function start() {
