@@ -1,0 +1,152 @@
+"""QUORVEL.ZIP as a DOS user gets it: the FreeDOS layout with 8.3 names,
+Deflate, the release date on every entry, the same bytes when made again,
+the program unchanged inside, texts that TYPE and MORE show well, and a
+README whose option ranges are the ones the program takes.
+
+    check_package.py --zip QUORVEL.ZIP --exe QUORVEL.EXE --figures FIGURES
+        --elf QUORVEL.ELF --quorvel-pc QUORVEL-PC --work DIR
+        --make-package COMMAND...
+"""
+
+import argparse
+import datetime
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+
+ENTRIES = ["APPINFO/QUORVEL.LSM", "BIN/QUORVEL.EXE", "DOC/QUORVEL/README.TXT"]
+DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Z0-9_$~!#%&{}@^'()-]{1,3})?$")
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Platforms", "Copying-policy"]
+
+args = None
+
+
+def dos_lines(data):
+    """The lines of a DOS text; fails on a line end other than CR LF."""
+    text = data.decode("cp437")
+    assert text.endswith("\r\n"), "the text does not end with CR LF"
+    lines = text[:-2].split("\r\n")
+    for number, line in enumerate(lines, 1):
+        assert "\r" not in line and "\n" not in line, f"line {number}: a bare CR or LF"
+    return lines
+
+
+class Layout(unittest.TestCase):
+    def setUp(self):
+        self.zip = zipfile.ZipFile(args.zip)
+
+    def test_entries_are_the_package_layout_in_order(self):
+        self.assertEqual([info.filename for info in self.zip.infolist()], ENTRIES)
+
+    def test_every_name_is_a_dos_name(self):
+        for name in ENTRIES:
+            for part in name.split("/"):
+                self.assertRegex(part, DOS_NAME, name)
+
+    def test_entries_are_deflated_with_the_release_date_and_no_extra_fields(self):
+        dates = set()
+        for info in self.zip.infolist():
+            self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
+            self.assertEqual(info.extra, b"", info.filename)
+            dates.add(info.date_time)
+        self.assertEqual(len(dates), 1)
+        self.assertEqual(self.zip.testzip(), None)
+
+    def test_the_program_inside_is_quorvel_exe_unchanged(self):
+        with open(args.exe, "rb") as exe:
+            self.assertEqual(self.zip.read("BIN/QUORVEL.EXE"), exe.read())
+
+    def test_texts_are_dos_texts_that_fit_79_columns(self):
+        for name in ("APPINFO/QUORVEL.LSM", "DOC/QUORVEL/README.TXT"):
+            for number, line in enumerate(dos_lines(self.zip.read(name)), 1):
+                where = f"{name} line {number}"
+                self.assertLessEqual(len(line), 79, where)
+                self.assertNotIn("\t", line, where)
+                self.assertNotRegex(line, r"@[A-Z_]+@", where)
+                self.assertTrue(all(c == "\x1a" or ord(c) >= 32 for c in line) or not line, where)
+
+    def test_lsm_has_every_field_and_the_entered_date(self):
+        lines = dos_lines(self.zip.read("APPINFO/QUORVEL.LSM"))
+        self.assertEqual(lines[0], "Begin3")
+        self.assertEqual(lines[-1], "End")
+        fields = dict(re.match(r"^([A-Za-z-]+):\s+(.*)$", line).groups()
+                      for line in lines[1:-1] if not line.startswith(" "))
+        for field in LSM_FIELDS:
+            self.assertTrue(fields.get(field), field)
+        entered = datetime.date.fromisoformat(fields["Entered-date"])
+        self.assertEqual(self.zip.infolist()[0].date_time[:3],
+                         (entered.year, entered.month, entered.day))
+
+    def test_readme_gives_the_real_builds_resident_sizes(self):
+        figures = subprocess.run([args.figures, args.elf, args.exe], check=True,
+                                 capture_output=True, text=True).stdout
+        readme = "\r\n".join(dos_lines(self.zip.read("DOC/QUORVEL/README.TXT")))
+        for key in ("QUORVEL.EXE", "kept resident, memory mode", "kept resident, disk mode"):
+            value = next(line.split()[-2] for line in figures.splitlines() if line.startswith(key))
+            self.assertIn(f"{value} bytes", readme, key)
+
+    def test_made_again_elsewhere_it_is_the_same_bytes(self):
+        again = os.path.join(args.work, "again")
+        shutil.rmtree(again, ignore_errors=True)
+        os.makedirs(again)
+        out = os.path.join(again, "QUORVEL.ZIP")
+        env = dict(os.environ, TZ="Pacific/Kiritimati")
+        subprocess.run(["sh", "-c", "umask 077 && exec \"$@\"", "sh", *args.make_package, out],
+                       check=True, env=env)
+        with open(out, "rb") as made, open(args.zip, "rb") as built:
+            self.assertEqual(made.read(), built.read())
+
+
+class OptionRanges(unittest.TestCase):
+    """Each "Xlo to Xhi" range of README.TXT: the program installs with both
+    ends and refuses one beyond each, with exit code 1."""
+
+    def ranges(self):
+        text = zipfile.ZipFile(args.zip).read("DOC/QUORVEL/README.TXT").decode("cp437")
+        options = text[text.index("THE OPTIONS"):text.index("MORE")]
+        found = re.findall(r"\b([A-Z]{1,3})(\d+)\s+to\s+\1(\d+)\b", options)
+        self.assertGreaterEqual(len(found), 8, "the option ranges were not found")
+        return [(option, int(low), int(high)) for option, low, high in found]
+
+    def exit_code(self, name, command_line):
+        folder = os.path.join(args.work, "ranges", name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(os.path.join(folder, "C"))
+        script = os.path.join(folder, "run.script")
+        with open(script, "w") as out:
+            out.write(f"type {command_line}<Enter>\nwait 1 s\nexitcode\n")
+        result = subprocess.run(
+            [args.quorvel_pc, "--clock", "2026-01-05 09:00:00", "--drive",
+             "C=" + os.path.join(folder, "C"), "--script", script],
+            check=True, capture_output=True, text=True)
+        return result.stdout.split()[-1]
+
+    def test_both_ends_are_taken_and_beyond_them_refused(self):
+        for option, low, high in self.ranges():
+            cases = [(low, "0"), (high, "0"), (high + 1, "1")]
+            if low > 0:
+                cases.append((low - 1, "1"))
+            for value, expected in cases:
+                line = f"QUORVEL {option}{value}"
+                with self.subTest(line=line):
+                    self.assertEqual(self.exit_code(f"{option}{value}", line), expected)
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser()
+    for name in ("--zip", "--exe", "--figures", "--elf", "--quorvel-pc", "--work"):
+        parser.add_argument(name, required=True)
+    parser.add_argument("--make-package", nargs=argparse.REMAINDER, required=True)
+    args, rest = parser.parse_known_args()
+    os.makedirs(args.work, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
