@@ -14,9 +14,9 @@
 #include "app/pc_screen.h"
 #include "app/resident_fields.h"
 #include "pc/bios/bios.h"
-#include "pc/bios/bios_data_area.h"
 #include "pc/bios/key_table.h"
 #include "pc/virtual_pc.h"
+#include "platform/bios_data_area.h"
 
 namespace app {
 
@@ -281,7 +281,7 @@ TerminalFrame InteractiveSession::current_frame() {
     const GraphicsState state = {
         view.mode,
         view.page,
-        memory.read8(pc::bda::base + pc::bda::palette),
+        memory.read8(platform::bda::base + platform::bda::palette),
         bios_.display_ports().mode_control(),
         static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
     };

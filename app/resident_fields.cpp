@@ -284,7 +284,7 @@ std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine) {
 
 bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
     const std::uint8_t state = machine.memory.read8(
-        pc::RealAddress{segment, offsetof(ResidentBlock, state_flags)}.linear());
+        platform::FarPointer::at(segment, offsetof(ResidentBlock, state_flags)).linear());
     return (state & quorvel::blanked) != 0;
 }
 

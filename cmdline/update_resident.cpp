@@ -21,12 +21,14 @@ class ResidentCopy {
 
     // One 16-bit store, so the resident timer never sees half a value.
     void copy_word(std::size_t offset) const {
-        platform::far_write16(segment_, static_cast<std::uint16_t>(offset),
-                              read_word_at(own() + offset));
+        platform::far_write16(
+            platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+            read_word_at(own() + offset));
     }
 
     void copy_byte(std::size_t offset) const {
-        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), own()[offset]);
+        platform::far_write8(platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+                             own()[offset]);
     }
 
     void copy_bytes(std::size_t offset, std::size_t count) const {
@@ -53,18 +55,22 @@ class ResidentCopy {
     void copy_flag(std::size_t offset, std::uint8_t bit) const {
         const auto at = static_cast<std::uint16_t>(offset);
         platform::disable_interrupts();
-        platform::far_write8(segment_, at,
-                             static_cast<std::uint8_t>(platform::far_read8(segment_, at) & ~bit));
+        platform::far_write8(
+            platform::FarPointer::at(segment_, at),
+            static_cast<std::uint8_t>(platform::far_read8(platform::FarPointer::at(segment_, at)) &
+                                      ~bit));
         platform::enable_interrupts();
         platform::disable_interrupts();
         platform::far_write8(
-            segment_, at,
-            static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own()[offset] & bit)));
+            platform::FarPointer::at(segment_, at),
+            static_cast<std::uint8_t>(platform::far_read8(platform::FarPointer::at(segment_, at)) |
+                                      (own()[offset] & bit)));
         platform::enable_interrupts();
     }
 
     void set_byte(std::size_t offset, std::uint8_t value) const {
-        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), value);
+        platform::far_write8(platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+                             value);
     }
 
   private:

@@ -67,7 +67,7 @@ void read_video_state() {
     }
     b.video_mode = state.mode;
     const std::uint8_t rows_minus_one =
-        platform::far_read8(platform::bios_data_segment, platform::bda_video_rows_minus_one);
+        platform::far_read8(platform::bda::field(platform::bda::rows_minus_one));
     if (rows_minus_one != 0) {
         b.max_row = rows_minus_one;
     }

@@ -9,7 +9,7 @@ bool dos_may_be_entered() {
     if (b.indos_flag.segment == 0 && b.indos_flag.offset == 0) {
         return true;
     }
-    const std::uint8_t indos = platform::far_read8(b.indos_flag.segment, b.indos_flag.offset);
+    const std::uint8_t indos = platform::far_read8(b.indos_flag);
     if (indos == 0) {
         return true;
     }

@@ -63,10 +63,12 @@ void BM_SameCellsThroughFarWrites(benchmark::State& state) {
     MessagePc pc;
     for (auto _ : state) {
         for (std::uint16_t column = 0; column < 11; ++column) {
-            platform::far_write16(0xB800, static_cast<std::uint16_t>(column * 2), 0x7051);
+            platform::far_write16(
+                platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(column * 2)), 0x7051);
         }
         for (std::uint16_t column = 0; column < 11; ++column) {
-            platform::far_write16(0xB800, static_cast<std::uint16_t>(column * 2), 0x0020);
+            platform::far_write16(
+                platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(column * 2)), 0x0020);
         }
     }
     state.SetItemsProcessed(state.iterations() * 2);

@@ -58,7 +58,7 @@ class Video {
     void teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour);  // 0Eh
     void write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
                       std::uint16_t count, std::uint8_t row, std::uint8_t column,
-                      RealAddress text);  // 13h
+                      platform::FarPointer text);  // 13h
     // 11h: false when the mode or the adapter has no such font.
     bool load_text_font(std::uint8_t character_lines);
     void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);

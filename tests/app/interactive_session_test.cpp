@@ -202,7 +202,7 @@ class WithResidentCopy : public InteractiveSessionTest {
     static constexpr std::uint16_t segment = 0x2000;
 
     WithResidentCopy() {
-        const pc::RealAddress hook{0x9000, 0x0000};
+        const platform::FarPointer hook = platform::FarPointer::at(0x9000, 0x0000);
         machine.register_routine(
             hook,
             [this] {
@@ -216,7 +216,8 @@ class WithResidentCopy : public InteractiveSessionTest {
     }
     void set_blanked(bool on) {
         machine.memory.write8(
-            pc::RealAddress{segment, offsetof(quorvel::ResidentBlock, state_flags)}.linear(),
+            platform::FarPointer::at(segment, offsetof(quorvel::ResidentBlock, state_flags))
+                .linear(),
             on ? quorvel::blanked : 0);
     }
 };

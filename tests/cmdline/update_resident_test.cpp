@@ -230,7 +230,7 @@ TEST(ResidentCopyRefusal, AnErrorAnywhereChangesNothing) {
 // second run copies a flag into the same byte: wherever the tick falls, the
 // bits it raised survive the copy, and the copied bits arrive.
 TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
-    const pc::RealAddress timer{0xF000, 0x0008};
+    const platform::FarPointer timer = platform::FarPointer::at(0xF000, 0x0008);
     const auto run_with_tick_at = [&](std::uint64_t offset, std::uint64_t* span) {
         CmdlineMachine pc;
         pc.make_resident_copy();

@@ -118,7 +118,8 @@ struct VirtualRun {
 // every read and status call, and DOS tells the emulator's time and date.
 class RecordingHandler {
   public:
-    static constexpr pc::RealAddress at{quorvel_test::stand_in_segment, 0x0300};
+    static constexpr platform::FarPointer at =
+        platform::FarPointer::at(quorvel_test::stand_in_segment, 0x0300);
 
     RecordingHandler(BlockMachine& pc, std::uint8_t number) : pc_(pc) {
         pc.machine.register_routine(

@@ -23,7 +23,7 @@ constexpr std::uint16_t second_copy = 0x3010;
 
 std::vector<std::uint8_t> block_bytes(const pc::Machine& m, std::uint16_t segment) {
     std::vector<std::uint8_t> bytes(sizeof(ResidentBlock));
-    m.memory.copy_out(pc::RealAddress{segment, 0}.linear(), bytes.data(),
+    m.memory.copy_out(platform::FarPointer::at(segment, 0).linear(), bytes.data(),
                       static_cast<std::uint32_t>(bytes.size()));
     return bytes;
 }
@@ -81,15 +81,15 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;
-    EXPECT_EQ(platform::FarPointer(t.prev_int16), StandInBios::keyboard.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int11), StandInBios::equipment.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int1c), StandInBios::user_tick_return.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int21), StandInDos::dispatcher.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int16), StandInBios::keyboard);
+    EXPECT_EQ(platform::FarPointer(t.prev_int11), StandInBios::equipment);
+    EXPECT_EQ(platform::FarPointer(t.prev_int1c), StandInBios::user_tick_return);
+    EXPECT_EQ(platform::FarPointer(t.prev_int21), StandInDos::dispatcher);
     EXPECT_EQ(pc.machine.vector(0x16), pc.at(keyboard_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x11), pc.at(equipment_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x1C), pc.at(timer_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x21), pc.at(dos_call_hook_offset));
-    EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address.far_pointer());
+    EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address);
 
     EXPECT_EQ(b.run_flags, 0);
     EXPECT_EQ(b.reserved_after_run_flags[0], 0);
@@ -249,7 +249,7 @@ class SecondRun : public ::testing::Test {
     }
     ResidentBlock& resident() {
         return *reinterpret_cast<ResidentBlock*>(
-            pc.machine.memory.host(pc::RealAddress{first_copy, 0}.linear()));
+            pc.machine.memory.host(platform::FarPointer::at(first_copy, 0).linear()));
     }
     BlockMachine pc{first_copy};
 };
@@ -326,7 +326,7 @@ TEST_F(SecondRun, TickBetweenTheClockStoresCannotAdvanceTheNewClock) {
     for (const std::size_t field :
          {offsetof(ResidentBlock, ticks_to_minute), offsetof(ResidentBlock, clock_minute)}) {
         pc.machine.watch_write(
-            pc::RealAddress{first_copy, static_cast<std::uint16_t>(field)}.linear(),
+            platform::FarPointer::at(first_copy, static_cast<std::uint16_t>(field)).linear(),
             [this] { pc.machine.make_tick_due_now(); });
     }
     pc.set_tail("RUN");

@@ -114,13 +114,13 @@ TEST(ModeSwitchGeometry, OutputWhileSwitchedGoesToThePageShown) {
 TEST(ReadVideoState, MonochromeTextSetsTheCursorShapeAndRowsComeFromTheDataArea) {
     ScreenMachine sm(pc::Adapter::mda);
     sm.set_mode(7);
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x84}, 42);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x84), 42);
     quorvel::read_video_state();
     EXPECT_EQ(sm.block().video_mode, 7);
     EXPECT_EQ(sm.block().max_column, 79);
     EXPECT_EQ(sm.block().max_row, 42);
-    EXPECT_EQ(sm.machine.memory.read16(pc::RealAddress{0x40, 0x60}), 0x0C0D);
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x84}, 0);
+    EXPECT_EQ(sm.machine.memory.read16(platform::FarPointer::at(0x40, 0x60)), 0x0C0D);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x84), 0);
     quorvel::read_video_state();
     EXPECT_EQ(sm.block().max_row, 42) << "a zero byte leaves the rows as they were";
 }
@@ -152,7 +152,7 @@ TEST_P(DisplaySwitch, SwitchesTheColourDisplayOnlyWhereItFlickers) {
     b.adapter_kind = c.adapter_kind;
     b.video_mode = c.mode;
     b.save_words = c.save_words;
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x65}, 0x29);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x65), 0x29);
     const platform::Registers registers_before = sm.machine.cpu;
 
     quorvel::display_off();
@@ -194,7 +194,7 @@ TEST(DisplaySwitchAround, TheColourCopiesRunWithTheDisplayOff) {
     quorvel::ResidentBlock& b = sm.block();
     b.adapter_kind = 0;
     bool dark_during_fill = false;
-    sm.machine.watch_write(pc::RealAddress{0xB800, 2 * 4000}.linear(),
+    sm.machine.watch_write(platform::FarPointer::at(0xB800, 2 * 4000).linear(),
                            [&] { dark_during_fill = !sm.bios.display_enabled(); });
     quorvel::blank_screen();
     EXPECT_TRUE(dark_during_fill);

@@ -359,8 +359,8 @@ std::string read_standard_input(DiskMachine& pc) {
     EXPECT_FALSE(r.carry());
     std::string line;
     for (std::uint16_t i = 0; i < r.ax; ++i) {
-        line += static_cast<char>(pc.machine.memory.read8(
-            pc::RealAddress{pc.program_segment(), static_cast<std::uint16_t>(scratch + i)}));
+        line += static_cast<char>(pc.machine.memory.read8(platform::FarPointer::at(
+            pc.program_segment(), static_cast<std::uint16_t>(scratch + i))));
     }
     return line;
 }
@@ -384,7 +384,7 @@ TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
         bool blank_inside = false;
         pc.input.at_wait = [&](pc::Machine&) { blank_inside = blank_inside || blank(b); };
         pc.type({k::x, k::a, k::enter});
-        pc.machine.memory.write8(pc::RealAddress{pc.program_segment(), scratch}, 20);
+        pc.machine.memory.write8(platform::FarPointer::at(pc.program_segment(), scratch), 20);
         platform::Registers r;
         r.ax = 0x0A00;
         r.ds = pc.program_segment();
@@ -396,7 +396,8 @@ TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
         const std::vector<std::uint16_t> now = video();
         EXPECT_TRUE(std::equal(now.begin() + 80, now.end(), before.begin() + 80))
             << "restored from the file inside the console read (the echo is on row 0)";
-        EXPECT_EQ(pc.machine.memory.read8(pc::RealAddress{pc.program_segment(), scratch + 1}), 1)
+        EXPECT_EQ(
+            pc.machine.memory.read8(platform::FarPointer::at(pc.program_segment(), scratch + 1)), 1)
             << "the key after the waking one reaches the program";
     });
 }

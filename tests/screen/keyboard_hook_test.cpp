@@ -492,7 +492,8 @@ TEST_F(HookTest, KeptTextStaysOnScreenWhileBlankAndComesBackFromTheSave) {
     b().run_flags |= quorvel::keep_text;
     blank_by_status_poll();
     EXPECT_EQ(video(colour_cells), before);
-    sm.machine.memory.write16(pc::RealAddress{0xB800, 0}, 0x4F41);  // the message drew over it
+    sm.machine.memory.write16(platform::FarPointer::at(0xB800, 0),
+                              0x4F41);  // the message drew over it
     sm.type({k::x, k::n});
     sm.keyboard_call(0x0000);
     EXPECT_EQ(video(colour_cells), before);

@@ -40,7 +40,8 @@ class Steps : public pc::InputSource {
 std::vector<std::uint16_t> screen_cells(const pc::Machine& m, std::uint16_t cells) {
     std::vector<std::uint16_t> v;
     for (std::uint16_t i = 0; i < cells; ++i) {
-        v.push_back(m.memory.read16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * i)}));
+        v.push_back(
+            m.memory.read16(platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(2 * i))));
     }
     return v;
 }
