@@ -94,14 +94,14 @@ void expand_message() {
         switch (s) {
             case 't':
                 out.put_clock(read_word_at(&b.clock_minute));
-                b.expand_flags |= expanded_time;
+                set_flag(b, expand_flag::expanded_time);
                 break;
             case 'a':
                 out.put(swap_marker);
                 break;
             case 'd':
                 out.put_date(b.date_text);
-                b.expand_flags |= expanded_date;
+                set_flag(b, expand_flag::expanded_date);
                 break;
             case 'i':
                 out.put_duration(read_word_at(&b.blank_minutes));

@@ -65,7 +65,7 @@ void install() {
     point_vector_at(0x21, table.dos_call_hook);
 
     wipe_command_tail();
-    if ((b.run_flags & save_to_disk) == 0 && b.save_words > max_memory_save_words) {
+    if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
     const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);

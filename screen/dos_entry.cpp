@@ -20,7 +20,7 @@ bool dos_may_be_entered() {
 }
 
 bool disk_work_allowed() {
-    return (own_block().run_flags & save_to_disk) == 0 || dos_may_be_entered();
+    return !any_flag(own_block(), run_flag::save_to_disk) || dos_may_be_entered();
 }
 
 }  // namespace quorvel

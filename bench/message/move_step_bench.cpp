@@ -30,7 +30,9 @@ void BM_MoveStepDrawBusyTemplate(benchmark::State& state) {
     pc.set_template("/t /i /I Quorvel ON!");
     pc.block().move_direction = quorvel::direction_none;
     pc.block().move_options =
-        quorvel::column_every_time | quorvel::row_every_time | quorvel::colour_every_time;
+        (quorvel::move_option::column_every_time | quorvel::move_option::row_every_time |
+         quorvel::move_option::colour_every_time)
+            .mask;
     pc.set_clock(14, 37);
     for (auto _ : state) {
         pc.block().expand_flags = 0;  // expand anew every time

@@ -62,7 +62,7 @@ void BM_BlankAndRestore(benchmark::State& state) {
         quorvel::blank_screen();
         quorvel::restore_video_mode();
         quorvel::restore_screen();
-        b.state_flags = static_cast<std::uint8_t>(b.state_flags & ~quorvel::blanked);
+        quorvel::clear_flag(b, quorvel::state_flag::blanked);
     }
     report_cycles(state, sm, start);
     state.SetItemsProcessed(state.iterations() * state.range(0));

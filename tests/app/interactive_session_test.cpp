@@ -218,7 +218,7 @@ class WithResidentCopy : public InteractiveSessionTest {
         machine.memory.write8(
             platform::FarPointer::at(segment, offsetof(quorvel::ResidentBlock, state_flags))
                 .linear(),
-            on ? quorvel::blanked : 0);
+            on ? quorvel::state_flag::blanked.mask : 0);
     }
 };
 

@@ -61,9 +61,9 @@ TEST(TimerOnBios, HardwareTicksReachTheTimerHookAndGoOnToTheBios) {
     EXPECT_EQ(b.clock_hour, 0);
     EXPECT_EQ(b.clock_minute, 0);
     EXPECT_EQ(+b.ticks_to_minute, ticks_per_minute - 2);
-    EXPECT_NE(b.run_flags & blank_request, 0);
+    EXPECT_TRUE(any_flag(b, run_flag::blank_request));
     EXPECT_EQ(+b.idle_countdown, +b.idle_reload);
-    EXPECT_EQ(b.state_flags & in_tick, 0);
+    EXPECT_FALSE(any_flag(b, state_flag::in_tick));
 }
 
 }  // namespace

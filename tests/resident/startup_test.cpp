@@ -180,8 +180,8 @@ const KeptCase kept_cases[] = {
     {"MemoryDefault",  0,            8000,  16000},
     {"MemoryMono",     0,            2000,  4000},
     {"MemoryLargest",  0,            25000, 50000},
-    {"DiskDefault",    save_to_disk, 8000,  disk_save_area_size},
-    {"DiskLargest",    save_to_disk, 32767, disk_save_area_size},
+    {"DiskDefault",    run_flag::save_to_disk.mask, 8000,  disk_save_area_size},
+    {"DiskLargest",    run_flag::save_to_disk.mask, 32767, disk_save_area_size},
     // More cells than memory mode may keep: the count is held to its limit,
     // so the kept size still fits the 16-bit count of INT 27h.
     {"MemoryOverLimit", 0,           32767, 50000},
@@ -230,7 +230,7 @@ class SecondRun : public ::testing::Test {
         // business, not this test's, so it goes straight to the BIOS.
         pc.machine.set_vector(0x16, StandInBios::keyboard);
         resident().idle_countdown = 1234;
-        resident().state_flags = blanked;
+        resident().state_flags = state_flag::blanked.mask;
         // Behind the zero of the resident date line: bytes the refresh must
         // leave alone, since it copies only up to and including the zero.
         for (std::size_t i = std::strlen(reinterpret_cast<const char*>(resident().date_text)) + 1;
@@ -279,7 +279,7 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
                      resident_hook_state[1]});
     EXPECT_TRUE(changed.empty()) << "first other byte changed at offset " << changed.front();
     EXPECT_EQ(+r.idle_countdown, 1234);
-    EXPECT_EQ(r.state_flags, blanked);
+    EXPECT_EQ(r.state_flags, state_flag::blanked.mask);
 }
 
 // Nothing to change, the help screens, and two option errors.

@@ -44,19 +44,19 @@ TEST_P(ModeSwitch, GraphicsOnEgaVgaBecomeTextUnlessKeptAndComeBackWithTheirPage)
     }
     b.adapter_kind = c.adapter_kind;
     if (c.keep_video_mode) {
-        b.run_flags |= quorvel::keep_video_mode;
+        quorvel::set_flag(b, quorvel::run_flag::keep_video_mode);
     }
     quorvel::blank_screen();
-    ASSERT_NE(b.state_flags & quorvel::blanked, 0);
+    ASSERT_NE(b.state_flags & quorvel::state_flag::blanked.mask, 0);
     const pc::VideoView blank_view = sm.bios.video_view();
     if (c.switched) {
         EXPECT_EQ(blank_view.mode, 3);
         EXPECT_EQ(blank_view.page, 0);
-        EXPECT_NE(b.run_flags & quorvel::mode_switched, 0);
+        EXPECT_NE(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
     } else {
         EXPECT_EQ(blank_view.mode, c.mode);
         EXPECT_EQ(blank_view.page, c.page);
-        EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+        EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
     }
     EXPECT_EQ(b.video_mode, c.mode);
     EXPECT_EQ(b.video_page, c.page);
@@ -65,7 +65,7 @@ TEST_P(ModeSwitch, GraphicsOnEgaVgaBecomeTextUnlessKeptAndComeBackWithTheirPage)
     quorvel::restore_screen();
     EXPECT_EQ(sm.bios.video_view().mode, c.mode);
     EXPECT_EQ(sm.bios.video_view().page, c.page);
-    EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+    EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,7 +52,7 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
     program.entry = [this, &steps] {
         quorvel::ResidentBlock& b = quorvel::own_block();
         program_segment_ = platform::code_segment();
-        b.run_flags = quorvel::save_to_disk;
+        quorvel::set_only(b, quorvel::run_flag::save_to_disk);
         b.reserved_after_run_flags[0] = 0;
         b.reserved_after_run_flags[1] = 0;
         b.resident_segment = program_segment_;

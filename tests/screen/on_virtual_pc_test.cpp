@@ -70,7 +70,7 @@ TEST_P(TypicalEvent, IdleBlankKeyRestore) {
     std::uint16_t cursor_before = 0;
     bool file_while_blank = false;
     bool filled = false;
-    auto blank = [&] { return (b.state_flags & quorvel::blanked) != 0; };
+    auto blank = [&] { return quorvel::any_flag(b, quorvel::state_flag::blanked); };
     input.steps = {
         [&](pc::Machine&) {
             q.pc.type_line("ECHO the screen before");

@@ -110,7 +110,7 @@ TEST_F(TextOutput, BellTakesNoCellAndSoundsTheBiosBell) {
 }
 
 TEST_F(TextOutput, WithShortBeepEachBellIsOneChirp) {
-    b().run_flags |= quorvel::short_beep;
+    quorvel::set_flag(b(), quorvel::run_flag::short_beep);
     quorvel::put_text_at(bytes("\x07x\x07"), pos(5, 0));
     const auto sounds = sm.bios.take_sound_events();
     ASSERT_EQ(sounds.size(), 2u);
@@ -151,7 +151,7 @@ TEST_F(TextOutput, ChirpAcrossMidnightLeavesTheMidnightFlagForDos) {
 
 TEST_F(TextOutput, TextLongerThanTheRowIsCutAfterTheLastColumn) {
     b().max_column = 9;
-    b().out_flags = quorvel::clear_to_eol;
+    quorvel::set_only(b(), quorvel::out_flag::clear_to_eol);
     const char* text = "0123456789ABC";
     const TextEnd end = quorvel::put_text_end(bytes(text));
     EXPECT_EQ(sm.row_text(0, 0, 11), "0123456789 ");
@@ -191,7 +191,7 @@ class ClearToEndOfLine : public TextOutput, public ::testing::WithParamInterface
 TEST_P(ClearToEndOfLine, BlanksFromTheEndOfTheTextToTheRightEdge) {
     const ClearCase& c = GetParam();
     b().max_column = c.max_column;
-    b().out_flags = quorvel::clear_to_eol;
+    quorvel::set_only(b(), quorvel::out_flag::clear_to_eol);
     quorvel::put_text_at(bytes(c.text), pos(5, c.start_column));
     for (std::uint8_t col = c.blanks_from; col < c.first_untouched; ++col) {
         EXPECT_EQ(cell(5, col), 0x7020) << "column " << int(col);
