@@ -299,9 +299,9 @@ TerminalFrame InteractiveSession::current_frame() {
     return *graphics_frame_kept_;
 }
 
-std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
+std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
     const Clock::time_point now = Clock::now();
-    if (!force && now - last_frame_ < frame_interval) {
+    if (when == Frame::when_due && now - last_frame_ < frame_interval) {
         return 0;
     }
     last_frame_ = now;
@@ -498,7 +498,7 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
     if (!started_) {
         started_ = true;
         rebase(machine);
-        refresh(machine, true);
+        refresh(machine, Frame::now);
     }
     for (;;) {
         const std::size_t before = pending_keys_.size();
@@ -549,7 +549,7 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
             typed = handle_key(key, machine) || typed;
         }
         if (!keys.empty()) {
-            refresh(machine, true);
+            refresh(machine, Frame::now);
         }
         if (typed) {
             feed_pending();

@@ -16,7 +16,8 @@ constexpr std::uint16_t idle_ticks_for_dot = 30;
 
 }  // namespace
 
-std::uint16_t option_flag(std::uint16_t position, bool set) {
+std::uint16_t option_flag(std::uint16_t position, Switch to) {
+    const bool set = to == Switch::on;
     ResidentBlock& b = own_block();
     TransientBlock& t = transient();
     const std::uint8_t letter = upper_case(tail_byte(position++));

@@ -77,11 +77,11 @@ std::uint16_t Keyboard::take_front() {
     return value;
 }
 
-std::optional<std::uint16_t> Keyboard::front(bool extended) {
+std::optional<std::uint16_t> Keyboard::front(KeySet keys) {
     while (!buffer_empty()) {
         const std::uint16_t stored =
             machine_.memory.read16(platform::FarPointer::at(platform::bda::segment, head()));
-        if (extended) {
+        if (keys == KeySet::extended) {
             return extended_form(stored);
         }
         if (auto value = standard_form(stored)) {
@@ -92,9 +92,9 @@ std::optional<std::uint16_t> Keyboard::front(bool extended) {
     return std::nullopt;
 }
 
-std::uint16_t Keyboard::read_key(bool extended) {
+std::uint16_t Keyboard::read_key(KeySet keys) {
     for (;;) {
-        if (auto value = front(extended)) {
+        if (auto value = front(keys)) {
             take_front();
             return *value;
         }
@@ -102,13 +102,13 @@ std::uint16_t Keyboard::read_key(bool extended) {
     }
 }
 
-std::optional<std::uint16_t> Keyboard::peek_key(bool extended) {
-    if (auto value = front(extended)) {
+std::optional<std::uint16_t> Keyboard::peek_key(KeySet keys) {
+    if (auto value = front(keys)) {
         return value;
     }
     // A program polling an empty buffer lets time run instead of spinning.
     machine_.wait_for_input([this] { return !buffer_empty(); });
-    return front(extended);
+    return front(keys);
 }
 
 std::uint8_t Keyboard::shift_flags() const {
@@ -150,12 +150,12 @@ void Keyboard::service() {
     switch (r.ah()) {
         case 0x00:  // read key
         case 0x10:  // read key, enhanced keyboard
-            r.ax = read_key(r.ah() == 0x10);
+            r.ax = read_key(r.ah() == 0x10 ? KeySet::extended : KeySet::standard);
             machine_.return_from_interrupt();
             return;
         case 0x01:    // key status
         case 0x11: {  // key status, enhanced keyboard
-            const auto value = peek_key(r.ah() == 0x11);
+            const auto value = peek_key(r.ah() == 0x11 ? KeySet::extended : KeySet::standard);
             if (value) {
                 r.ax = *value;
             }

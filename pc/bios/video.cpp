@@ -170,14 +170,14 @@ bool Video::select_page(std::uint8_t page) {
 }
 
 // 06h / 07h: the rectangle on the active page, moved by `lines` (0 clears it).
-void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+void Video::scroll(Scroll direction, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                    std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-    scroll_page(active_page(), up, lines, attribute, top, left, bottom, right);
+    scroll_page(active_page(), direction, lines, attribute, top, left, bottom, right);
 }
 
-void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
-                        std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-                        std::uint8_t right) {
+void Video::scroll_page(std::uint8_t page, Scroll direction, std::uint8_t lines,
+                        std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                        std::uint8_t bottom, std::uint8_t right) {
     const auto last_row = static_cast<std::uint8_t>(rows_ - 1);
     const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
     bottom = bottom > last_row ? last_row : bottom;
@@ -186,9 +186,10 @@ void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uin
         return;
     }
     if (!mode_->text()) {
-        scroll_graphics(page, up, lines, attribute, top, left, bottom, right);
+        scroll_graphics(page, direction, lines, attribute, top, left, bottom, right);
         return;
     }
+    const bool up = direction == Scroll::up;
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     Memory& m = machine_.memory;
@@ -307,7 +308,7 @@ void Video::teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_
                                     page, last_row, static_cast<std::uint8_t>(column))) >>
                                 8)
                           : std::uint8_t{0};
-        scroll_page(page, true, 1, fill, 0, 0, last_row, last_column);
+        scroll_page(page, Scroll::up, 1, fill, 0, 0, last_row, last_column);
     }
     set_cursor(page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
 }
@@ -399,7 +400,8 @@ void Video::service() {
             break;
         case 0x06:  // scroll up / clear window
         case 0x07:  // scroll down
-            scroll(r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+            scroll(r.ah() == 0x06 ? Scroll::up : Scroll::down, r.al(), r.bh(), r.ch(), r.cl(),
+                   r.dh(), r.dl());
             break;
         case 0x08:  // read character and attribute at the cursor
             r.ax = read_cell(r.bh());
