@@ -14,9 +14,9 @@
 #include "app/pc_screen.h"
 #include "app/resident_fields.h"
 #include "pc/bios/bios.h"
-#include "pc/bios/bios_data_area.h"
 #include "pc/bios/key_table.h"
 #include "pc/virtual_pc.h"
+#include "platform/bios_data_area.h"
 
 namespace app {
 
@@ -281,7 +281,7 @@ TerminalFrame InteractiveSession::current_frame() {
     const GraphicsState state = {
         view.mode,
         view.page,
-        memory.read8(pc::bda::base + pc::bda::palette),
+        memory.read8(platform::bda::base + platform::bda::palette),
         bios_.display_ports().mode_control(),
         static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
     };
@@ -299,9 +299,9 @@ TerminalFrame InteractiveSession::current_frame() {
     return *graphics_frame_kept_;
 }
 
-std::size_t InteractiveSession::refresh(pc::Machine& machine, bool force) {
+std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
     const Clock::time_point now = Clock::now();
-    if (!force && now - last_frame_ < frame_interval) {
+    if (when == Frame::when_due && now - last_frame_ < frame_interval) {
         return 0;
     }
     last_frame_ = now;
@@ -498,7 +498,7 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
     if (!started_) {
         started_ = true;
         rebase(machine);
-        refresh(machine, true);
+        refresh(machine, Frame::now);
     }
     for (;;) {
         const std::size_t before = pending_keys_.size();
@@ -549,7 +549,7 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
             typed = handle_key(key, machine) || typed;
         }
         if (!keys.empty()) {
-            refresh(machine, true);
+            refresh(machine, Frame::now);
         }
         if (typed) {
             feed_pending();

@@ -79,9 +79,10 @@ class InteractiveSession : public pc::InputSource {
 
     void on_idle(pc::Machine& machine) override;
 
-    // Draws the screen now if it changed (at most once per `frame_interval`
-    // unless forced). Returns the bytes written.
-    std::size_t refresh(pc::Machine& machine, bool force = false);
+    // Draws the screen if it changed: at most once per `frame_interval` when
+    // a frame is due, or at once. Returns the bytes written.
+    enum class Frame { when_due, now };
+    std::size_t refresh(pc::Machine& machine, Frame when = Frame::when_due);
 
     double effective_speed() const { return info_.speed * boost_; }
 

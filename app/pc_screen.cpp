@@ -2,7 +2,7 @@
 
 #include "app/cga_palette.h"
 #include "pc/bios/bios.h"
-#include "pc/bios/bios_data_area.h"
+#include "platform/bios_data_area.h"
 
 namespace app {
 
@@ -135,7 +135,7 @@ ScreenSnapshot take_snapshot(pc::Bios& bios) {
     s.pixels.resize(static_cast<std::size_t>(s.pixel_width) *
                     static_cast<std::size_t>(s.pixel_height));
     const std::uint8_t colour_register =
-        bios.machine().memory.read8(pc::bda::base + pc::bda::palette);
+        bios.machine().memory.read8(platform::bda::base + platform::bda::palette);
     for (int c = 0; c < 256; ++c) {
         s.palette[static_cast<std::size_t>(c)] =
             enabled ? graphics_colour(view.mode, colour_register, static_cast<std::uint8_t>(c))

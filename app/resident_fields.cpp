@@ -46,25 +46,26 @@ constexpr FieldKind kind_of() {
             static_cast < std::uint16_t>(sizeof(Type::member)),                                    \
             kind_of < decltype(Type::member)>()                                                    \
     }
-#define QUORVEL_FLAG(byte, bit)                                                                \
-    ResidentField {                                                                            \
-#bit, static_cast < std::uint16_t>(offsetof(ResidentBlock, byte)), 1, FieldKind::flag, \
-            quorvel::bit                                                                       \
+// A bit of a flag byte, named `bit` in the namespace `space` of the byte `space`s.
+#define QUORVEL_FLAG(space, bit)                                                                   \
+    ResidentField {                                                                                \
+#bit, static_cast < std::uint16_t>(offsetof(ResidentBlock, space##s)), 1, FieldKind::flag, \
+            quorvel::space::bit.mask                                                               \
     }
 
 constexpr std::array fields = {
-    QUORVEL_FLAG(run_flags, save_to_disk),
-    QUORVEL_FLAG(run_flags, unblank_sends_clear_key),
-    QUORVEL_FLAG(run_flags, keep_video_mode),
-    QUORVEL_FLAG(run_flags, keep_text),
-    QUORVEL_FLAG(run_flags, short_beep),
-    QUORVEL_FLAG(run_flags, blank_request),
-    QUORVEL_FLAG(run_flags, mode_switched),
-    QUORVEL_FLAG(state_flags, busy),
-    QUORVEL_FLAG(state_flags, in_tick),
-    QUORVEL_FLAG(state_flags, pass_unblank_key),
-    QUORVEL_FLAG(state_flags, move_due),
-    QUORVEL_FLAG(state_flags, blanked),
+    QUORVEL_FLAG(run_flag, save_to_disk),
+    QUORVEL_FLAG(run_flag, unblank_sends_clear_key),
+    QUORVEL_FLAG(run_flag, keep_video_mode),
+    QUORVEL_FLAG(run_flag, keep_text),
+    QUORVEL_FLAG(run_flag, short_beep),
+    QUORVEL_FLAG(run_flag, blank_request),
+    QUORVEL_FLAG(run_flag, mode_switched),
+    QUORVEL_FLAG(state_flag, busy),
+    QUORVEL_FLAG(state_flag, in_tick),
+    QUORVEL_FLAG(state_flag, pass_unblank_key),
+    QUORVEL_FLAG(state_flag, move_due),
+    QUORVEL_FLAG(state_flag, blanked),
 
     QUORVEL_FIELD(run_flags),
     QUORVEL_FIELD(reserved_after_run_flags),
@@ -284,8 +285,8 @@ std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine) {
 
 bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
     const std::uint8_t state = machine.memory.read8(
-        pc::RealAddress{segment, offsetof(ResidentBlock, state_flags)}.linear());
-    return (state & quorvel::blanked) != 0;
+        platform::FarPointer::at(segment, offsetof(ResidentBlock, state_flags)).linear());
+    return quorvel::state_flag::blanked.in(state);
 }
 
 std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte) {

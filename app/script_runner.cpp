@@ -203,7 +203,7 @@ void ScriptRunner::print_field(const std::string& name, pc::Machine& machine) {
         return;
     }
     out_ << field_value_text(*field, [&](std::uint16_t offset) {
-        return machine.memory.read8(pc::RealAddress{*segment, offset}.linear());
+        return machine.memory.read8(platform::FarPointer::at(*segment, offset).linear());
     }) << '\n';
 }
 
@@ -214,7 +214,7 @@ void ScriptRunner::print_block(pc::Machine& machine) {
         return;
     }
     out_ << block_text([&](std::uint16_t offset) {
-        return machine.memory.read8(pc::RealAddress{*segment, offset}.linear());
+        return machine.memory.read8(platform::FarPointer::at(*segment, offset).linear());
     });
 }
 

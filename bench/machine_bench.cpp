@@ -15,7 +15,8 @@ void BM_SeamCopy32767Cells(benchmark::State& state) {
     for (auto _ : state) {
         for (std::uint16_t i = 0; i < 32767; ++i) {
             const auto offset = static_cast<std::uint16_t>(i * 2);
-            platform::far_write16(0x2000, offset, platform::far_read16(0xB800, offset));
+            platform::far_write16(platform::FarPointer::at(0x2000, offset),
+                                  platform::far_read16(platform::FarPointer::at(0xB800, offset)));
         }
     }
     state.SetItemsProcessed(state.iterations() * 32767);

@@ -239,15 +239,18 @@ void attribute_picker() {
     for (;;) {
         set_cursor(key_position);
         const PickerKey key = read_key_upcased();
-        const bool scroll_lock = (platform::bios_shift_flags() & platform::scroll_lock_bit) != 0;
+        const bool scroll_lock =
+            (platform::bios_shift_flags() & platform::bda::scroll_lock_on) != 0;
         if (!key.extended && key.code == key_escape) {
             finish();
         }
         if (!key.extended && key.code == key_enter) {
             if (t.first_copy_segment != 0) {
-                platform::far_write8(t.first_copy_segment, offsetof(ResidentBlock, row_origin),
+                platform::far_write8(platform::FarPointer::at(t.first_copy_segment,
+                                                              offsetof(ResidentBlock, row_origin)),
                                      b.row_origin);
-                platform::far_write8(t.first_copy_segment, offsetof(ResidentBlock, text_attr),
+                platform::far_write8(platform::FarPointer::at(t.first_copy_segment,
+                                                              offsetof(ResidentBlock, text_attr)),
                                      b.text_attr);
                 draw_text_box(bytes(sent_text), key_line_position);
                 key_position = key_line_position;

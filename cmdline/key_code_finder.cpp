@@ -72,11 +72,14 @@ void key_code_finder() {
     const std::uint8_t answer =
         character_of(platform::bios_read_key(own_block().key_read_function));
     if (hotkey_mode && answer == '\r') {
-        platform::far_write16(t.first_copy_segment, offsetof(ResidentBlock, hotkey), key);
+        platform::far_write16(
+            platform::FarPointer::at(t.first_copy_segment, offsetof(ResidentBlock, hotkey)), key);
         message_exit(sent_text);
     }
     if (!hotkey_mode && answer == ' ') {
-        platform::far_write16(t.first_copy_segment, offsetof(ResidentBlock, clear_key), key);
+        platform::far_write16(
+            platform::FarPointer::at(t.first_copy_segment, offsetof(ResidentBlock, clear_key)),
+            key);
         message_exit(sent_text);
     }
     message_exit(bye_text);

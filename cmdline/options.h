@@ -7,22 +7,25 @@
 
 namespace quorvel {
 
-std::uint16_t option_blank_area(std::uint16_t position);      // B
-std::uint16_t option_display(std::uint16_t position);         // D
-std::uint16_t option_row_or_reserve(std::uint16_t position);  // R: RUN, RO, ROW, R n
-std::uint16_t option_file_path(std::uint16_t position);       // F
-std::uint16_t option_pattern(std::uint16_t position);         // P
-std::uint16_t option_words(std::uint16_t position);           // W
-std::uint16_t option_go(std::uint16_t position);              // G
-std::uint16_t option_flag(std::uint16_t position, bool set);  // - and +
-std::uint16_t option_update(std::uint16_t position);          // U
-std::uint16_t option_save_place(std::uint16_t position);      // S
-std::uint16_t option_time(std::uint16_t position);            // T
-std::uint16_t option_clear_delay(std::uint16_t position);     // C
-std::uint16_t option_menu_keys(std::uint16_t position);       // M, MC
-std::uint16_t option_attributes(std::uint16_t position);      // A, AA
-std::uint16_t option_interval(std::uint16_t position);        // I
-std::uint16_t option_your_day(std::uint16_t position);        // Y
+// A flag letter after - turns its flag off, after + on.
+enum class Switch { off, on };
+
+std::uint16_t option_blank_area(std::uint16_t position);       // B
+std::uint16_t option_display(std::uint16_t position);          // D
+std::uint16_t option_row_or_reserve(std::uint16_t position);   // R: RUN, RO, ROW, R n
+std::uint16_t option_file_path(std::uint16_t position);        // F
+std::uint16_t option_pattern(std::uint16_t position);          // P
+std::uint16_t option_words(std::uint16_t position);            // W
+std::uint16_t option_go(std::uint16_t position);               // G
+std::uint16_t option_flag(std::uint16_t position, Switch to);  // - and +
+std::uint16_t option_update(std::uint16_t position);           // U
+std::uint16_t option_save_place(std::uint16_t position);       // S
+std::uint16_t option_time(std::uint16_t position);             // T
+std::uint16_t option_clear_delay(std::uint16_t position);      // C
+std::uint16_t option_menu_keys(std::uint16_t position);        // M, MC
+std::uint16_t option_attributes(std::uint16_t position);       // A, AA
+std::uint16_t option_interval(std::uint16_t position);         // I
+std::uint16_t option_your_day(std::uint16_t position);         // Y
 
 // Bits of changed_a and changed_b: the options a resident copy takes.
 namespace changed {

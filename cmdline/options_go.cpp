@@ -10,7 +10,7 @@ namespace quorvel {
 
 std::uint16_t option_go(std::uint16_t position) {
     std::uint8_t direction = 0;
-    std::uint8_t bits = 0;
+    move_option::F bits{0};
     const std::uint8_t first = upper_case(tail_byte(position++));
     switch (first) {
         case 'U':
@@ -27,7 +27,7 @@ std::uint16_t option_go(std::uint16_t position) {
             break;
         case 'E':
             direction = direction_none;
-            bits = column_every_time | row_every_time;
+            bits = move_option::column_every_time | move_option::row_every_time;
             break;
         default:
             option_error(go_direction_message, position);
@@ -46,18 +46,18 @@ std::uint16_t option_go(std::uint16_t position) {
                 break;
             case 'V':
                 if (direction != direction_none) {
-                    bits |= place_var_on_edge;
+                    bits |= move_option::place_var_on_edge;
                 }
                 break;
             case 'E':
                 if (vertical) {
-                    bits |= column_every_time;
+                    bits |= move_option::column_every_time;
                 } else if (sideways) {
-                    bits |= row_every_time;
+                    bits |= move_option::row_every_time;
                 }
                 break;
             case 'S':
-                bits |= place_seq_on_edge;
+                bits |= move_option::place_seq_on_edge;
                 break;
             default:
                 option_error(go_place_message, position);
@@ -70,16 +70,16 @@ std::uint16_t option_go(std::uint16_t position) {
             ++position;
             switch (colour) {
                 case 'V':
-                    bits |= colour_var_on_edge;
+                    bits |= move_option::colour_var_on_edge;
                     break;
                 case 'S':
-                    bits |= colour_seq_on_edge;
+                    bits |= move_option::colour_seq_on_edge;
                     break;
                 case 'E':
-                    bits |= colour_every_time;
+                    bits |= move_option::colour_every_time;
                     break;
                 case 'I':
-                    bits |= colour_increment;
+                    bits |= move_option::colour_increment;
                     break;
                 default:
                     option_error(go_colour_message, position);
@@ -88,7 +88,7 @@ std::uint16_t option_go(std::uint16_t position) {
     }
 
     ResidentBlock& b = own_block();
-    b.move_options = bits;
+    set_only(b, bits);
     b.move_direction = direction;
     transient().changed_a |= changed::go;
     return position;

@@ -14,35 +14,32 @@ namespace {
 
 constexpr std::uint16_t idle_ticks_for_dot = 30;
 
-void set_bit(std::uint8_t& flags, std::uint8_t bit, bool on) {
-    flags = static_cast<std::uint8_t>(on ? (flags | bit) : (flags & ~bit));
-}
-
 }  // namespace
 
-std::uint16_t option_flag(std::uint16_t position, bool set) {
+std::uint16_t option_flag(std::uint16_t position, Switch to) {
+    const bool set = to == Switch::on;
     ResidentBlock& b = own_block();
     TransientBlock& t = transient();
     const std::uint8_t letter = upper_case(tail_byte(position++));
     switch (letter) {
         case 'K':
-            set_bit(b.state_flags, pass_unblank_key, set);
+            put_flag(b, state_flag::pass_unblank_key, set);
             t.changed_a |= changed::pass_key;
             break;
         case 'V':
-            set_bit(b.run_flags, keep_video_mode, set);
+            put_flag(b, run_flag::keep_video_mode, set);
             t.changed_a |= changed::keep_video;
             break;
         case 'T':
-            set_bit(b.run_flags, keep_text, set);
+            put_flag(b, run_flag::keep_text, set);
             t.changed_a |= changed::keep_text;
             break;
         case 'B':
-            set_bit(b.run_flags, short_beep, set);
+            put_flag(b, run_flag::short_beep, set);
             t.changed_a |= changed::beep;
             break;
         case 'E':
-            set_bit(b.run_flags, unblank_sends_clear_key, set);
+            put_flag(b, run_flag::unblank_sends_clear_key, set);
             t.changed_b |= changed::clear_on_escape;
             break;
         default:

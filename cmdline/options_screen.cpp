@@ -86,7 +86,7 @@ std::uint16_t option_row_or_reserve(std::uint16_t position) {
     }
     first_copy_only(n.position);
     ResidentBlock& b = own_block();
-    const bool to_disk = (b.run_flags & save_to_disk) != 0;
+    const bool to_disk = any_flag(b, run_flag::save_to_disk);
     if (n.value < 4 || n.value > (to_disk ? 65u : 50u)) {
         option_error(reserve_message, n.position);
     }
@@ -148,13 +148,13 @@ std::uint16_t option_save_place(std::uint16_t position) {
     ++position;
     ResidentBlock& b = own_block();
     if (letter == 'D') {
-        b.run_flags = static_cast<std::uint8_t>(b.run_flags | save_to_disk);
+        set_flag(b, run_flag::save_to_disk);
     } else if (letter == 'M') {
         // The memory save area holds at most max_memory_save_words cells.
         if (b.save_words > max_memory_save_words) {
             option_error(reserve_message, position);
         }
-        b.run_flags = static_cast<std::uint8_t>(b.run_flags & ~save_to_disk);
+        clear_flag(b, run_flag::save_to_disk);
     } else {
         option_error(save_message, position);
     }

@@ -143,7 +143,7 @@ ResidentBlock initial_block() {
     b.birthday_day = 0xFF;
     b.birthday_month = 0xFF;
     b.move_phase = 0;
-    b.move_options = place_var_on_edge;
+    set_only(b, move_option::place_var_on_edge);
     b.move_direction = direction_down;
     b.msg_column = 0;
     b.msg_row = 0;

@@ -52,13 +52,17 @@ void refresh_resident_copy(std::uint16_t segment) {
     const ResidentBlock& b = own_block();
     constexpr std::uint16_t date_at = offsetof(ResidentBlock, date_text);
     for (std::uint16_t i = 0; i < sizeof b.date_text; ++i) {
-        platform::far_write8(segment, static_cast<std::uint16_t>(date_at + i), b.date_text[i]);
+        platform::far_write8(
+            platform::FarPointer::at(segment, static_cast<std::uint16_t>(date_at + i)),
+            b.date_text[i]);
         if (b.date_text[i] == 0) {
             break;
         }
     }
-    platform::far_write16(segment, offsetof(ResidentBlock, ticks_to_minute), b.ticks_to_minute);
-    platform::far_write16(segment, offsetof(ResidentBlock, clock_minute),
+    platform::far_write16(
+        platform::FarPointer::at(segment, offsetof(ResidentBlock, ticks_to_minute)),
+        b.ticks_to_minute);
+    platform::far_write16(platform::FarPointer::at(segment, offsetof(ResidentBlock, clock_minute)),
                           read_word_at(&b.clock_minute));
 }
 
@@ -66,11 +70,12 @@ void refresh_resident_copy(std::uint16_t segment) {
 // the refresh of the resident copy keeps its own text on its day.
 void take_resident_birthday(std::uint16_t segment) {
     ResidentBlock& b = own_block();
-    store_word_at(&b.birthday_day,
-                  platform::far_read16(segment, offsetof(ResidentBlock, birthday_day)));
+    store_word_at(&b.birthday_day, platform::far_read16(platform::FarPointer::at(
+                                       segment, offsetof(ResidentBlock, birthday_day))));
     constexpr std::uint16_t text_at = offsetof(ResidentBlock, birthday_text);
     for (std::uint16_t i = 0; i < sizeof b.birthday_text; ++i) {
-        b.birthday_text[i] = platform::far_read8(segment, static_cast<std::uint16_t>(text_at + i));
+        b.birthday_text[i] = platform::far_read8(
+            platform::FarPointer::at(segment, static_cast<std::uint16_t>(text_at + i)));
     }
 }
 
@@ -124,8 +129,8 @@ void quorvel_start() {
     TransientBlock& t = transient();
     t.first_copy_segment = find_resident_copy();
     if (t.first_copy_segment != 0) {
-        if (platform::far_read16(t.first_copy_segment,
-                                 offsetof(ResidentBlock, resident_directory)) !=
+        if (platform::far_read16(platform::FarPointer::at(
+                t.first_copy_segment, offsetof(ResidentBlock, resident_directory))) !=
             layout_version_value) {
             error_exit(other_layout_text, Echo::none, 0);
         }

@@ -119,10 +119,10 @@ void scan_options(std::uint16_t position) {
                 position = option_go(position);
                 break;
             case '-':
-                position = option_flag(position, false);
+                position = option_flag(position, Switch::off);
                 break;
             case '+':
-                position = option_flag(position, true);
+                position = option_flag(position, Switch::on);
                 break;
             case 'U':
                 position = option_update(position);

@@ -19,7 +19,7 @@ inline std::uint8_t tail_byte(std::uint16_t position) {
     if (position >= prefix_size) {
         return carriage_return;
     }
-    return platform::far_read8(prefix_segment(), position);
+    return platform::far_read8(platform::FarPointer::at(prefix_segment(), position));
 }
 
 inline std::uint8_t upper_case(std::uint8_t byte) {

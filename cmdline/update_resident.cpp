@@ -21,12 +21,14 @@ class ResidentCopy {
 
     // One 16-bit store, so the resident timer never sees half a value.
     void copy_word(std::size_t offset) const {
-        platform::far_write16(segment_, static_cast<std::uint16_t>(offset),
-                              read_word_at(own() + offset));
+        platform::far_write16(
+            platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+            read_word_at(own() + offset));
     }
 
     void copy_byte(std::size_t offset) const {
-        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), own()[offset]);
+        platform::far_write8(platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+                             own()[offset]);
     }
 
     void copy_bytes(std::size_t offset, std::size_t count) const {
@@ -45,26 +47,33 @@ class ResidentCopy {
         }
     }
 
-    // Only `bit` of the resident flag byte takes this copy's value; the other
+    // Only `flag` of the resident flag byte takes this copy's value; the other
     // bits hold the resident copy's live state, which its timer sets at any
     // moment. The bit is cleared, then set again from this copy's value: each
     // step is one read-modify-write of the byte that no tick may split, or a
     // blank request raised between the read and the write would be lost.
-    void copy_flag(std::size_t offset, std::uint8_t bit) const {
+    template <auto Byte>
+    void copy_flag(Flag<Byte> flag) const {
+        const auto offset = static_cast<std::size_t>(&(own_block().*Byte) - own());
         const auto at = static_cast<std::uint16_t>(offset);
+        const std::uint8_t bit = flag.mask;
         platform::disable_interrupts();
-        platform::far_write8(segment_, at,
-                             static_cast<std::uint8_t>(platform::far_read8(segment_, at) & ~bit));
+        platform::far_write8(
+            platform::FarPointer::at(segment_, at),
+            static_cast<std::uint8_t>(platform::far_read8(platform::FarPointer::at(segment_, at)) &
+                                      ~bit));
         platform::enable_interrupts();
         platform::disable_interrupts();
         platform::far_write8(
-            segment_, at,
-            static_cast<std::uint8_t>(platform::far_read8(segment_, at) | (own()[offset] & bit)));
+            platform::FarPointer::at(segment_, at),
+            static_cast<std::uint8_t>(platform::far_read8(platform::FarPointer::at(segment_, at)) |
+                                      (own()[offset] & bit)));
         platform::enable_interrupts();
     }
 
     void set_byte(std::size_t offset, std::uint8_t value) const {
-        platform::far_write8(segment_, static_cast<std::uint16_t>(offset), value);
+        platform::far_write8(platform::FarPointer::at(segment_, static_cast<std::uint16_t>(offset)),
+                             value);
     }
 
   private:
@@ -89,7 +98,7 @@ void update_resident_copy() {
         copy.copy_word(FIELD(refresh_countdown));
     }
     if (a & changed::beep) {
-        copy.copy_flag(FIELD(run_flags), short_beep);
+        copy.copy_flag(run_flag::short_beep);
     }
     if (a & changed::display) {
         copy.copy_text(FIELD(message_text), sizeof(ResidentBlock::message_text));
@@ -103,13 +112,13 @@ void update_resident_copy() {
         copy.copy_byte(FIELD(move_options));
     }
     if (a & changed::pass_key) {
-        copy.copy_flag(FIELD(state_flags), pass_unblank_key);
+        copy.copy_flag(state_flag::pass_unblank_key);
     }
     if (a & changed::keep_video) {
-        copy.copy_flag(FIELD(run_flags), keep_video_mode);
+        copy.copy_flag(run_flag::keep_video_mode);
     }
     if (a & changed::keep_text) {
-        copy.copy_flag(FIELD(run_flags), keep_text);
+        copy.copy_flag(run_flag::keep_text);
     }
     if (a & changed::hotkey) {
         copy.copy_word(FIELD(hotkey));
@@ -139,7 +148,7 @@ void update_resident_copy() {
         copy.copy_text(FIELD(date_text), sizeof(ResidentBlock::date_text));
     }
     if (b & changed::clear_on_escape) {
-        copy.copy_flag(FIELD(run_flags), unblank_sends_clear_key);
+        copy.copy_flag(run_flag::unblank_sends_clear_key);
     }
     if (b & changed::clear_key) {
         copy.copy_word(FIELD(clear_key));

@@ -17,9 +17,9 @@ std::uint8_t byte_plus_one(std::uint8_t value) {
 
 // After a draw that reached an edge; the new colour shows from the next draw.
 void edge_colour(const ResidentBlock& b) {
-    if (b.move_options & colour_var_on_edge) {
+    if (any_flag(b, move_option::colour_var_on_edge)) {
         random_colour();
-    } else if (b.move_options & colour_seq_on_edge) {
+    } else if (any_flag(b, move_option::colour_seq_on_edge)) {
         next_colour();
     }
 }
@@ -30,7 +30,7 @@ void move_up(ResidentBlock& b) {
         return;
     }
     b.msg_row = b.max_row;
-    if (b.move_options & place_seq_on_edge) {
+    if (any_flag(b, move_option::place_seq_on_edge)) {
         if (b.msg_column != 0) {
             b.msg_column = byte_minus_one(b.msg_column);
             edge_colour(b);
@@ -47,7 +47,7 @@ void move_up(ResidentBlock& b) {
         b.msg_column = b.max_column;
         b.scroll_offset = 0;
     }
-    if (b.move_options & place_var_on_edge) {
+    if (any_flag(b, move_option::place_var_on_edge)) {
         b.msg_column = random_upto(b.max_column);
     }
     edge_colour(b);
@@ -60,13 +60,13 @@ void move_down(ResidentBlock& b) {
         return;
     }
     b.msg_row = 0;
-    if (b.move_options & place_seq_on_edge) {
+    if (any_flag(b, move_option::place_seq_on_edge)) {
         b.msg_column = byte_plus_one(b.msg_column);
         if (b.msg_column > b.max_column) {
             b.msg_column = 0;
         }
     }
-    if (b.move_options & place_var_on_edge) {
+    if (any_flag(b, move_option::place_var_on_edge)) {
         b.msg_column = random_upto(b.max_column);
     }
     edge_colour(b);
@@ -84,10 +84,10 @@ void move_left(ResidentBlock& b) {
     }
     b.msg_column = b.max_column;
     b.scroll_offset = 0;
-    if (b.move_options & place_seq_on_edge) {
+    if (any_flag(b, move_option::place_seq_on_edge)) {
         b.msg_row = b.msg_row != 0 ? byte_minus_one(b.msg_row) : b.max_row;
     }
-    if (b.move_options & place_var_on_edge) {
+    if (any_flag(b, move_option::place_var_on_edge)) {
         b.msg_row = random_upto(b.max_row);
     }
     edge_colour(b);
@@ -108,13 +108,13 @@ void move_right(ResidentBlock& b) {
     // hide a message set later for 65535 draws.
     b.msg_column = 0;
     b.scroll_offset = b.expanded_last == 0 ? 0 : static_cast<std::uint16_t>(b.expanded_last - 1);
-    if (b.move_options & place_seq_on_edge) {
+    if (any_flag(b, move_option::place_seq_on_edge)) {
         b.msg_row = byte_plus_one(b.msg_row);
         if (b.msg_row > b.max_row) {
             b.msg_row = 0;
         }
     }
-    if (b.move_options & place_var_on_edge) {
+    if (any_flag(b, move_option::place_var_on_edge)) {
         b.msg_row = random_upto(b.max_row);
     }
     edge_colour(b);
@@ -133,16 +133,16 @@ void move_message() {
     // Random places of this draw only; msg_row and msg_column stay.
     std::uint8_t row = b.msg_row;
     std::uint8_t column = b.msg_column;
-    if (b.move_options & column_every_time) {
+    if (any_flag(b, move_option::column_every_time)) {
         column = random_upto(b.max_column);
     }
-    if (b.move_options & row_every_time) {
+    if (any_flag(b, move_option::row_every_time)) {
         row = random_upto(b.max_row);
     }
-    if (b.move_options & colour_every_time) {
+    if (any_flag(b, move_option::colour_every_time)) {
         random_colour();
     }
-    if (b.move_options & colour_increment) {
+    if (any_flag(b, move_option::colour_increment)) {
         next_colour();
     }
 

@@ -34,11 +34,11 @@ std::uint8_t random_upto(std::uint8_t n) {
     const std::uint8_t mask = mask_for(n);
     ResidentBlock& b = own_block();
     std::uint16_t mixer =
-        platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_high);
+        platform::far_read16(platform::bda::field(platform::bda::tick_count_high));
     for (;;) {
         mixer = static_cast<std::uint16_t>(mixer + read_word_at(&b.clock_minute));
         const std::uint16_t ticks =
-            platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+            platform::far_read16(platform::bda::field(platform::bda::tick_count_low));
         const std::uint16_t mixed =
             static_cast<std::uint16_t>(ticks - b.dos_seconds + read_word_at(&b.msg_column));
         std::uint32_t product = static_cast<std::uint32_t>(mixed) * mixer;

@@ -20,15 +20,19 @@ constexpr std::uint8_t blank = ' ';
 // expansion's own shape: at most 77 bytes stand before a subcommand, and the
 // longest subcommand output (the date line, bounded by its 38-byte field)
 // leaves the text well inside its 139 bytes.
+// A two-digit number's leading zero: written, or a blank in its place.
+enum class LeadingZero : std::uint8_t { shown, blanked };
+
 struct Expansion {
     std::uint8_t* text;
     std::uint16_t n = 0;
 
     void put(std::uint8_t byte) { text[n++] = byte; }
-    void put_number(std::uint8_t value, bool blank_leading_zero) {
+    // Kept out of line: inlined at its four calls it costs more resident code.
+    [[gnu::noinline]] void put_number(std::uint8_t value, LeadingZero zero) {
         std::uint8_t* at = text + n;
         std::uint8_t* after =
-            blank_leading_zero ? two_digits_blank(value, at) : two_digits(value, at);
+            zero == LeadingZero::blanked ? two_digits_blank(value, at) : two_digits(value, at);
         n = static_cast<std::uint16_t>(n + (after - at));
     }
 
@@ -40,9 +44,9 @@ struct Expansion {
             hour = static_cast<std::uint8_t>(hour - 12);
             suffix = 'p';
         }
-        put_number(hour, true);
+        put_number(hour, LeadingZero::blanked);
         put(':');
-        put_number(platform::Registers::low(hour_minute), false);
+        put_number(platform::Registers::low(hour_minute), LeadingZero::shown);
         put(suffix);
         put('m');
     }
@@ -53,9 +57,9 @@ struct Expansion {
         if (hours >= 100) {
             put('*');
         }
-        put_number(hours, true);
+        put_number(hours, LeadingZero::blanked);
         put(':');
-        put_number(platform::Registers::low(hour_minute), false);
+        put_number(platform::Registers::low(hour_minute), LeadingZero::shown);
     }
 
     void put_date(const std::uint8_t* date) {
@@ -94,14 +98,14 @@ void expand_message() {
         switch (s) {
             case 't':
                 out.put_clock(read_word_at(&b.clock_minute));
-                b.expand_flags |= expanded_time;
+                set_flag(b, expand_flag::expanded_time);
                 break;
             case 'a':
                 out.put(swap_marker);
                 break;
             case 'd':
                 out.put_date(b.date_text);
-                b.expand_flags |= expanded_date;
+                set_flag(b, expand_flag::expanded_date);
                 break;
             case 'i':
                 out.put_duration(read_word_at(&b.blank_minutes));

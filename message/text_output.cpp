@@ -25,7 +25,7 @@ std::uint16_t position_of(std::uint8_t row, std::uint16_t column) {
 // and the disk messages go where they can be seen.
 std::uint8_t output_page() {
     const ResidentBlock& b = own_block();
-    return (b.run_flags & mode_switched) != 0 ? 0 : b.video_page;
+    return any_flag(b, run_flag::mode_switched) ? 0 : b.video_page;
 }
 
 void swap_attributes() {
@@ -58,7 +58,7 @@ TextEnd write_text(const std::uint8_t* text, std::uint16_t position) {
             continue;
         }
         if (byte == bell) {
-            if ((b.run_flags & short_beep) != 0) {
+            if (any_flag(b, run_flag::short_beep)) {
                 chirp();
             } else {
                 platform::bios_teletype(bell, output_page(), attribute);
@@ -78,7 +78,7 @@ TextEnd write_text(const std::uint8_t* text, std::uint16_t position) {
     }
 
     b.out_end_column = static_cast<std::uint8_t>(column);
-    if ((requests & clear_to_eol) != 0) {
+    if (out_flag::clear_to_eol.in(requests)) {
         const std::uint16_t row_end = static_cast<std::uint16_t>(b.max_column + 1);
         // From beyond the right edge there is nothing left to blank; a text
         // that ended at the edge leaves the cursor just past it.
@@ -106,7 +106,7 @@ void put_text(const std::uint8_t* text) {
 }
 
 TextEnd put_text_end(const std::uint8_t* text) {
-    own_block().out_flags |= return_end;
+    set_flag(own_block(), out_flag::return_end);
     return write_text(text, 0);
 }
 

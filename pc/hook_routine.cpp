@@ -8,11 +8,13 @@ Machine::Routine make_hook_routine(Machine& machine, platform::HookFunction func
         platform::Registers caller = entry;
         const platform::HookExit exit = function(caller);
         if (machine.cpu.ss != entry.ss || machine.cpu.sp != entry.sp) {
-            machine.fault("a handler at " + address_text({entry.cs, entry.ip}) +
-                          " left the stack at " + address_text({machine.cpu.ss, machine.cpu.sp}) +
-                          " instead of " + address_text({entry.ss, entry.sp}));
+            machine.fault(
+                "a handler at " + address_text(platform::FarPointer::at(entry.cs, entry.ip)) +
+                " left the stack at " +
+                address_text(platform::FarPointer::at(machine.cpu.ss, machine.cpu.sp)) +
+                " instead of " + address_text(platform::FarPointer::at(entry.ss, entry.sp)));
         }
-        const RealAddress here{entry.cs, entry.ip};
+        const platform::FarPointer here = platform::FarPointer::at(entry.cs, entry.ip);
         if (exit.pass_on) {
             const std::uint16_t sp = machine.cpu.sp;
             machine.cpu = entry;
@@ -20,7 +22,7 @@ Machine::Routine make_hook_routine(Machine& machine, platform::HookFunction func
             if (exit.interrupts_enabled) {
                 machine.cpu.flags |= platform::interrupt_flag;
             }
-            machine.jump(RealAddress::from(exit.pass_to));
+            machine.jump(exit.pass_to);
             return;
         }
         load_general_registers(machine.cpu, caller);

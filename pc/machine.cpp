@@ -24,7 +24,7 @@ platform::Registers call_with_registers(platform::Registers& cpu, const platform
 
 }  // namespace
 
-std::string address_text(RealAddress a) {
+std::string address_text(platform::FarPointer a) {
     return hex4(a.segment) + ":" + hex4(a.offset);
 }
 
@@ -45,7 +45,7 @@ void Machine::make_active() {
     active_machine = this;
 }
 
-void Machine::register_routine(RealAddress where, Routine routine, std::string name) {
+void Machine::register_routine(platform::FarPointer where, Routine routine, std::string name) {
     routines_[where.linear()] =
         RoutineSlot{std::make_shared<const Routine>(std::move(routine)), std::move(name)};
 }
@@ -60,21 +60,21 @@ void Machine::unregister_routines(std::uint32_t linear_begin, std::uint32_t line
     }
 }
 
-bool Machine::has_routine(RealAddress where) const {
+bool Machine::has_routine(platform::FarPointer where) const {
     return routines_.count(where.linear()) != 0;
 }
 
-std::string Machine::routine_name(RealAddress where) const {
+std::string Machine::routine_name(platform::FarPointer where) const {
     auto it = routines_.find(where.linear());
     return it == routines_.end() ? std::string() : it->second.name;
 }
 
-RealAddress Machine::vector(std::uint8_t number) const {
+platform::FarPointer Machine::vector(std::uint8_t number) const {
     const std::uint32_t slot = number * 4u;
-    return RealAddress{memory.read16(slot + 2), memory.read16(slot)};
+    return platform::FarPointer::at(memory.read16(slot + 2), memory.read16(slot));
 }
 
-void Machine::set_vector(std::uint8_t number, RealAddress handler) {
+void Machine::set_vector(std::uint8_t number, platform::FarPointer handler) {
     const std::uint32_t slot = number * 4u;
     memory.write16(slot, handler.offset);
     memory.write16(slot + 2, handler.segment);
@@ -85,15 +85,15 @@ void Machine::push(std::uint16_t value) {
     // SP 0 is the top of a full 64 KiB stack; a stack that has come down to
     // its last few bytes has run out.
     if (cpu.sp != 0 && cpu.sp < 0x10) {
-        fault("stack ran out at " + address_text({cpu.ss, cpu.sp}));
+        fault("stack ran out at " + address_text(platform::FarPointer::at(cpu.ss, cpu.sp)));
     }
     cpu.sp = static_cast<std::uint16_t>(cpu.sp - 2);
-    memory.write16(RealAddress{cpu.ss, cpu.sp}, value);
+    memory.write16(platform::FarPointer::at(cpu.ss, cpu.sp), value);
 }
 
 std::uint16_t Machine::pop() {
     spend(cost::stack_word);
-    const std::uint16_t value = memory.read16(RealAddress{cpu.ss, cpu.sp});
+    const std::uint16_t value = memory.read16(platform::FarPointer::at(cpu.ss, cpu.sp));
     cpu.sp = static_cast<std::uint16_t>(cpu.sp + 2);
     return value;
 }
@@ -112,7 +112,7 @@ void Machine::enable_interrupts() {
     spend(cost::flag_change);
 }
 
-void Machine::run_routine_at(RealAddress target) {
+void Machine::run_routine_at(platform::FarPointer target) {
     cpu.cs = target.segment;
     cpu.ip = target.offset;
     if (depth_ >= max_nesting) {
@@ -143,7 +143,7 @@ void Machine::run_routine_at(RealAddress target) {
     fault("jump to " + address_text(target) + " where no routine stands");
 }
 
-void Machine::jump(RealAddress target) {
+void Machine::jump(platform::FarPointer target) {
     spend(cost::far_call);
     run_routine_at(target);
 }
@@ -159,7 +159,7 @@ void Machine::software_interrupt(std::uint8_t number) {
     push(ip);
     cpu.flags =
         static_cast<std::uint16_t>(cpu.flags & ~(platform::interrupt_flag | platform::trap_flag));
-    const RealAddress handler = vector(number);
+    const platform::FarPointer handler = vector(number);
     run_routine_at(handler);
     if (cpu.ss != ss || cpu.sp != sp || cpu.cs != cs || cpu.ip != ip) {
         fault("the handler of INT " + hex2(number) + " at " + address_text(handler) +
@@ -175,7 +175,7 @@ platform::Registers Machine::call_interrupt(std::uint8_t number, const platform:
     return call_with_registers(cpu, regs, [&] { software_interrupt(number); });
 }
 
-platform::Registers Machine::call_as_interrupt(RealAddress target,
+platform::Registers Machine::call_as_interrupt(platform::FarPointer target,
                                                const platform::Registers& regs) {
     return call_with_registers(cpu, regs, [&] { call_far_as_interrupt(target); });
 }
@@ -192,7 +192,7 @@ void load_general_registers(platform::Registers& to, const platform::Registers& 
     to.es = from.es;
 }
 
-void Machine::call_far_as_interrupt(RealAddress target) {
+void Machine::call_far_as_interrupt(platform::FarPointer target) {
     spend(cost::far_call);
     const std::uint16_t ss = cpu.ss;
     const std::uint16_t sp = cpu.sp;

@@ -21,7 +21,7 @@
 #include "pc/hex.h"
 #include "pc/machine_fault.h"
 #include "pc/memory.h"
-#include "pc/real_address.h"
+#include "platform/far_pointer.h"
 #include "platform/registers.h"
 
 namespace pc {
@@ -81,14 +81,14 @@ class Machine {
     void make_active();
 
     // Routines at addresses.
-    void register_routine(RealAddress where, Routine routine, std::string name);
+    void register_routine(platform::FarPointer where, Routine routine, std::string name);
     void unregister_routines(std::uint32_t linear_begin, std::uint32_t linear_end);
-    bool has_routine(RealAddress where) const;
-    std::string routine_name(RealAddress where) const;
+    bool has_routine(platform::FarPointer where) const;
+    std::string routine_name(platform::FarPointer where) const;
 
     // The interrupt vector table at 0000:0000.
-    RealAddress vector(std::uint8_t number) const;
-    void set_vector(std::uint8_t number, RealAddress handler);
+    platform::FarPointer vector(std::uint8_t number) const;
+    void set_vector(std::uint8_t number, platform::FarPointer handler);
 
     // Control transfer.
     void software_interrupt(std::uint8_t number);
@@ -97,10 +97,11 @@ class Machine {
     // compiler's interrupt wrapper does.
     platform::Registers call_interrupt(std::uint8_t number, const platform::Registers& regs);
     // The same around a far call made as an interrupt (PUSHF; CALL FAR).
-    platform::Registers call_as_interrupt(RealAddress target, const platform::Registers& regs);
+    platform::Registers call_as_interrupt(platform::FarPointer target,
+                                          const platform::Registers& regs);
     void hardware_interrupt(std::uint8_t number);
-    void call_far_as_interrupt(RealAddress target);
-    void jump(RealAddress target);
+    void call_far_as_interrupt(platform::FarPointer target);
+    void jump(platform::FarPointer target);
     void return_from_interrupt();
     // IRET, except that the flag bits in `result_mask` keep the values the
     // handler set (as a handler does that edits the flags image on its stack).
@@ -168,7 +169,7 @@ class Machine {
     const std::vector<std::string>& log_lines() const { return log_; }
 
   private:
-    void run_routine_at(RealAddress target);
+    void run_routine_at(platform::FarPointer target);
     void deliver_tick_if_due();
     void fire_write_watch(std::uint32_t linear);
 
@@ -195,6 +196,6 @@ class Machine {
 // AX to ES: what a call through an interrupt wrapper loads and puts back.
 void load_general_registers(platform::Registers& to, const platform::Registers& from);
 
-std::string address_text(RealAddress a);
+std::string address_text(platform::FarPointer a);
 
 }  // namespace pc

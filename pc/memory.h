@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/real_address.h"
+#include "platform/far_pointer.h"
 
 namespace pc {
 
@@ -28,13 +28,13 @@ class Memory {
         write8(linear + 1, static_cast<std::uint8_t>(value >> 8));
     }
 
-    std::uint8_t read8(RealAddress a) const { return read8(a.linear()); }
-    std::uint16_t read16(RealAddress a) const {
+    std::uint8_t read8(platform::FarPointer a) const { return read8(a.linear()); }
+    std::uint16_t read16(platform::FarPointer a) const {
         // Within a segment the offset wraps at 64 KiB.
         return static_cast<std::uint16_t>(read8(a) | (read8(a.plus(1)) << 8));
     }
-    void write8(RealAddress a, std::uint8_t value) { write8(a.linear(), value); }
-    void write16(RealAddress a, std::uint16_t value) {
+    void write8(platform::FarPointer a, std::uint8_t value) { write8(a.linear(), value); }
+    void write16(platform::FarPointer a, std::uint16_t value) {
         write8(a, static_cast<std::uint8_t>(value));
         write8(a.plus(1), static_cast<std::uint8_t>(value >> 8));
     }

@@ -25,14 +25,13 @@ void interrupt(std::uint8_t number, Registers& regs) {
 }
 
 void call_as_interrupt(FarPointer target, Registers& regs) {
-    regs = pc::machine().call_as_interrupt(pc::RealAddress::from(target), regs);
+    regs = pc::machine().call_as_interrupt(target, regs);
 }
 
 void far_return_to(FarPointer target) {
     pc::Machine& m = pc::machine();
-    m.jump(pc::RealAddress::from(target));
-    m.fault("execution came back from a far return to " +
-            pc::address_text(pc::RealAddress::from(target)));
+    m.jump(target);
+    m.fault("execution came back from a far return to " + pc::address_text(target));
 }
 
 Registers& cpu() {
@@ -70,50 +69,46 @@ void port_out(std::uint16_t port, std::uint8_t value) {
     pc::machine().port_out(port, value);
 }
 
-std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset) {
+std::uint8_t far_read8(FarPointer at) {
     pc::Machine& m = pc::machine();
     m.spend(pc::cost::memory_byte);
-    return m.memory.read8(pc::RealAddress{segment, offset});
+    return m.memory.read8(at);
 }
 
-std::uint16_t far_read16(std::uint16_t segment, std::uint16_t offset) {
+std::uint16_t far_read16(FarPointer at) {
     pc::Machine& m = pc::machine();
     m.spend(pc::cost::memory_word);
-    return m.memory.read16(pc::RealAddress{segment, offset});
+    return m.memory.read16(at);
 }
 
-void far_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+void far_write8(FarPointer at, std::uint8_t value) {
     pc::Machine& m = pc::machine();
     m.spend(pc::cost::memory_byte);
-    const pc::RealAddress a{segment, offset};
-    m.memory.write8(a, value);
-    m.note_write(a.linear());
+    m.memory.write8(at, value);
+    m.note_write(at.linear());
 }
 
-void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+void far_write16(FarPointer at, std::uint16_t value) {
     pc::Machine& m = pc::machine();
     m.spend(pc::cost::memory_word);
-    const pc::RealAddress a{segment, offset};
-    m.memory.write16(a, value);
-    m.note_write(a.linear());
+    m.memory.write16(at, value);
+    m.note_write(at.linear());
 }
 
 // Cell by cell through the reads and writes above, so each cell costs what
 // it did as a loop of them, and a tick may fall between any two cells.
-void far_copy16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t from_segment,
-                std::uint16_t from, std::uint16_t cells) {
+void far_copy16(FarPointer to, FarPointer from, std::uint16_t cells) {
     for (; cells != 0; --cells) {
-        far_write16(to_segment, to, far_read16(from_segment, from));
-        to = static_cast<std::uint16_t>(to + 2);
-        from = static_cast<std::uint16_t>(from + 2);
+        far_write16(to, far_read16(from));
+        to = to.plus(2);
+        from = from.plus(2);
     }
 }
 
-void far_fill16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t value,
-                std::uint16_t cells) {
+void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
     for (; cells != 0; --cells) {
-        far_write16(to_segment, to, value);
-        to = static_cast<std::uint16_t>(to + 2);
+        far_write16(to, value);
+        to = to.plus(2);
     }
 }
 

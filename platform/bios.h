@@ -4,17 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/bios_data_area.h"
 #include "platform/cpu.h"
 
 namespace platform {
-
-inline constexpr std::uint16_t bios_data_segment = 0x0040;
-inline constexpr std::uint16_t bda_shift_flags = 0x0017;
-inline constexpr std::uint16_t bda_video_mode_control = 0x0065;
-inline constexpr std::uint16_t bda_tick_count_low = 0x006C;
-inline constexpr std::uint16_t bda_tick_count_high = 0x006E;
-inline constexpr std::uint16_t bda_video_rows_minus_one = 0x0084;
-inline constexpr std::uint8_t scroll_lock_bit = 0x10;
 
 struct VideoState {
     std::uint8_t mode;
@@ -132,9 +125,9 @@ inline TickCount bios_tick_count() {
 // again, so the pair is never half old, half new.
 inline std::uint32_t bios_data_tick_count() {
     for (;;) {
-        const std::uint16_t high = far_read16(bios_data_segment, bda_tick_count_high);
-        const std::uint16_t low = far_read16(bios_data_segment, bda_tick_count_low);
-        if (far_read16(bios_data_segment, bda_tick_count_high) == high) {
+        const std::uint16_t high = far_read16(bda::field(bda::tick_count_high));
+        const std::uint16_t low = far_read16(bda::field(bda::tick_count_low));
+        if (far_read16(bda::field(bda::tick_count_high)) == high) {
             return (static_cast<std::uint32_t>(high) << 16) | low;
         }
     }
@@ -149,7 +142,7 @@ inline std::uint16_t bios_read_key(std::uint16_t function_ax) {
 }
 
 inline std::uint8_t bios_shift_flags() {
-    return far_read8(bios_data_segment, bda_shift_flags);
+    return far_read8(bda::field(bda::shift_flags));
 }
 
 }  // namespace platform

@@ -44,20 +44,17 @@ void port_out(std::uint16_t port, std::uint8_t value);
 
 // Any segment, through the seam: video memory, the BIOS data area, another
 // copy's block.
-std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset);
-std::uint16_t far_read16(std::uint16_t segment, std::uint16_t offset);
-void far_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+std::uint8_t far_read8(FarPointer at);
+std::uint16_t far_read16(FarPointer at);
+void far_write8(FarPointer at, std::uint8_t value);
+void far_write16(FarPointer at, std::uint16_t value);
 
 // Block moves of 16-bit cells in ascending order, the offsets stepping by
-// two within their segments: `cells` cells copied from `from_segment:from`
-// to `to_segment:to`, or `value` stored into `cells` cells from
-// `to_segment:to`. A real build makes each a string instruction, which an
-// interrupt may enter between any two cells.
-void far_copy16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t from_segment,
-                std::uint16_t from, std::uint16_t cells);
-void far_fill16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t value,
-                std::uint16_t cells);
+// two within their segments: `cells` cells copied from `from` to `to`, or
+// `value` stored into `cells` cells from `to`. A real build makes each a
+// string instruction, which an interrupt may enter between any two cells.
+void far_copy16(FarPointer to, FarPointer from, std::uint16_t cells);
+void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells);
 
 // The running routine's own segment (CS), and a near view of its first byte:
 // in a real build this is simply address 0 of the data segment, which equals

@@ -61,7 +61,7 @@ inline FarPointer dos_get_vector(std::uint8_t number) {
     Registers r;
     r.ax = make_word(0x35, number);
     interrupt(0x21, r);
-    return FarPointer{r.bx, r.es};
+    return FarPointer::at(r.es, r.bx);
 }
 
 inline void dos_set_vector(std::uint8_t number, FarPointer handler) {
@@ -139,7 +139,7 @@ inline FarPointer dos_indos_address() {
     Registers r;
     r.ax = 0x3400;
     interrupt(0x21, r);
-    return FarPointer{r.bx, r.es};
+    return FarPointer::at(r.es, r.bx);
 }
 
 [[noreturn]] inline void dos_exit(std::uint8_t exit_code) {

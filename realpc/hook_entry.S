@@ -100,9 +100,9 @@
 keyboard_call:
         pushfw
         sti
-        testb $QUORVEL_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
+        testb $QUORVEL_RUN_FLAG_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
         jnz 1f
-        testb $QUORVEL_MOVE_DUE_OR_BUSY, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAGS_MOVE_DUE_OR_BUSY, %cs:QUORVEL_STATE_FLAGS
         jnz 1f
         testb $QUORVEL_NOT_KEY_READ_BITS, %ah
         jz 1f
@@ -129,21 +129,21 @@ dos_counted_call:
 timer_tick:
         pushfw
         sti
-        testb $QUORVEL_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAG_IN_TICK, %cs:QUORVEL_STATE_FLAGS
         jnz 9f
-        orb $QUORVEL_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+        orb $QUORVEL_STATE_FLAG_IN_TICK, %cs:QUORVEL_STATE_FLAGS
         decw %cs:QUORVEL_TICKS_TO_MINUTE
         jz tick_minute
 tick_countdowns:
-        testb $QUORVEL_BUSY, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAG_BUSY, %cs:QUORVEL_STATE_FLAGS
         jnz 8f
-        testb $QUORVEL_BLANKED, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAG_BLANKED, %cs:QUORVEL_STATE_FLAGS
         jz tick_idle
-        testb $QUORVEL_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAG_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
         jnz 8f
         decw %cs:QUORVEL_MOVE_COUNTDOWN
         jnz 8f
-        orb $QUORVEL_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
+        orb $QUORVEL_STATE_FLAG_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
         pushw %ax
         movw %cs:QUORVEL_MOVE_INTERVAL, %ax
         movw %ax, %cs:QUORVEL_MOVE_COUNTDOWN
@@ -155,11 +155,11 @@ tick_idle:
         pushw %ax
         movw %cs:QUORVEL_IDLE_RELOAD, %ax
         movw %ax, %cs:QUORVEL_IDLE_COUNTDOWN
-        orb $QUORVEL_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
+        orb $QUORVEL_RUN_FLAG_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
         movw %cs:QUORVEL_MOVE_INTERVAL, %ax
         movw %ax, %cs:QUORVEL_MOVE_COUNTDOWN
         popw %ax
-8:      andb $QUORVEL_ALL_BUT_IN_TICK, %cs:QUORVEL_STATE_FLAGS
+8:      andb $QUORVEL_STATE_FLAGS_BUT_IN_TICK, %cs:QUORVEL_STATE_FLAGS
 9:      popfw
         ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+8
 
@@ -174,7 +174,7 @@ tick_minute:
         cmpb $24, %cs:QUORVEL_CLOCK_HOUR
         jne 1f
         movb $0, %cs:QUORVEL_CLOCK_HOUR
-1:      testb $QUORVEL_BLANKED, %cs:QUORVEL_STATE_FLAGS
+1:      testb $QUORVEL_STATE_FLAG_BLANKED, %cs:QUORVEL_STATE_FLAGS
         jz tick_countdowns
         incb %cs:QUORVEL_BLANK_MINUTES
         cmpb $60, %cs:QUORVEL_BLANK_MINUTES

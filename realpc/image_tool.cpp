@@ -63,13 +63,14 @@ void write_fast_path_layout(const Define& define) {
     define("QUORVEL_REFRESH_COUNTDOWN", offsetof(ResidentBlock, refresh_countdown));
     define("QUORVEL_DOS_FUNCTION_ENTERED", offsetof(ResidentBlock, dos_function_entered));
     define("QUORVEL_TICKS_PER_MINUTE", quorvel::ticks_per_minute);
-    define("QUORVEL_BLANK_REQUEST", quorvel::blank_request);
-    define("QUORVEL_BUSY", quorvel::busy);
-    define("QUORVEL_IN_TICK", quorvel::in_tick);
-    define("QUORVEL_ALL_BUT_IN_TICK", 0xFFu & ~unsigned{quorvel::in_tick});
-    define("QUORVEL_MOVE_DUE", quorvel::move_due);
-    define("QUORVEL_BLANKED", quorvel::blanked);
-    define("QUORVEL_MOVE_DUE_OR_BUSY", unsigned{quorvel::move_due} | quorvel::busy);
+    define("QUORVEL_RUN_FLAG_BLANK_REQUEST", quorvel::run_flag::blank_request.mask);
+    define("QUORVEL_STATE_FLAG_BUSY", quorvel::state_flag::busy.mask);
+    define("QUORVEL_STATE_FLAG_IN_TICK", quorvel::state_flag::in_tick.mask);
+    define("QUORVEL_STATE_FLAGS_BUT_IN_TICK", 0xFFu & ~unsigned{quorvel::state_flag::in_tick.mask});
+    define("QUORVEL_STATE_FLAG_MOVE_DUE", quorvel::state_flag::move_due.mask);
+    define("QUORVEL_STATE_FLAG_BLANKED", quorvel::state_flag::blanked.mask);
+    define("QUORVEL_STATE_FLAGS_MOVE_DUE_OR_BUSY",
+           (quorvel::state_flag::move_due | quorvel::state_flag::busy).mask);
     define("QUORVEL_NOT_KEY_READ_BITS", 0xFFu & ~unsigned{quorvel::key_read_function_bits});
     define("QUORVEL_FIRST_COUNTED_DOS_FUNCTION", quorvel::first_counted_dos_function);
 }

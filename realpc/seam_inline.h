@@ -35,56 +35,57 @@ inline std::uint32_t packed(FarPointer target) {
 }
 }  // namespace real
 
-inline std::uint8_t far_read8(std::uint16_t segment, std::uint16_t offset) {
+inline std::uint8_t far_read8(FarPointer at) {
     std::uint8_t value;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
                  : "=q"(value)
-                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset))
+                 : "rm"(at.segment), "r"(static_cast<std::uint32_t>(at.offset))
                  : "memory");
     return value;
 }
 
-inline std::uint16_t far_read16(std::uint16_t segment, std::uint16_t offset) {
+inline std::uint16_t far_read16(FarPointer at) {
     std::uint16_t value;
     asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
                  : "=r"(value)
-                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset))
+                 : "rm"(at.segment), "r"(static_cast<std::uint32_t>(at.offset))
                  : "memory");
     return value;
 }
 
-inline void far_write8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+inline void far_write8(FarPointer at, std::uint8_t value) {
     asm volatile("movw %w0, %%fs\n\tmovb %2, %%fs:(%1)"
                  :
-                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset)), "q"(value)
+                 : "rm"(at.segment), "r"(static_cast<std::uint32_t>(at.offset)), "q"(value)
                  : "memory");
 }
 
-inline void far_write16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+inline void far_write16(FarPointer at, std::uint16_t value) {
     asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)"
                  :
-                 : "rm"(segment), "r"(static_cast<std::uint32_t>(offset)), "r"(value)
+                 : "rm"(at.segment), "r"(static_cast<std::uint32_t>(at.offset)), "r"(value)
                  : "memory");
 }
 
 // REP MOVSW and REP STOSW with ES on the target for their length, FS on the
 // source; 16-bit SI, DI and CX, so the offsets wrap as the cells' do. ES's
 // segment comes in a register: the push would move a stack operand.
-inline void far_copy16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t from_segment,
-                       std::uint16_t from, std::uint16_t cells) {
+inline void far_copy16(FarPointer to, FarPointer from, std::uint16_t cells) {
+    std::uint16_t to_offset = to.offset;
+    std::uint16_t from_offset = from.offset;
     asm volatile(
         "movw %w3, %%fs\n\tpushw %%es\n\tmovw %w4, %%es\n\t"
         "rep movsw %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
-        : "+S"(from), "+D"(to), "+c"(cells)
-        : "rm"(from_segment), "r"(to_segment)
+        : "+S"(from_offset), "+D"(to_offset), "+c"(cells)
+        : "rm"(from.segment), "r"(to.segment)
         : "memory");
 }
 
-inline void far_fill16(std::uint16_t to_segment, std::uint16_t to, std::uint16_t value,
-                       std::uint16_t cells) {
+inline void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
+    std::uint16_t to_offset = to.offset;
     asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosw %%ax, %%es:(%%di)\n\tpopw %%es"
-                 : "+D"(to), "+c"(cells)
-                 : "a"(value), "r"(to_segment)
+                 : "+D"(to_offset), "+c"(cells)
+                 : "a"(value), "r"(to.segment)
                  : "memory");
 }
 
@@ -130,20 +131,21 @@ inline Registers& cpu() {
 inline void push(std::uint16_t value) {
     Registers& r = cpu();
     r.sp = static_cast<std::uint16_t>(r.sp - 2);
-    far_write16(r.ss, r.sp, value);
+    far_write16(FarPointer::at(r.ss, r.sp), value);
 }
 
 inline std::uint16_t pop() {
     Registers& r = cpu();
-    const std::uint16_t value = far_read16(r.ss, r.sp);
+    const std::uint16_t value = far_read16(FarPointer::at(r.ss, r.sp));
     r.sp = static_cast<std::uint16_t>(r.sp + 2);
     return value;
 }
 
 inline void interrupt(std::uint8_t number, Registers& regs) {
     const std::uint16_t vector_at = static_cast<std::uint16_t>(number * 4u);
-    const FarPointer handler{far_read16(0, vector_at),
-                             far_read16(0, static_cast<std::uint16_t>(vector_at + 2))};
+    const FarPointer vector = FarPointer::at(0, vector_at);
+    const std::uint16_t offset = far_read16(vector);
+    const FarPointer handler = FarPointer::at(far_read16(vector.plus(2)), offset);
     realpc_call_far(real::packed(handler), &regs, 1);
 }
 

@@ -20,8 +20,10 @@ void take_snapshot(ResidentBlock& b) {
     --b.in_refresh;
 }
 
-platform::HookExit pass_dos_call_on(ResidentBlock& b, std::uint8_t function, bool countdown_ended) {
-    if (countdown_ended && (b.in_refresh & refreshing) == 0) {
+enum class Countdown { running, ended };
+
+platform::HookExit pass_dos_call_on(ResidentBlock& b, std::uint8_t function, Countdown countdown) {
+    if (countdown == Countdown::ended && (b.in_refresh & refreshing) == 0) {
         take_snapshot(b);
     }
     // Stored last, so that the snapshot's own calls do not leave their number.
@@ -37,12 +39,12 @@ platform::HookExit dos_call_hook(platform::Registers& caller) {
     ResidentBlock& b = own_block();
     const std::uint8_t function = caller.ah();
     const bool ended = function >= first_counted_dos_function && --b.refresh_countdown == 0;
-    return pass_dos_call_on(b, function, ended);
+    return pass_dos_call_on(b, function, ended ? Countdown::ended : Countdown::running);
 }
 
 platform::HookExit dos_countdown_ended(platform::Registers& caller) {
     platform::enable_interrupts();
-    return pass_dos_call_on(own_block(), caller.ah(), true);
+    return pass_dos_call_on(own_block(), caller.ah(), Countdown::ended);
 }
 
 }  // namespace quorvel

@@ -12,7 +12,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::uint16_t environment_segment_at = 0x2C;
 // Standard input, output, error, auxiliary and printer.
 constexpr std::uint16_t standard_handles = 5;
 constexpr std::uint8_t int_instruction = 0xCD;
@@ -20,7 +19,7 @@ constexpr std::uint8_t stay_resident_interrupt = 0x27;
 
 void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
     platform::dos_set_vector(number,
-                             platform::FarPointer{handler_offset, platform::code_segment()});
+                             platform::FarPointer::at(platform::code_segment(), handler_offset));
 }
 
 // The prefix stays resident with the block; a password given with W must
@@ -28,10 +27,10 @@ void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
 void wipe_command_tail() {
     const std::uint16_t psp = prefix_segment();
     for (std::uint16_t at = tail_start; at < prefix_size; ++at) {
-        if (platform::far_read8(psp, at) == carriage_return) {
+        if (platform::far_read8(platform::FarPointer::at(psp, at)) == carriage_return) {
             return;
         }
-        platform::far_write8(psp, at, ' ');
+        platform::far_write8(platform::FarPointer::at(psp, at), ' ');
     }
 }
 
@@ -40,7 +39,8 @@ void wipe_command_tail() {
 void install() {
     ResidentBlock& b = own_block();
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
-    platform::dos_free_memory(platform::far_read16(prefix_segment(), environment_segment_at));
+    platform::dos_free_memory(platform::far_read16(
+        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment)));
     // Staying resident closes no file, and the resident copy never writes to
     // the standard handles: closed now, a redirected notice is written out
     // whole and its file closed as it would be at a normal exit. The results
@@ -65,7 +65,7 @@ void install() {
     point_vector_at(0x21, table.dos_call_hook);
 
     wipe_command_tail();
-    if ((b.run_flags & save_to_disk) == 0 && b.save_words > max_memory_save_words) {
+    if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
     const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
@@ -76,9 +76,9 @@ void install() {
     b.line_save[0] = int_instruction;
     b.line_save[1] = stay_resident_interrupt;
     platform::cpu().dx = keep;
-    platform::far_return_to(platform::FarPointer{
-        static_cast<std::uint16_t>(prefix_size + offsetof(ResidentBlock, line_save)),
-        prefix_segment()});
+    platform::far_return_to(platform::FarPointer::at(
+        prefix_segment(),
+        static_cast<std::uint16_t>(prefix_size + offsetof(ResidentBlock, line_save))));
 }
 
 }  // namespace quorvel

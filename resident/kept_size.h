@@ -15,7 +15,7 @@ namespace quorvel {
 // that again so that the kept size always fits the 16-bit count of INT 27h.
 constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint16_t save_words) {
     std::uint32_t save_area = disk_save_area_size;
-    if ((run_flags & save_to_disk) == 0) {
+    if (!run_flag::save_to_disk.in(run_flags)) {
         const std::uint32_t cells =
             save_words > max_memory_save_words ? max_memory_save_words : save_words;
         save_area = 2u * cells;

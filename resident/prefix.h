@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "platform/cpu.h"
+#include "platform/prefix_fields.h"
 
 namespace quorvel {
 
-inline constexpr std::uint16_t prefix_size = 0x100;
-inline constexpr std::uint16_t tail_start = 0x81;
+inline constexpr std::uint16_t prefix_size = platform::psp_field::size;
+inline constexpr std::uint16_t tail_start = platform::psp_field::tail_text;
 inline constexpr std::uint8_t carriage_return = 0x0D;
 
 inline std::uint16_t prefix_segment() {

@@ -12,34 +12,9 @@
 #include <cstdint>
 
 #include "platform/far_pointer.h"
+#include "resident/flag_byte.h"
 
 namespace quorvel {
-
-// run_flags bits.
-inline constexpr std::uint8_t save_to_disk = 0x01;
-inline constexpr std::uint8_t unblank_sends_clear_key = 0x02;
-inline constexpr std::uint8_t keep_video_mode = 0x04;
-inline constexpr std::uint8_t keep_text = 0x08;
-inline constexpr std::uint8_t short_beep = 0x10;
-inline constexpr std::uint8_t blank_request = 0x20;
-inline constexpr std::uint8_t mode_switched = 0x80;
-
-// state_flags bits.
-inline constexpr std::uint8_t busy = 0x01;
-inline constexpr std::uint8_t in_tick = 0x02;
-inline constexpr std::uint8_t pass_unblank_key = 0x10;
-inline constexpr std::uint8_t move_due = 0x20;
-inline constexpr std::uint8_t blanked = 0x80;
-
-// move_options bits.
-inline constexpr std::uint8_t place_var_on_edge = 0x01;
-inline constexpr std::uint8_t place_seq_on_edge = 0x02;
-inline constexpr std::uint8_t colour_var_on_edge = 0x04;
-inline constexpr std::uint8_t colour_seq_on_edge = 0x08;
-inline constexpr std::uint8_t column_every_time = 0x10;
-inline constexpr std::uint8_t row_every_time = 0x20;
-inline constexpr std::uint8_t colour_every_time = 0x40;
-inline constexpr std::uint8_t colour_increment = 0x80;
 
 // move_direction values.
 inline constexpr std::uint8_t direction_none = 0x00;
@@ -47,14 +22,6 @@ inline constexpr std::uint8_t direction_up = 0x01;
 inline constexpr std::uint8_t direction_down = 0x02;
 inline constexpr std::uint8_t direction_left = 0x04;
 inline constexpr std::uint8_t direction_right = 0x08;
-
-// out_flags bits (text output requests for the next call).
-inline constexpr std::uint8_t return_end = 0x01;
-inline constexpr std::uint8_t clear_to_eol = 0x02;
-
-// expand_flags bits.
-inline constexpr std::uint8_t expanded_time = 0x01;
-inline constexpr std::uint8_t expanded_date = 0x02;
 
 inline constexpr std::uint16_t layout_version_value = 2;
 inline constexpr std::uint16_t ticks_per_minute = 1093;
@@ -189,6 +156,59 @@ struct ResidentBlock {
 };
 
 #pragma pack(pop)
+
+// The bits of each flag byte, typed by their byte.
+namespace run_flag {
+using F = Flag<&ResidentBlock::run_flags>;
+inline constexpr F save_to_disk{0x01};
+inline constexpr F unblank_sends_clear_key{0x02};
+inline constexpr F keep_video_mode{0x04};
+inline constexpr F keep_text{0x08};
+inline constexpr F short_beep{0x10};
+inline constexpr F blank_request{0x20};
+inline constexpr F mode_switched{0x80};
+}  // namespace run_flag
+
+namespace state_flag {
+using F = Flag<&ResidentBlock::state_flags>;
+inline constexpr F busy{0x01};
+inline constexpr F in_tick{0x02};
+inline constexpr F pass_unblank_key{0x10};
+inline constexpr F move_due{0x20};
+inline constexpr F blanked{0x80};
+}  // namespace state_flag
+
+namespace move_option {
+using F = Flag<&ResidentBlock::move_options>;
+inline constexpr F place_var_on_edge{0x01};
+inline constexpr F place_seq_on_edge{0x02};
+inline constexpr F colour_var_on_edge{0x04};
+inline constexpr F colour_seq_on_edge{0x08};
+inline constexpr F column_every_time{0x10};
+inline constexpr F row_every_time{0x20};
+inline constexpr F colour_every_time{0x40};
+inline constexpr F colour_increment{0x80};
+}  // namespace move_option
+
+// Text output requests for the next call.
+namespace out_flag {
+using F = Flag<&ResidentBlock::out_flags>;
+inline constexpr F return_end{0x01};
+inline constexpr F clear_to_eol{0x02};
+}  // namespace out_flag
+
+namespace expand_flag {
+using F = Flag<&ResidentBlock::expand_flags>;
+inline constexpr F expanded_time{0x01};
+inline constexpr F expanded_date{0x02};
+}  // namespace expand_flag
+
+// Requests put off while DOS may not be entered.
+namespace deferred {
+using F = Flag<&ResidentBlock::deferred_work>;
+inline constexpr F restore_deferred{0x01};  // the area waits on disk to come back
+inline constexpr F hook_working{0x80};      // the hook has resident work open
+}  // namespace deferred
 
 // The published head and hook table, byte for byte.
 static_assert(offsetof(ResidentBlock, run_flags) == 0);

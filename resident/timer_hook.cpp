@@ -14,7 +14,7 @@ void advance_clock(ResidentBlock& b) {
             b.clock_hour = 0;
         }
     }
-    if ((b.state_flags & blanked) != 0) {
+    if (any_flag(b, state_flag::blanked)) {
         if (++b.blank_minutes == 60) {
             b.blank_minutes = 0;
             ++b.blank_hours;  // a byte: wraps from 255 to 0
@@ -23,11 +23,11 @@ void advance_clock(ResidentBlock& b) {
 }
 
 void count_move(ResidentBlock& b) {
-    if ((b.state_flags & move_due) != 0) {
+    if (any_flag(b, state_flag::move_due)) {
         return;
     }
     if (--b.move_countdown == 0) {
-        b.state_flags |= move_due;
+        set_flag(b, state_flag::move_due);
         b.move_countdown = b.move_interval;
     }
 }
@@ -35,7 +35,7 @@ void count_move(ResidentBlock& b) {
 void count_idle(ResidentBlock& b) {
     if (--b.idle_countdown == 0) {
         b.idle_countdown = b.idle_reload;
-        b.run_flags |= blank_request;
+        set_flag(b, run_flag::blank_request);
         b.move_countdown = b.move_interval;
     }
 }
@@ -44,10 +44,10 @@ void count_tick(ResidentBlock& b) {
     if (--b.ticks_to_minute == 0) {
         advance_clock(b);
     }
-    if ((b.state_flags & busy) != 0) {
+    if (any_flag(b, state_flag::busy)) {
         return;
     }
-    if ((b.state_flags & blanked) != 0) {
+    if (any_flag(b, state_flag::blanked)) {
         count_move(b);
     } else {
         count_idle(b);
@@ -61,10 +61,10 @@ platform::HookExit timer_hook(platform::Registers& /*caller*/) {
     platform::push(platform::cpu().flags);
     ResidentBlock& b = own_block();
     // A tick that finds the guard set is passed straight on and leaves it set.
-    if ((b.state_flags & in_tick) == 0) {
-        b.state_flags |= in_tick;
+    if (!any_flag(b, state_flag::in_tick)) {
+        set_flag(b, state_flag::in_tick);
         count_tick(b);
-        b.state_flags = static_cast<std::uint8_t>(b.state_flags & ~in_tick);
+        clear_flag(b, state_flag::in_tick);
     }
     platform::cpu().flags = platform::pop();
     platform::disable_interrupts();

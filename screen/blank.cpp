@@ -3,9 +3,9 @@
 #include "message/text_output.h"
 #include "platform/bios.h"
 #include "resident/brackets.h"
+#include "resident/flag_byte.h"
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
-#include "screen/flag_bits.h"
 #include "screen/key_read.h"
 #include "screen/save_area.h"
 
@@ -19,7 +19,7 @@ constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
-    return !any_bits(b.run_flags, keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
+    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
            is_graphics_mode(b.video_mode);
 }
 
@@ -30,7 +30,7 @@ void switch_to_text_mode() {
     if (b.video_page != 0) {
         platform::bios_select_page(0);
     }
-    set_bits(b.run_flags, mode_switched);
+    set_flag(b, run_flag::mode_switched);
     platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
 }
 
@@ -67,7 +67,7 @@ void read_video_state() {
     }
     b.video_mode = state.mode;
     const std::uint8_t rows_minus_one =
-        platform::far_read8(platform::bios_data_segment, platform::bda_video_rows_minus_one);
+        platform::far_read8(platform::bda::field(platform::bda::rows_minus_one));
     if (rows_minus_one != 0) {
         b.max_row = rows_minus_one;
     }
@@ -81,15 +81,15 @@ void blank_screen() {
     if (graphics_mode_to_switch()) {
         switch_to_text_mode();
     }
-    clear_bits(b.run_flags, blank_request);
+    clear_flag(b, run_flag::blank_request);
     display_off();
-    if (any_bits(b.run_flags, save_to_disk)) {
+    if (any_flag(b, run_flag::save_to_disk)) {
         // A failed save shows its message and waits for a key. Busy keeps
         // the idle countdown still meanwhile, and the countdown starts again
         // from the dismissal, so the next attempt comes after the idle time.
-        set_bits(b.state_flags, busy);
+        set_flag(b, state_flag::busy);
         const bool saved = save_screen_to_disk();
-        clear_bits(b.state_flags, busy);
+        clear_flag(b, state_flag::busy);
         if (!saved) {
             b.idle_countdown = b.idle_reload;
             // The screen stays as it was, and so do its mode and the
@@ -102,21 +102,21 @@ void blank_screen() {
     } else {
         copy_video_to_buffer();
     }
-    if (!any_bits(b.run_flags, keep_text)) {
+    if (!any_flag(b, run_flag::keep_text)) {
         fill_video();
     }
     display_on();
     b.msg_row = 0;
-    set_bits(b.state_flags, blanked);
+    set_flag(b, state_flag::blanked);
     leave_resident();
 }
 
 void restore_video_mode() {
     ResidentBlock& b = own_block();
-    if (!any_bits(b.run_flags, mode_switched)) {
+    if (!any_flag(b, run_flag::mode_switched)) {
         return;
     }
-    clear_bits(b.run_flags, mode_switched);
+    clear_flag(b, run_flag::mode_switched);
     platform::bios_set_mode(static_cast<std::uint8_t>(b.video_mode | keep_memory));
     if (b.video_page != 0) {
         platform::bios_select_page(b.video_page);
@@ -125,7 +125,7 @@ void restore_video_mode() {
 
 void restore_screen() {
     book_blank_time();
-    if (any_bits(own_block().run_flags, save_to_disk)) {
+    if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();
         return;
     }

@@ -9,7 +9,7 @@ bool dos_may_be_entered() {
     if (b.indos_flag.segment == 0 && b.indos_flag.offset == 0) {
         return true;
     }
-    const std::uint8_t indos = platform::far_read8(b.indos_flag.segment, b.indos_flag.offset);
+    const std::uint8_t indos = platform::far_read8(b.indos_flag);
     if (indos == 0) {
         return true;
     }
@@ -20,7 +20,7 @@ bool dos_may_be_entered() {
 }
 
 bool disk_work_allowed() {
-    return (own_block().run_flags & save_to_disk) == 0 || dos_may_be_entered();
+    return !any_flag(own_block(), run_flag::save_to_disk) || dos_may_be_entered();
 }
 
 }  // namespace quorvel

@@ -8,10 +8,6 @@
 
 namespace quorvel {
 
-// deferred_work bits.
-inline constexpr std::uint8_t restore_deferred = 0x01;  // the area waits on disk to come back
-inline constexpr std::uint8_t hook_working = 0x80;      // the hook has resident work open
-
 // True when InDOS is 0, or 1 with a console function (01h to 0Ch) as the
 // DOS call in progress. Without a known InDOS address (no DOS seen yet)
 // nothing is in progress.

@@ -41,13 +41,13 @@ bool display_switch_applies() {
 // changes the low word of the count, midnight included.
 bool wait_for_key(std::uint16_t tick_limit) {
     std::uint16_t tick_seen =
-        platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+        platform::far_read16(platform::bda::field(platform::bda::tick_count_low));
     std::uint16_t ticks_waited = 0;
     while (!key_waiting()) {
         serve_pending_work();
         platform::wait_for_interrupt();
         const std::uint16_t tick =
-            platform::far_read16(platform::bios_data_segment, platform::bda_tick_count_low);
+            platform::far_read16(platform::bda::field(platform::bda::tick_count_low));
         if (tick != tick_seen && tick_limit != wait_without_limit) {
             tick_seen = tick;
             if (++ticks_waited == tick_limit) {
@@ -83,9 +83,8 @@ void display_on() {
     if (!display_switch_applies()) {
         return;
     }
-    platform::port_out(
-        cga_mode_control_port,
-        platform::far_read8(platform::bios_data_segment, platform::bda_video_mode_control));
+    platform::port_out(cga_mode_control_port,
+                       platform::far_read8(platform::bda::field(platform::bda::mode_control)));
 }
 
 }  // namespace quorvel

@@ -45,11 +45,11 @@ platform::HookExit read_during_work(platform::Registers& caller) {
 Outcome unblank() {
     ResidentBlock& b = own_block();
     begin_work();
-    set_bits(b.state_flags, busy);
+    set_flag(b, state_flag::busy);
     enter_resident();
     b.idle_countdown = b.idle_reload;
     if (password_is_set() && !password_entry_matches()) {
-        clear_bits(b.state_flags, busy);
+        clear_flag(b, state_flag::busy);
         leave_resident();
         end_work();
         return Outcome{Next::read_again, 0};
@@ -64,20 +64,20 @@ Outcome unblank() {
     if (restore_now) {
         restore_screen();
     } else {
-        set_bits(b.deferred_work, restore_deferred);
+        set_flag(b, deferred::restore_deferred);
     }
     set_cursor_absolute(b.saved_cursor);
     leave_resident();
     if (restore_now) {
-        clear_bits(b.state_flags, busy);
+        clear_flag(b, state_flag::busy);
     }
-    clear_bits(b.state_flags, static_cast<std::uint8_t>(blanked | move_due));
+    clear_flag(b, state_flag::blanked | state_flag::move_due);
     end_work();
 
-    if (any_bits(b.state_flags, pass_unblank_key)) {
+    if (any_flag(b, state_flag::pass_unblank_key)) {
         return Outcome{Next::return_key, b.last_key};
     }
-    if (any_bits(b.run_flags, unblank_sends_clear_key) && b.clear_key != no_clear_key) {
+    if (any_flag(b, run_flag::unblank_sends_clear_key) && b.clear_key != no_clear_key) {
         return Outcome{Next::return_key, b.clear_key};
     }
     return Outcome{Next::pass_on, 0};
@@ -85,7 +85,7 @@ Outcome unblank() {
 
 Outcome hot_key(std::uint16_t key) {
     ResidentBlock& b = own_block();
-    if (any_bits(b.state_flags, busy)) {
+    if (any_flag(b, state_flag::busy)) {
         return Outcome{Next::return_key, key};
     }
     // The menu saves and puts back a text row of 80 cells through the
@@ -99,12 +99,12 @@ Outcome hot_key(std::uint16_t key) {
     begin_work();
     enter_resident();
     save_top_row();
-    set_bits(b.state_flags, busy);
+    set_flag(b, state_flag::busy);
     run_menu();
     restore_top_row();
     set_cursor_absolute(b.saved_cursor);
     leave_resident();
-    clear_bits(b.state_flags, busy);
+    clear_flag(b, state_flag::busy);
     end_work();
 
     switch (platform::Registers::low(b.last_key)) {
@@ -127,7 +127,7 @@ Outcome read_and_dispatch() {
     for (;;) {
         const std::uint16_t key = read_key();
         Outcome outcome{};
-        if (any_bits(b.state_flags, blanked)) {
+        if (any_flag(b, state_flag::blanked)) {
             outcome = unblank();
         } else if (key != b.hotkey) {
             b.idle_countdown = b.idle_reload;
@@ -149,8 +149,8 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
     for (;;) {
-        if (any_bits(b.run_flags, blank_request) ||
-            any_bits(b.state_flags, static_cast<std::uint8_t>(move_due | busy))) {
+        if (any_flag(b, run_flag::blank_request) ||
+            any_flag(b, state_flag::move_due | state_flag::busy)) {
             serve_pending_work();
         }
         if (!is_key_read(caller.ah())) {
@@ -171,7 +171,7 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
                 // unless a blanking comes while it is awaited: the key is then
                 // the first key while blank.
                 wait_for_key(wait_without_limit);
-                if (!any_bits(b.state_flags, blanked)) {
+                if (!any_flag(b, state_flag::blanked)) {
                     platform::disable_interrupts();
                     return platform::pass_on_to(b.hook_table.prev_int16);
                 }

@@ -27,7 +27,7 @@ std::uint8_t scan_of(std::uint16_t key) {
 }
 
 void show_with_rest_of_row_blank(const std::uint8_t* text) {
-    own_block().out_flags |= clear_to_eol;
+    set_flag(own_block(), out_flag::clear_to_eol);
     put_text(text);
 }
 
@@ -85,7 +85,7 @@ void run_menu() {
 void edit_message() {
     ResidentBlock& b = own_block();
     b.expand_flags = 0;
-    b.out_flags |= clear_to_eol;
+    set_flag(b, out_flag::clear_to_eol);
     const TextEnd end = put_text_end(b.message_text);
     // The column on the row and the index in the text move together; swap
     // and bell bytes take no cell, so the index may run ahead of the column.

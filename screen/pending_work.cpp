@@ -19,8 +19,8 @@ void finish_deferred_restore() {
     restore_screen();
     set_cursor_absolute(b.saved_cursor);
     leave_resident();
-    clear_bits(b.state_flags, busy);
-    clear_bits(b.deferred_work, restore_deferred);
+    clear_flag(b, state_flag::busy);
+    clear_flag(b, deferred::restore_deferred);
     end_work();
 }
 
@@ -35,7 +35,7 @@ void serve_move() {
     enter_resident();
     move_message();
     leave_resident();
-    clear_bits(own_block().state_flags, move_due);
+    clear_flag(own_block(), state_flag::move_due);
     end_work();
 }
 
@@ -47,19 +47,19 @@ void serve_move() {
 // over by a new blanking.
 void serve_pending_work() {
     ResidentBlock& b = own_block();
-    if (any_bits(b.deferred_work, hook_working)) {
+    if (any_flag(b, deferred::hook_working)) {
         return;
     }
-    if (any_bits(b.state_flags, busy)) {
-        if (!any_bits(b.deferred_work, restore_deferred) || !dos_may_be_entered()) {
+    if (any_flag(b, state_flag::busy)) {
+        if (!any_flag(b, deferred::restore_deferred) || !dos_may_be_entered()) {
             return;
         }
         finish_deferred_restore();
     }
-    if (any_bits(b.run_flags, blank_request) && disk_work_allowed()) {
+    if (any_flag(b, run_flag::blank_request) && disk_work_allowed()) {
         serve_blank_request();
     }
-    if (any_bits(b.state_flags, move_due)) {
+    if (any_flag(b, state_flag::move_due)) {
         serve_move();
     }
 }

@@ -4,23 +4,23 @@
 // keyboard call arriving in the middle of that work from opening a second
 // bracket.
 
+#include "resident/flag_byte.h"
 #include "resident/own_block.h"
 #include "screen/dos_entry.h"
-#include "screen/flag_bits.h"
 
 namespace quorvel {
 
 inline void begin_work() {
-    set_bits(own_block().deferred_work, hook_working);
+    set_flag(own_block(), deferred::hook_working);
 }
 inline void end_work() {
-    clear_bits(own_block().deferred_work, hook_working);
+    clear_flag(own_block(), deferred::hook_working);
 }
 
 // The hook's resident work, or a dialogue (busy), is open.
 inline bool work_open() {
     const ResidentBlock& b = own_block();
-    return any_bits(b.deferred_work, hook_working) || any_bits(b.state_flags, busy);
+    return any_flag(b, deferred::hook_working) || any_flag(b, state_flag::busy);
 }
 
 // Serves a blank request and a due move, unless work is open; a restore

@@ -13,19 +13,19 @@ constexpr std::uint16_t paragraph = 16;
 // segment moves on.
 struct BufferWalk {
     static constexpr std::uint16_t last_safe_offset = 0xFFF0;
-    std::uint16_t segment;
-    std::uint16_t offset;
+    platform::FarPointer at;
 
     std::uint16_t run_of(std::uint16_t wanted) const {
-        const std::uint16_t room = static_cast<std::uint16_t>((last_safe_offset - offset + 1) / 2);
+        const std::uint16_t room =
+            static_cast<std::uint16_t>((last_safe_offset - at.offset + 1) / 2);
         return wanted < room ? wanted : room;
     }
 
     void advance(std::uint16_t cells) {
-        offset = static_cast<std::uint16_t>(offset + 2 * cells);
-        if (offset >= last_safe_offset) {
-            segment = static_cast<std::uint16_t>(segment + 0x0F00);
-            offset = static_cast<std::uint16_t>(offset - 0xF000);
+        at.offset = static_cast<std::uint16_t>(at.offset + 2 * cells);
+        if (at.offset >= last_safe_offset) {
+            at.segment = static_cast<std::uint16_t>(at.segment + 0x0F00);
+            at.offset = static_cast<std::uint16_t>(at.offset - 0xF000);
         }
     }
 };
@@ -35,15 +35,14 @@ enum class Towards { buffer, video };
 // The area's cells between video memory and the buffer, in ascending order.
 void copy_area(Towards towards) {
     const ResidentBlock& b = own_block();
-    const platform::FarPointer start = save_buffer_address();
-    BufferWalk buffer{start.segment, start.offset};
+    BufferWalk buffer{save_buffer_address()};
     std::uint16_t video = b.video_offset;
     for (std::uint16_t left = b.save_words; left != 0;) {
         const std::uint16_t run = buffer.run_of(left);
         if (towards == Towards::buffer) {
-            platform::far_copy16(buffer.segment, buffer.offset, b.video_segment, video, run);
+            platform::far_copy16(buffer.at, platform::FarPointer::at(b.video_segment, video), run);
         } else {
-            platform::far_copy16(b.video_segment, video, buffer.segment, buffer.offset, run);
+            platform::far_copy16(platform::FarPointer::at(b.video_segment, video), buffer.at, run);
         }
         buffer.advance(run);
         video = static_cast<std::uint16_t>(video + 2 * run);
@@ -54,9 +53,9 @@ void copy_area(Towards towards) {
 }  // namespace
 
 platform::FarPointer save_buffer_address() {
-    return platform::FarPointer{
-        static_cast<std::uint16_t>(save_area_offset % paragraph),
-        static_cast<std::uint16_t>(platform::code_segment() + save_area_offset / paragraph)};
+    return platform::FarPointer::at(
+        static_cast<std::uint16_t>(platform::code_segment() + save_area_offset / paragraph),
+        static_cast<std::uint16_t>(save_area_offset % paragraph));
 }
 
 void copy_video_to_buffer() {
@@ -69,7 +68,8 @@ void copy_buffer_to_video() {
 
 void fill_video() {
     const ResidentBlock& b = own_block();
-    platform::far_fill16(b.video_segment, b.video_offset, b.fill_cell, b.save_words);
+    platform::far_fill16(platform::FarPointer::at(b.video_segment, b.video_offset), b.fill_cell,
+                         b.save_words);
 }
 
 }  // namespace quorvel

@@ -82,10 +82,10 @@ void measure_idle_redraw(benchmark::State& state, pc::VirtualPc& pc) {
     app::SessionInfo info;
     info.start = {2026, 1, 5, 9, 0, 0};
     app::InteractiveSession session(terminal, pc.bios, info, app::ColourDepth::true_colour);
-    session.refresh(pc.machine, true);
+    session.refresh(pc.machine, app::InteractiveSession::Frame::now);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(session.refresh(pc.machine, true));
+        benchmark::DoNotOptimize(session.refresh(pc.machine, app::InteractiveSession::Frame::now));
     }
     const double seconds_each =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /

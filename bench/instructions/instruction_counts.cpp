@@ -52,8 +52,9 @@ struct Row {
 
 // The watching state: nothing pending, counters far from their ends.
 void watching(RealPc& pc, std::uint8_t state) {
-    put<std::uint8_t>(pc, FIELD(run_flags),
-                      get<std::uint8_t>(pc, FIELD(run_flags)) & ~quorvel::blank_request);
+    put<std::uint8_t>(
+        pc, FIELD(run_flags),
+        get<std::uint8_t>(pc, FIELD(run_flags)) & ~quorvel::run_flag::blank_request.mask);
     put<std::uint8_t>(pc, FIELD(state_flags), state);
     put<std::uint16_t>(pc, FIELD(ticks_to_minute), 500);
     put<std::uint16_t>(pc, FIELD(idle_countdown), 1000);
@@ -75,9 +76,9 @@ Row passed_on(RealPc& pc, const char* path, std::uint8_t number, std::uint16_t a
 std::uint64_t blanking(RealPc& pc, std::uint16_t cells, bool keep_text) {
     watching(pc, 0);
     std::uint8_t run = get<std::uint8_t>(pc, FIELD(run_flags));
-    run =
-        static_cast<std::uint8_t>(keep_text ? run | quorvel::keep_text : run & ~quorvel::keep_text);
-    put<std::uint8_t>(pc, FIELD(run_flags), run | quorvel::blank_request);
+    run = static_cast<std::uint8_t>(keep_text ? run | quorvel::run_flag::keep_text.mask
+                                              : run & ~quorvel::run_flag::keep_text.mask);
+    put<std::uint8_t>(pc, FIELD(run_flags), run | quorvel::run_flag::blank_request.mask);
     put<std::uint16_t>(pc, FIELD(save_words), cells);
     return pc.interrupt(0x16, call_with(0x0100)).instructions;
 }
@@ -103,9 +104,10 @@ int main(int argc, char** argv) {
 
         Row rows[] = {
             passed_on(pc, "INT 1Ch tick, idle counting", 0x1C, 0, 0, 40),
-            passed_on(pc, "INT 1Ch tick, blank and counting", 0x1C, 0, quorvel::blanked, 40),
+            passed_on(pc, "INT 1Ch tick, blank and counting", 0x1C, 0,
+                      quorvel::state_flag::blanked.mask, 40),
             passed_on(pc, "INT 1Ch tick, blank with a move due", 0x1C, 0,
-                      quorvel::blanked | quorvel::move_due, 40),
+                      (quorvel::state_flag::blanked | quorvel::state_flag::move_due).mask, 40),
             passed_on(pc, "INT 16h AH=01h, nothing pending, passed on", 0x16, 0x0100, 0, 12),
             passed_on(pc, "INT 21h AH=0Bh (console), passed on", 0x21, 0x0B00, 0, 8),
             passed_on(pc, "INT 21h AH=19h (counted), passed on", 0x21, 0x1900, 0, 9),

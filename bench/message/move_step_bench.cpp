@@ -30,7 +30,9 @@ void BM_MoveStepDrawBusyTemplate(benchmark::State& state) {
     pc.set_template("/t /i /I Quorvel ON!");
     pc.block().move_direction = quorvel::direction_none;
     pc.block().move_options =
-        quorvel::column_every_time | quorvel::row_every_time | quorvel::colour_every_time;
+        (quorvel::move_option::column_every_time | quorvel::move_option::row_every_time |
+         quorvel::move_option::colour_every_time)
+            .mask;
     pc.set_clock(14, 37);
     for (auto _ : state) {
         pc.block().expand_flags = 0;  // expand anew every time
@@ -63,10 +65,12 @@ void BM_SameCellsThroughFarWrites(benchmark::State& state) {
     MessagePc pc;
     for (auto _ : state) {
         for (std::uint16_t column = 0; column < 11; ++column) {
-            platform::far_write16(0xB800, static_cast<std::uint16_t>(column * 2), 0x7051);
+            platform::far_write16(
+                platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(column * 2)), 0x7051);
         }
         for (std::uint16_t column = 0; column < 11; ++column) {
-            platform::far_write16(0xB800, static_cast<std::uint16_t>(column * 2), 0x0020);
+            platform::far_write16(
+                platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(column * 2)), 0x0020);
         }
     }
     state.SetItemsProcessed(state.iterations() * 2);

@@ -70,7 +70,8 @@ void run_blank_day(benchmark::State& state, std::uint64_t ticks, bool in_keys = 
         state.counters["virtual_hours"] =
             static_cast<double>(qpc.pc.machine.ticks_fallen_due()) / (1093.0 * 60);
         state.counters["blank_at_end"] =
-            block != nullptr && (block->state_flags & quorvel::blanked) != 0 ? 1 : 0;
+            block != nullptr && (block->state_flags & quorvel::state_flag::blanked.mask) != 0 ? 1
+                                                                                              : 0;
         state.counters["blank_hours"] = block != nullptr ? block->blank_hours : 0;
         state.counters["log_lines"] = static_cast<double>(qpc.pc.machine.log_lines().size());
         state.counters["max_rss_growth_kib"] = static_cast<double>(max_resident_kib() - kib_before);

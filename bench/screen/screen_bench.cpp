@@ -26,7 +26,7 @@ void status_call(benchmark::State& state, bool through_hook) {
     // so no call waits for input.
     sm.bios.press_key(0x1E61);
     if (!through_hook) {
-        sm.machine.set_vector(0x16, pc::RealAddress::from(sm.block().hook_table.prev_int16));
+        sm.machine.set_vector(0x16, sm.block().hook_table.prev_int16);
     }
     const std::uint64_t start = sm.machine.cycles();
     for (auto _ : state) {
@@ -62,7 +62,7 @@ void BM_BlankAndRestore(benchmark::State& state) {
         quorvel::blank_screen();
         quorvel::restore_video_mode();
         quorvel::restore_screen();
-        b.state_flags = static_cast<std::uint8_t>(b.state_flags & ~quorvel::blanked);
+        quorvel::clear_flag(b, quorvel::state_flag::blanked);
     }
     report_cycles(state, sm, start);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -79,14 +79,18 @@ void BM_PlainCellMoves(benchmark::State& state) {
     for (auto _ : state) {
         for (std::uint16_t i = 0; i < cells; ++i) {
             const auto at = static_cast<std::uint16_t>(2 * i);
-            platform::far_write16(buffer_segment, at, platform::far_read16(0xB000, at));
+            platform::far_write16(platform::FarPointer::at(buffer_segment, at),
+                                  platform::far_read16(platform::FarPointer::at(0xB000, at)));
         }
         for (std::uint16_t i = 0; i < cells; ++i) {
-            platform::far_write16(0xB000, static_cast<std::uint16_t>(2 * i), 0x0720);
+            platform::far_write16(
+                platform::FarPointer::at(0xB000, static_cast<std::uint16_t>(2 * i)), 0x0720);
         }
         for (std::uint16_t i = 0; i < cells; ++i) {
             const auto at = static_cast<std::uint16_t>(2 * i);
-            platform::far_write16(0xB000, at, platform::far_read16(buffer_segment, at));
+            platform::far_write16(
+                platform::FarPointer::at(0xB000, at),
+                platform::far_read16(platform::FarPointer::at(buffer_segment, at)));
         }
     }
     report_cycles(state, sm, start);

@@ -1,6 +1,6 @@
 #include "pc/bios/bios.h"
 
-#include "pc/bios/bios_data_area.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 namespace {
@@ -51,25 +51,29 @@ std::uint16_t Bios::equipment_word(Adapter adapter) {
 
 void Bios::lay_data_area() {
     Memory& m = machine_.memory;
-    m.fill(bda::base, 0x100, 0);
-    m.write16(bda::base + bda::equipment_word, equipment_word(adapter_));
-    m.write16(bda::base + bda::memory_size_kib, conventional_memory_kib);
-    m.write16(bda::base + bda::tick_count_low, 0);
-    m.write16(bda::base + bda::tick_count_high, 0);
+    m.fill(platform::bda::base, 0x100, 0);
+    m.write16(platform::bda::base + platform::bda::equipment_word, equipment_word(adapter_));
+    m.write16(platform::bda::base + platform::bda::memory_size_kib, conventional_memory_kib);
+    m.write16(platform::bda::base + platform::bda::tick_count_low, 0);
+    m.write16(platform::bda::base + platform::bda::tick_count_high, 0);
     keyboard_.lay_data_area();
     if (is_ega_class(adapter_)) {
         // 256 KiB on the card, an enhanced colour display attached.
-        m.write8(bda::base + bda::ega_control, 0x60);
-        m.write8(bda::base + bda::ega_switches, 0x09);
-        m.write8(bda::base + bda::vga_control, adapter_ == Adapter::vga ? 0x11 : 0x00);
+        m.write8(platform::bda::base + platform::bda::ega_control, 0x60);
+        m.write8(platform::bda::base + platform::bda::ega_switches, 0x09);
+        m.write8(platform::bda::base + platform::bda::vga_control,
+                 adapter_ == Adapter::vga ? 0x11 : 0x00);
     }
 }
 
 void Bios::install_routines() {
-    const auto at = [](std::uint16_t offset) { return RealAddress{bios_entry::segment, offset}; };
+    const auto at = [](std::uint16_t offset) {
+        return platform::FarPointer::at(bios_entry::segment, offset);
+    };
     for (int n = 0; n < 256; ++n) {
         const auto number = static_cast<std::uint8_t>(n);
-        const RealAddress where = at(static_cast<std::uint16_t>(bios_entry::unused_base + n));
+        const platform::FarPointer where =
+            at(static_cast<std::uint16_t>(bios_entry::unused_base + n));
         machine_.register_routine(
             where, [this, number] { unused_vector(number); },
             "BIOS unused vector " + hex2(number) + "h");
@@ -86,13 +90,15 @@ void Bios::install_routines() {
         {video_vector, bios_entry::video, [this] { video_.service(); }, "BIOS video (10h)"},
         {equipment_vector, bios_entry::equipment,
          [this] {
-             machine_.cpu.ax = machine_.memory.read16(bda::base + bda::equipment_word);
+             machine_.cpu.ax =
+                 machine_.memory.read16(platform::bda::base + platform::bda::equipment_word);
              machine_.return_from_interrupt();
          },
          "BIOS equipment list (11h)"},
         {memory_size_vector, bios_entry::memory_size,
          [this] {
-             machine_.cpu.ax = machine_.memory.read16(bda::base + bda::memory_size_kib);
+             machine_.cpu.ax =
+                 machine_.memory.read16(platform::bda::base + platform::bda::memory_size_kib);
              machine_.return_from_interrupt();
          },
          "BIOS memory size (12h)"},
@@ -112,15 +118,18 @@ void Bios::install_routines() {
 void Bios::timer_tick() {
     Memory& m = machine_.memory;
     std::uint32_t count =
-        (static_cast<std::uint32_t>(m.read16(bda::base + bda::tick_count_high)) << 16) |
-        m.read16(bda::base + bda::tick_count_low);
+        (static_cast<std::uint32_t>(m.read16(platform::bda::base + platform::bda::tick_count_high))
+         << 16) |
+        m.read16(platform::bda::base + platform::bda::tick_count_low);
     ++count;
-    if (count >= bda::ticks_per_day) {
+    if (count >= platform::bda::ticks_per_day) {
         count = 0;
-        m.write8(bda::base + bda::midnight_flag, 1);
+        m.write8(platform::bda::base + platform::bda::midnight_flag, 1);
     }
-    m.write16(bda::base + bda::tick_count_low, static_cast<std::uint16_t>(count));
-    m.write16(bda::base + bda::tick_count_high, static_cast<std::uint16_t>(count >> 16));
+    m.write16(platform::bda::base + platform::bda::tick_count_low,
+              static_cast<std::uint16_t>(count));
+    m.write16(platform::bda::base + platform::bda::tick_count_high,
+              static_cast<std::uint16_t>(count >> 16));
     machine_.spend(cost::memory_word * 4);
     if (early_timer_acknowledge_) {
         machine_.port_out(0x20, 0x20);
@@ -137,16 +146,16 @@ void Bios::time_of_day() {
     Memory& m = machine_.memory;
     switch (r.ah()) {
         case 0x00:  // read the tick count; AL reports and clears the midnight flag
-            r.cx = m.read16(bda::base + bda::tick_count_high);
-            r.dx = m.read16(bda::base + bda::tick_count_low);
-            r.set_al(m.read8(bda::base + bda::midnight_flag));
-            m.write8(bda::base + bda::midnight_flag, 0);
+            r.cx = m.read16(platform::bda::base + platform::bda::tick_count_high);
+            r.dx = m.read16(platform::bda::base + platform::bda::tick_count_low);
+            r.set_al(m.read8(platform::bda::base + platform::bda::midnight_flag));
+            m.write8(platform::bda::base + platform::bda::midnight_flag, 0);
             machine_.return_from_interrupt();
             return;
         case 0x01:  // set the tick count
-            m.write16(bda::base + bda::tick_count_high, r.cx);
-            m.write16(bda::base + bda::tick_count_low, r.dx);
-            m.write8(bda::base + bda::midnight_flag, 0);
+            m.write16(platform::bda::base + platform::bda::tick_count_high, r.cx);
+            m.write16(platform::bda::base + platform::bda::tick_count_low, r.dx);
+            m.write8(platform::bda::base + platform::bda::midnight_flag, 0);
             machine_.return_from_interrupt();
             return;
         default:

@@ -1,7 +1,7 @@
 #include "pc/bios/keyboard.h"
 
-#include "pc/bios/bios_data_area.h"
 #include "pc/bios/key_table.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 
@@ -9,32 +9,37 @@ Keyboard::Keyboard(Machine& machine) : machine_(machine) {}
 
 void Keyboard::lay_data_area() {
     Memory& m = machine_.memory;
-    m.write16(bda::base + bda::key_buffer_head, bda::key_buffer_first);
-    m.write16(bda::base + bda::key_buffer_tail, bda::key_buffer_first);
-    m.write16(bda::base + bda::key_buffer_start_pointer, bda::key_buffer_first);
-    m.write16(bda::base + bda::key_buffer_end_pointer, bda::key_buffer_end);
-    m.write8(bda::base + bda::shift_flags, 0);
-    m.write8(bda::base + bda::shift_flags_2, 0);
-    m.write8(bda::base + bda::keyboard_flags_3, bda::enhanced_keyboard);
-    m.write8(bda::base + bda::keyboard_led_flags, 0);
+    m.write16(platform::bda::base + platform::bda::key_buffer_head,
+              platform::bda::key_buffer_first);
+    m.write16(platform::bda::base + platform::bda::key_buffer_tail,
+              platform::bda::key_buffer_first);
+    m.write16(platform::bda::base + platform::bda::key_buffer_start_pointer,
+              platform::bda::key_buffer_first);
+    m.write16(platform::bda::base + platform::bda::key_buffer_end_pointer,
+              platform::bda::key_buffer_end);
+    m.write8(platform::bda::base + platform::bda::shift_flags, 0);
+    m.write8(platform::bda::base + platform::bda::shift_flags_2, 0);
+    m.write8(platform::bda::base + platform::bda::keyboard_flags_3,
+             platform::bda::enhanced_keyboard);
+    m.write8(platform::bda::base + platform::bda::keyboard_led_flags, 0);
 }
 
 std::uint16_t Keyboard::head() const {
-    return machine_.memory.read16(bda::base + bda::key_buffer_head);
+    return machine_.memory.read16(platform::bda::base + platform::bda::key_buffer_head);
 }
 std::uint16_t Keyboard::tail() const {
-    return machine_.memory.read16(bda::base + bda::key_buffer_tail);
+    return machine_.memory.read16(platform::bda::base + platform::bda::key_buffer_tail);
 }
 
 std::uint16_t Keyboard::next_slot(std::uint16_t offset) const {
     // A program may have moved the buffer with the start and end pointers;
     // a pointer outside them falls back to the start.
     const Memory& m = machine_.memory;
-    std::uint16_t start = m.read16(bda::base + bda::key_buffer_start_pointer);
-    std::uint16_t end = m.read16(bda::base + bda::key_buffer_end_pointer);
+    std::uint16_t start = m.read16(platform::bda::base + platform::bda::key_buffer_start_pointer);
+    std::uint16_t end = m.read16(platform::bda::base + platform::bda::key_buffer_end_pointer);
     if (end <= start || end - start < 4) {
-        start = bda::key_buffer_first;
-        end = bda::key_buffer_end;
+        start = platform::bda::key_buffer_first;
+        end = platform::bda::key_buffer_end;
     }
     const auto next = static_cast<std::uint16_t>(offset + 2);
     return (next >= end || next < start) ? start : next;
@@ -58,23 +63,25 @@ bool Keyboard::press_key(std::uint16_t key_value) {
     if (next == head()) {
         return false;
     }
-    machine_.memory.write16(RealAddress{bda::segment, at}, key_value);
-    machine_.memory.write16(bda::base + bda::key_buffer_tail, next);
+    machine_.memory.write16(platform::FarPointer::at(platform::bda::segment, at), key_value);
+    machine_.memory.write16(platform::bda::base + platform::bda::key_buffer_tail, next);
     machine_.note_input_arrived();
     return true;
 }
 
 std::uint16_t Keyboard::take_front() {
     const std::uint16_t at = head();
-    const std::uint16_t value = machine_.memory.read16(RealAddress{bda::segment, at});
-    machine_.memory.write16(bda::base + bda::key_buffer_head, next_slot(at));
+    const std::uint16_t value =
+        machine_.memory.read16(platform::FarPointer::at(platform::bda::segment, at));
+    machine_.memory.write16(platform::bda::base + platform::bda::key_buffer_head, next_slot(at));
     return value;
 }
 
-std::optional<std::uint16_t> Keyboard::front(bool extended) {
+std::optional<std::uint16_t> Keyboard::front(KeySet keys) {
     while (!buffer_empty()) {
-        const std::uint16_t stored = machine_.memory.read16(RealAddress{bda::segment, head()});
-        if (extended) {
+        const std::uint16_t stored =
+            machine_.memory.read16(platform::FarPointer::at(platform::bda::segment, head()));
+        if (keys == KeySet::extended) {
             return extended_form(stored);
         }
         if (auto value = standard_form(stored)) {
@@ -85,9 +92,9 @@ std::optional<std::uint16_t> Keyboard::front(bool extended) {
     return std::nullopt;
 }
 
-std::uint16_t Keyboard::read_key(bool extended) {
+std::uint16_t Keyboard::read_key(KeySet keys) {
     for (;;) {
-        if (auto value = front(extended)) {
+        if (auto value = front(keys)) {
             take_front();
             return *value;
         }
@@ -95,23 +102,23 @@ std::uint16_t Keyboard::read_key(bool extended) {
     }
 }
 
-std::optional<std::uint16_t> Keyboard::peek_key(bool extended) {
-    if (auto value = front(extended)) {
+std::optional<std::uint16_t> Keyboard::peek_key(KeySet keys) {
+    if (auto value = front(keys)) {
         return value;
     }
     // A program polling an empty buffer lets time run instead of spinning.
     machine_.wait_for_input([this] { return !buffer_empty(); });
-    return front(extended);
+    return front(keys);
 }
 
 std::uint8_t Keyboard::shift_flags() const {
-    return machine_.memory.read8(bda::base + bda::shift_flags);
+    return machine_.memory.read8(platform::bda::base + platform::bda::shift_flags);
 }
 
 std::uint16_t Keyboard::extended_shift_flags() const {
     const Memory& m = machine_.memory;
-    const std::uint8_t flags_2 = m.read8(bda::base + bda::shift_flags_2);
-    const std::uint8_t flags_3 = m.read8(bda::base + bda::keyboard_flags_3);
+    const std::uint8_t flags_2 = m.read8(platform::bda::base + platform::bda::shift_flags_2);
+    const std::uint8_t flags_3 = m.read8(platform::bda::base + platform::bda::keyboard_flags_3);
     // AH: left Ctrl, left Alt (0018h bits 0, 1), right Ctrl, right Alt
     // (0096h bits 2, 3), then Scroll, Num and Caps Lock held and SysReq
     // (0018h bits 4, 5, 6, 2).
@@ -125,14 +132,14 @@ std::uint16_t Keyboard::extended_shift_flags() const {
 
 void Keyboard::set_scroll_lock(bool on) {
     Memory& m = machine_.memory;
-    std::uint8_t flags = m.read8(bda::base + bda::shift_flags);
-    flags = static_cast<std::uint8_t>(on ? (flags | bda::scroll_lock_on)
-                                         : (flags & ~bda::scroll_lock_on));
-    m.write8(bda::base + bda::shift_flags, flags);
+    std::uint8_t flags = m.read8(platform::bda::base + platform::bda::shift_flags);
+    flags = static_cast<std::uint8_t>(on ? (flags | platform::bda::scroll_lock_on)
+                                         : (flags & ~platform::bda::scroll_lock_on));
+    m.write8(platform::bda::base + platform::bda::shift_flags, flags);
 }
 
 bool Keyboard::scroll_lock() const {
-    return (shift_flags() & bda::scroll_lock_on) != 0;
+    return (shift_flags() & platform::bda::scroll_lock_on) != 0;
 }
 
 void Keyboard::service() {
@@ -143,12 +150,12 @@ void Keyboard::service() {
     switch (r.ah()) {
         case 0x00:  // read key
         case 0x10:  // read key, enhanced keyboard
-            r.ax = read_key(r.ah() == 0x10);
+            r.ax = read_key(r.ah() == 0x10 ? KeySet::extended : KeySet::standard);
             machine_.return_from_interrupt();
             return;
         case 0x01:    // key status
         case 0x11: {  // key status, enhanced keyboard
-            const auto value = peek_key(r.ah() == 0x11);
+            const auto value = peek_key(r.ah() == 0x11 ? KeySet::extended : KeySet::standard);
             if (value) {
                 r.ax = *value;
             }

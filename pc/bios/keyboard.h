@@ -11,6 +11,11 @@
 
 namespace pc {
 
+// The keys a read sees: the standard functions (00h, 01h) leave out and
+// translate the keys an 84-key keyboard lacks; the extended ones (10h, 11h)
+// see every key.
+enum class KeySet { standard, extended };
+
 class Keyboard {
   public:
     static constexpr std::size_t buffer_capacity = 15;
@@ -31,9 +36,9 @@ class Keyboard {
 
     // The services behind the functions, callable without a frame.
     // 00h / 10h: waits until a key is there (ticks come only with IF set).
-    std::uint16_t read_key(bool extended);
+    std::uint16_t read_key(KeySet keys);
     // 01h / 11h: the next key, left in the buffer, or empty.
-    std::optional<std::uint16_t> peek_key(bool extended);
+    std::optional<std::uint16_t> peek_key(KeySet keys);
     // 05h: false when the buffer is full.
     bool store_key(std::uint16_t key_value) { return press_key(key_value); }
     std::uint8_t shift_flags() const;
@@ -45,7 +50,7 @@ class Keyboard {
     std::uint16_t next_slot(std::uint16_t offset) const;
     std::uint16_t take_front();
     // Takes away keys the standard functions do not know; the next key, if any.
-    std::optional<std::uint16_t> front(bool extended);
+    std::optional<std::uint16_t> front(KeySet keys);
 
     Machine& machine_;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "pc/bios/bios_data_area.h"
 #include "pc/bios/display_ports.h"
 #include "pc/bios/speaker.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 namespace {
@@ -32,8 +32,8 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
 }
 
 std::uint8_t Video::active_page() const {
-    return static_cast<std::uint8_t>(machine_.memory.read8(bda::base + bda::active_page) %
-                                     bda_pages);
+    return static_cast<std::uint8_t>(
+        machine_.memory.read8(platform::bda::base + platform::bda::active_page) % bda_pages);
 }
 
 std::uint32_t Video::in_window(std::uint32_t offset) const {
@@ -65,8 +65,8 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
     store_mode_fields();
     if (is_ega_class(adapter_)) {
         Memory& m = machine_.memory;
-        const std::uint8_t control = m.read8(bda::base + bda::ega_control);
-        m.write8(bda::base + bda::ega_control,
+        const std::uint8_t control = m.read8(platform::bda::base + platform::bda::ega_control);
+        m.write8(platform::bda::base + platform::bda::ega_control,
                  static_cast<std::uint8_t>(keep_memory ? (control | 0x80) : (control & 0x7F)));
     }
     if (!keep_memory) {
@@ -78,23 +78,25 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
 
 void Video::store_mode_fields() {
     Memory& m = machine_.memory;
-    m.write8(bda::base + bda::video_mode, mode_->number);
-    m.write16(bda::base + bda::video_columns, mode_->columns);
-    m.write16(bda::base + bda::video_page_size, page_size_);
-    m.write16(bda::base + bda::video_page_start, 0);
-    m.fill(bda::base + bda::cursor_positions, bda_pages * 2, 0);
-    m.write16(bda::base + bda::cursor_shape,
+    m.write8(platform::bda::base + platform::bda::video_mode, mode_->number);
+    m.write16(platform::bda::base + platform::bda::video_columns, mode_->columns);
+    m.write16(platform::bda::base + platform::bda::video_page_size, page_size_);
+    m.write16(platform::bda::base + platform::bda::video_page_start, 0);
+    m.fill(platform::bda::base + platform::bda::cursor_positions, bda_pages * 2, 0);
+    m.write16(platform::bda::base + platform::bda::cursor_shape,
               mode_->number == 0x07 ? mono_cursor_shape : colour_cursor_shape);
-    m.write8(bda::base + bda::active_page, 0);
-    m.write16(bda::base + bda::crtc_port, mode_->segment == 0xB000 ? 0x03B4 : 0x03D4);
-    m.write8(bda::base + bda::mode_control, mode_->mode_control);
-    m.write8(bda::base + bda::palette, mode_->palette);
+    m.write8(platform::bda::base + platform::bda::active_page, 0);
+    m.write16(platform::bda::base + platform::bda::crtc_port,
+              mode_->segment == 0xB000 ? 0x03B4 : 0x03D4);
+    m.write8(platform::bda::base + platform::bda::mode_control, mode_->mode_control);
+    m.write8(platform::bda::base + platform::bda::palette, mode_->palette);
     if (is_ega_class(adapter_)) {
-        m.write8(bda::base + bda::rows_minus_one, static_cast<std::uint8_t>(mode_->rows - 1));
-        m.write16(bda::base + bda::character_height, mode_->character_height);
+        m.write8(platform::bda::base + platform::bda::rows_minus_one,
+                 static_cast<std::uint8_t>(mode_->rows - 1));
+        m.write16(platform::bda::base + platform::bda::character_height, mode_->character_height);
     } else {
-        m.write8(bda::base + bda::rows_minus_one, 0);
-        m.write16(bda::base + bda::character_height, 0);
+        m.write8(platform::bda::base + platform::bda::rows_minus_one, 0);
+        m.write16(platform::bda::base + platform::bda::character_height, 0);
     }
 }
 
@@ -128,26 +130,29 @@ bool Video::load_text_font(std::uint8_t character_lines) {
     pages_ = static_cast<std::uint8_t>(
         std::min<std::uint32_t>(mode_->window_bytes / page_size_, bda_pages));
     Memory& m = machine_.memory;
-    m.write8(bda::base + bda::rows_minus_one, static_cast<std::uint8_t>(rows_ - 1));
-    m.write16(bda::base + bda::character_height, character_lines);
-    m.write16(bda::base + bda::video_page_size, page_size_);
+    m.write8(platform::bda::base + platform::bda::rows_minus_one,
+             static_cast<std::uint8_t>(rows_ - 1));
+    m.write16(platform::bda::base + platform::bda::character_height, character_lines);
+    m.write16(platform::bda::base + platform::bda::video_page_size, page_size_);
     return true;
 }
 
 // 01h: CH start line (bit 5 hides the cursor), CL end line.
 void Video::set_cursor_shape(std::uint16_t start_end) {
-    machine_.memory.write16(bda::base + bda::cursor_shape, start_end);
+    machine_.memory.write16(platform::bda::base + platform::bda::cursor_shape, start_end);
 }
 
 // 02h
 void Video::set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-    machine_.memory.write16(bda::base + bda::cursor_positions + (page % bda_pages) * 2u,
-                            platform::make_word(row, column));
+    machine_.memory.write16(
+        platform::bda::base + platform::bda::cursor_positions + (page % bda_pages) * 2u,
+        platform::make_word(row, column));
 }
 
 // 03h: row high, column low.
 std::uint16_t Video::cursor(std::uint8_t page) const {
-    return machine_.memory.read16(bda::base + bda::cursor_positions + (page % bda_pages) * 2u);
+    return machine_.memory.read16(platform::bda::base + platform::bda::cursor_positions +
+                                  (page % bda_pages) * 2u);
 }
 
 // 05h
@@ -158,21 +163,21 @@ bool Video::select_page(std::uint8_t page) {
         return false;
     }
     Memory& m = machine_.memory;
-    m.write8(bda::base + bda::active_page, page);
-    m.write16(bda::base + bda::video_page_start,
+    m.write8(platform::bda::base + platform::bda::active_page, page);
+    m.write16(platform::bda::base + platform::bda::video_page_start,
               static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * page_size_));
     return true;
 }
 
 // 06h / 07h: the rectangle on the active page, moved by `lines` (0 clears it).
-void Video::scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+void Video::scroll(Scroll direction, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                    std::uint8_t left, std::uint8_t bottom, std::uint8_t right) {
-    scroll_page(active_page(), up, lines, attribute, top, left, bottom, right);
+    scroll_page(active_page(), direction, lines, attribute, top, left, bottom, right);
 }
 
-void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
-                        std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-                        std::uint8_t right) {
+void Video::scroll_page(std::uint8_t page, Scroll direction, std::uint8_t lines,
+                        std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                        std::uint8_t bottom, std::uint8_t right) {
     const auto last_row = static_cast<std::uint8_t>(rows_ - 1);
     const auto last_column = static_cast<std::uint8_t>(mode_->columns - 1);
     bottom = bottom > last_row ? last_row : bottom;
@@ -181,9 +186,10 @@ void Video::scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uin
         return;
     }
     if (!mode_->text()) {
-        scroll_graphics(page, up, lines, attribute, top, left, bottom, right);
+        scroll_graphics(page, direction, lines, attribute, top, left, bottom, right);
         return;
     }
+    const bool up = direction == Scroll::up;
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     Memory& m = machine_.memory;
@@ -302,7 +308,7 @@ void Video::teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_
                                     page, last_row, static_cast<std::uint8_t>(column))) >>
                                 8)
                           : std::uint8_t{0};
-        scroll_page(page, true, 1, fill, 0, 0, last_row, last_column);
+        scroll_page(page, Scroll::up, 1, fill, 0, 0, last_row, last_column);
     }
     set_cursor(page, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
 }
@@ -311,7 +317,7 @@ void Video::teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_
 // alternates characters and attributes; controls act as in teletype.
 void Video::write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
                          std::uint16_t count, std::uint8_t row, std::uint8_t column,
-                         RealAddress text) {
+                         platform::FarPointer text) {
     const std::uint16_t saved = cursor(page);
     set_cursor(page, row, column);
     const bool attributes_inline = (how & 0x02) != 0;
@@ -333,7 +339,8 @@ void Video::write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attri
 VideoView Video::view() const {
     const std::uint8_t page = active_page();
     const std::uint16_t at = cursor(page);
-    const std::uint16_t shape = machine_.memory.read16(bda::base + bda::cursor_shape);
+    const std::uint16_t shape =
+        machine_.memory.read16(platform::bda::base + platform::bda::cursor_shape);
     const bool hidden = ((shape >> 8) & 0x60) == 0x20;
     VideoView v{};
     v.mode = mode_->number;
@@ -383,7 +390,7 @@ void Video::service() {
             break;
         case 0x03:  // read cursor position and shape
             r.dx = cursor(r.bh());
-            r.cx = machine_.memory.read16(bda::base + bda::cursor_shape);
+            r.cx = machine_.memory.read16(platform::bda::base + platform::bda::cursor_shape);
             break;
         case 0x04:  // light pen: never triggered
             r.set_ah(0);
@@ -393,7 +400,8 @@ void Video::service() {
             break;
         case 0x06:  // scroll up / clear window
         case 0x07:  // scroll down
-            scroll(r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl());
+            scroll(r.ah() == 0x06 ? Scroll::up : Scroll::down, r.al(), r.bh(), r.ch(), r.cl(),
+                   r.dh(), r.dl());
             break;
         case 0x08:  // read character and attribute at the cursor
             r.ax = read_cell(r.bh());
@@ -404,13 +412,13 @@ void Video::service() {
             break;
         case 0x0B: {  // CGA colour register: background/border or palette
             Memory& m = machine_.memory;
-            std::uint8_t colour = m.read8(bda::base + bda::palette);
+            std::uint8_t colour = m.read8(platform::bda::base + platform::bda::palette);
             if (r.bh() == 0) {
                 colour = static_cast<std::uint8_t>((colour & 0xE0) | (r.bl() & 0x1F));
             } else {
                 colour = static_cast<std::uint8_t>((colour & ~0x20) | ((r.bl() & 1) << 5));
             }
-            m.write8(bda::base + bda::palette, colour);
+            m.write8(platform::bda::base + platform::bda::palette, colour);
             break;
         }
         case 0x0C:  // write pixel
@@ -454,7 +462,8 @@ void Video::service() {
             }
             break;
         case 0x13:  // write string
-            write_string(r.al(), r.bh(), r.bl(), r.cx, r.dh(), r.dl(), RealAddress{r.es, r.bp});
+            write_string(r.al(), r.bh(), r.bl(), r.cx, r.dh(), r.dl(),
+                         platform::FarPointer::at(r.es, r.bp));
             break;
         case 0x1A:  // display combination: only a VGA answers
             if (adapter_ == Adapter::vga && r.al() == 0x00) {

@@ -17,6 +17,9 @@
 
 namespace pc {
 
+// Which way a window's rows move: functions 06h and 07h.
+enum class Scroll { up, down };
+
 class Speaker;
 class DisplayPorts;
 
@@ -50,7 +53,7 @@ class Video {
     void set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column);  // 02h
     std::uint16_t cursor(std::uint8_t page) const;                              // 03h
     bool select_page(std::uint8_t page);                                        // 05h
-    void scroll(bool up, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
+    void scroll(Scroll direction, std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                 std::uint8_t left, std::uint8_t bottom, std::uint8_t right);  // 06h / 07h
     std::uint16_t read_cell(std::uint8_t page) const;                         // 08h
     void write_cells(std::uint8_t page, std::uint8_t character, std::uint8_t attribute,
@@ -58,7 +61,7 @@ class Video {
     void teletype(std::uint8_t page, std::uint8_t character, std::uint8_t colour);  // 0Eh
     void write_string(std::uint8_t how, std::uint8_t page, std::uint8_t attribute,
                       std::uint16_t count, std::uint8_t row, std::uint8_t column,
-                      RealAddress text);  // 13h
+                      platform::FarPointer text);  // 13h
     // 11h: false when the mode or the adapter has no such font.
     bool load_text_font(std::uint8_t character_lines);
     void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
@@ -85,11 +88,12 @@ class Video {
     void draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t column,
                         std::uint8_t character, std::uint8_t colour);
     std::uint8_t character_at(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
-    void scroll_page(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t attribute,
-                     std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right);
-    void scroll_graphics(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t colour,
-                         std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-                         std::uint8_t right);
+    void scroll_page(std::uint8_t page, Scroll direction, std::uint8_t lines,
+                     std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                     std::uint8_t bottom, std::uint8_t right);
+    void scroll_graphics(std::uint8_t page, Scroll direction, std::uint8_t lines,
+                         std::uint8_t colour, std::uint8_t top, std::uint8_t left,
+                         std::uint8_t bottom, std::uint8_t right);
     void teletype_cell(std::uint8_t page, std::uint8_t character, std::uint8_t colour,
                        bool with_attribute);
     std::uint8_t pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y) const;

@@ -196,9 +196,10 @@ std::uint8_t Video::character_at(std::uint8_t page, std::uint8_t row, std::uint8
     return 0;
 }
 
-void Video::scroll_graphics(std::uint8_t page, bool up, std::uint8_t lines, std::uint8_t colour,
-                            std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
-                            std::uint8_t right) {
+void Video::scroll_graphics(std::uint8_t page, Scroll direction, std::uint8_t lines,
+                            std::uint8_t colour, std::uint8_t top, std::uint8_t left,
+                            std::uint8_t bottom, std::uint8_t right) {
+    const bool up = direction == Scroll::up;
     const int height = bottom - top + 1;
     const int shift = (lines == 0 || lines >= height) ? height : lines;
     const int cell_height = mode_->character_height;

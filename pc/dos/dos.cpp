@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/bios_data_area.h"
+
 namespace pc {
 
 namespace {
@@ -53,19 +55,22 @@ Dos::Dos(Machine& machine, DosSettings settings)
                                   static_cast<std::uint64_t>(start.minute) * 60u +
                                   static_cast<std::uint64_t>(start.second);
     // Rounded up, so that the time read back is the time given.
-    const auto ticks = static_cast<std::uint32_t>((seconds * 0x1800B0u + 86399u) / 86400u);
-    machine_.memory.write16(0x046C, static_cast<std::uint16_t>(ticks));
-    machine_.memory.write16(0x046E, static_cast<std::uint16_t>(ticks >> 16));
-    machine_.memory.write8(0x0470, 0);
-    machine_.memory.write8(RealAddress{segment, indos_offset}.linear(), 0);
-    machine_.memory.write8(RealAddress{segment, critical_error_offset}.linear(), 0);
+    const auto ticks =
+        static_cast<std::uint32_t>((seconds * platform::bda::ticks_per_day + 86399u) / 86400u);
+    machine_.memory.write16(platform::bda::field(platform::bda::tick_count_low),
+                            static_cast<std::uint16_t>(ticks));
+    machine_.memory.write16(platform::bda::field(platform::bda::tick_count_high),
+                            static_cast<std::uint16_t>(ticks >> 16));
+    machine_.memory.write8(platform::bda::field(platform::bda::midnight_flag), 0);
+    machine_.memory.write8(platform::FarPointer::at(segment, indos_offset).linear(), 0);
+    machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset).linear(), 0);
     install_routines();
 }
 
 void Dos::install_routines() {
     auto stand = [this](std::uint16_t offset, std::uint8_t vector, Machine::Routine routine,
                         const std::string& name) {
-        const RealAddress at{segment, offset};
+        const platform::FarPointer at = platform::FarPointer::at(segment, offset);
         machine_.register_routine(at, std::move(routine), name);
         machine_.set_vector(vector, at);
     };
@@ -105,7 +110,7 @@ void Dos::install_routines() {
 }
 
 std::uint8_t Dos::indos() const {
-    return machine_.memory.read8(RealAddress{segment, indos_offset});
+    return machine_.memory.read8(platform::FarPointer::at(segment, indos_offset));
 }
 
 void Dos::enter_function(std::uint8_t function) {
@@ -118,7 +123,7 @@ void Dos::enter_function(std::uint8_t function) {
         }
     }
     in_progress_.push_back(function);
-    const RealAddress flag{segment, indos_offset};
+    const platform::FarPointer flag = platform::FarPointer::at(segment, indos_offset);
     machine_.memory.write8(flag, static_cast<std::uint8_t>(machine_.memory.read8(flag) + 1));
 }
 
@@ -126,7 +131,7 @@ void Dos::leave_function() {
     if (!in_progress_.empty()) {
         in_progress_.pop_back();
     }
-    const RealAddress flag{segment, indos_offset};
+    const platform::FarPointer flag = platform::FarPointer::at(segment, indos_offset);
     const std::uint8_t count = machine_.memory.read8(flag);
     machine_.memory.write8(flag, static_cast<std::uint8_t>(count == 0 ? 0 : count - 1));
 }
@@ -169,7 +174,7 @@ platform::Registers Dos::call_bios(std::uint8_t number, platform::Registers regs
     return machine_.call_interrupt(number, regs);
 }
 
-std::string Dos::read_asciiz(RealAddress at, std::size_t limit) const {
+std::string Dos::read_asciiz(platform::FarPointer at, std::size_t limit) const {
     std::string text;
     for (std::size_t i = 0; i < limit; ++i) {
         const std::uint8_t b = machine_.memory.read8(at.plus(static_cast<std::uint16_t>(i)));
@@ -182,10 +187,10 @@ std::string Dos::read_asciiz(RealAddress at, std::size_t limit) const {
 }
 
 std::string Dos::path_at(std::uint16_t at_segment, std::uint16_t at_offset) const {
-    return read_asciiz(RealAddress{at_segment, at_offset});
+    return read_asciiz(platform::FarPointer::at(at_segment, at_offset));
 }
 
-void Dos::write_asciiz(RealAddress at, const std::string& text, std::size_t limit) {
+void Dos::write_asciiz(platform::FarPointer at, const std::string& text, std::size_t limit) {
     for (std::size_t i = 0; i <= text.size() && i < limit; ++i) {
         machine_.memory.write8(at.plus(static_cast<std::uint16_t>(i)),
                                i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
@@ -231,17 +236,17 @@ void Dos::dispatch_function(std::uint8_t function) {
             function_console(function);
             return;
         case 0x1A:  // set disk transfer address
-            dta_ = RealAddress{c.ds, c.dx};
+            dta_ = platform::FarPointer::at(c.ds, c.dx);
             return;
         case 0x2F:  // get disk transfer address
             c.es = dta_.segment;
             c.bx = dta_.offset;
             return;
         case 0x25:  // set interrupt vector
-            machine_.set_vector(c.al(), RealAddress{c.ds, c.dx});
+            machine_.set_vector(c.al(), platform::FarPointer::at(c.ds, c.dx));
             return;
         case 0x35: {  // get interrupt vector
-            const RealAddress v = machine_.vector(c.al());
+            const platform::FarPointer v = machine_.vector(c.al());
             c.es = v.segment;
             c.bx = v.offset;
             return;
@@ -322,10 +327,12 @@ void Dos::dispatch_function(std::uint8_t function) {
             reply(file_services_.close(current_psp_, c.bx));
             return;
         case 0x3F:  // read
-            reply(file_services_.read(current_psp_, c.bx, {c.ds, c.dx}, c.cx));
+            reply(file_services_.read(current_psp_, c.bx, platform::FarPointer::at(c.ds, c.dx),
+                                      c.cx));
             return;
         case 0x40:  // write
-            reply(file_services_.write(current_psp_, c.bx, {c.ds, c.dx}, c.cx));
+            reply(file_services_.write(current_psp_, c.bx, platform::FarPointer::at(c.ds, c.dx),
+                                       c.cx));
             return;
         case 0x41:  // delete file
             reply(file_services_.remove(path_at(c.ds, c.dx)));
@@ -366,7 +373,7 @@ void Dos::dispatch_function(std::uint8_t function) {
             return;
         case 0x47:  // current directory
             reply(file_services_.current_directory(c.dl()), [this, &c](const std::string& text) {
-                write_asciiz({c.ds, c.si}, text, 64);
+                write_asciiz(platform::FarPointer::at(c.ds, c.si), text, 64);
                 c.ax = 0x0100;
             });
             return;

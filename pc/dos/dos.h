@@ -21,9 +21,9 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
 #include "pc/dos/open_file_table.h"
-#include "pc/dos/prefix_fields.h"
 #include "pc/dos/program_registry.h"
 #include "pc/machine.h"
+#include "platform/prefix_fields.h"
 
 namespace pc {
 
@@ -94,7 +94,9 @@ class Dos : private FileServices::Host {
 
     // InDOS: DOS calls in progress, in machine memory.
     std::uint8_t indos() const;
-    RealAddress indos_address() const { return {segment, indos_offset}; }
+    platform::FarPointer indos_address() const {
+        return platform::FarPointer::at(segment, indos_offset);
+    }
     std::uint16_t current_psp() const { return current_psp_; }
     std::size_t programs_running() const { return running_.size(); }
 
@@ -105,7 +107,7 @@ class Dos : private FileServices::Host {
     struct RunningProgram {
         std::uint16_t psp;
         std::uint16_t environment;
-        RealAddress saved_dta;
+        platform::FarPointer saved_dta;
     };
     struct InDosEntry;
 
@@ -135,10 +137,10 @@ class Dos : private FileServices::Host {
         reply(result, [](Done) {});
     }
     platform::Registers call_bios(std::uint8_t number, platform::Registers regs);
-    std::string read_asciiz(RealAddress at, std::size_t limit = 128) const;
+    std::string read_asciiz(platform::FarPointer at, std::size_t limit = 128) const;
     std::string path_at(std::uint16_t at_segment, std::uint16_t at_offset) const;
     // Writes `text` and its terminating zero, at most `limit` bytes in all.
-    void write_asciiz(RealAddress at, const std::string& text, std::size_t limit);
+    void write_asciiz(platform::FarPointer at, const std::string& text, std::size_t limit);
 
     // Console (dos_console.cpp).
     void console_output(std::uint8_t byte);
@@ -147,7 +149,7 @@ class Dos : private FileServices::Host {
     std::uint8_t console_read_character();
     std::uint8_t standard_input_character();
     void standard_output(std::uint8_t byte);
-    void buffered_input(RealAddress buffer);
+    void buffered_input(platform::FarPointer buffer);
     std::string console_line(std::size_t limit);
     void function_console(std::uint8_t function);
 
@@ -186,7 +188,7 @@ class Dos : private FileServices::Host {
     std::vector<std::uint8_t> in_progress_;  // DOS functions entered and not yet left
     std::vector<RunningProgram> running_;
     std::uint16_t current_psp_ = 0;
-    RealAddress dta_{};
+    platform::FarPointer dta_{};
     std::string output_;
     int last_exit_code_ = 0;
     TerminationType last_termination_ = TerminationType::normal;

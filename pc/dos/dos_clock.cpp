@@ -3,12 +3,13 @@
 // reports that midnight has passed since the last read, as DOS does.
 
 #include "pc/dos/dos.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::uint32_t ticks_per_day = 0x1800B0;
+using platform::bda::ticks_per_day;
 constexpr std::uint32_t hundredths_per_day = 8640000;
 
 bool leap(int year) {
@@ -53,8 +54,11 @@ std::uint32_t Dos::update_date_from_bios() {
 }
 
 DosDateTime Dos::now() {
-    const std::uint32_t ticks = machine_.memory.read16(0x046C) |
-                                static_cast<std::uint32_t>(machine_.memory.read16(0x046E)) << 16;
+    const std::uint32_t ticks =
+        machine_.memory.read16(platform::bda::field(platform::bda::tick_count_low)) |
+        static_cast<std::uint32_t>(
+            machine_.memory.read16(platform::bda::field(platform::bda::tick_count_high)))
+            << 16;
     const std::uint64_t hundredths = std::min<std::uint64_t>(
         static_cast<std::uint64_t>(ticks) * hundredths_per_day / ticks_per_day,
         hundredths_per_day - 1);
@@ -62,7 +66,7 @@ DosDateTime Dos::now() {
     DosDateTime t{year_, month_, day_, seconds / 3600, seconds / 60 % 60, seconds % 60};
     // A midnight the BIOS has counted but nobody has asked the clock about
     // yet already belongs to the date (the flag stays for the next reader).
-    if (machine_.memory.read8(0x0470) != 0) {
+    if (machine_.memory.read8(platform::bda::field(platform::bda::midnight_flag)) != 0) {
         next_day(t.year, t.month, t.day);
     }
     return t;

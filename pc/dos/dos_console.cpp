@@ -4,6 +4,7 @@
 // hooks the keyboard service runs while a program waits at a prompt.
 
 #include "pc/dos/dos.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 
@@ -16,14 +17,12 @@ constexpr std::uint8_t bell = 0x07;
 constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t control_c = 0x03;
 constexpr std::uint8_t f3_scan = 0x3D;
-constexpr std::uint16_t bda_active_page = 0x0462;
-constexpr std::uint16_t bda_key_head = 0x041A;
-constexpr std::uint16_t bda_key_tail = 0x041C;
 }  // namespace
 
 void Dos::console_output(std::uint8_t byte) {
     output_ += static_cast<char>(byte);
-    const std::uint8_t page = machine_.memory.read8(bda_active_page);
+    const std::uint8_t page =
+        machine_.memory.read8(platform::bda::field(platform::bda::active_page));
     if (byte == tab) {
         // The console expands tabs to the next multiple of eight columns.
         platform::Registers r;
@@ -60,7 +59,9 @@ std::uint16_t Dos::console_wait_key() {
         // A BIOS whose status call lets time run has waited already.
         if (machine_.ticks_fallen_due() == ticks) {
             machine_.wait_for_input([this] {
-                return machine_.memory.read16(bda_key_head) != machine_.memory.read16(bda_key_tail);
+                return machine_.memory.read16(
+                           platform::bda::field(platform::bda::key_buffer_head)) !=
+                       machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
             });
         }
     }
@@ -91,7 +92,8 @@ std::uint8_t Dos::standard_input_character() {
     }
     // Redirected input: a byte of the file, Ctrl-Z at its end.
     std::uint8_t byte = 0x1A;
-    const RealAddress scratch{segment, static_cast<std::uint16_t>(critical_error_offset - 2)};
+    const platform::FarPointer scratch =
+        platform::FarPointer::at(segment, static_cast<std::uint16_t>(critical_error_offset - 2));
     const DosResult<std::uint16_t> read = file_services_.read(current_psp_, 0, scratch, 1);
     if (read.ok() && read.value() == 1) {
         byte = machine_.memory.read8(scratch);
@@ -105,7 +107,8 @@ void Dos::standard_output(std::uint8_t byte) {
         console_output(byte);
         return;
     }
-    const RealAddress scratch{segment, static_cast<std::uint16_t>(critical_error_offset - 2)};
+    const platform::FarPointer scratch =
+        platform::FarPointer::at(segment, static_cast<std::uint16_t>(critical_error_offset - 2));
     machine_.memory.write8(scratch, byte);
     (void)file_services_.write(current_psp_, 1, scratch, 1);
 }
@@ -170,7 +173,7 @@ std::string Dos::console_line(std::size_t limit) {
     return line;
 }
 
-void Dos::buffered_input(RealAddress buffer) {
+void Dos::buffered_input(platform::FarPointer buffer) {
     const std::uint8_t size = machine_.memory.read8(buffer);
     if (size == 0) {
         return;
@@ -220,7 +223,7 @@ void Dos::function_console(std::uint8_t function) {
             c.set_al(standard_input_character());
             return;
         case 0x09: {  // display string ending in "$"
-            const RealAddress text{c.ds, c.dx};
+            const platform::FarPointer text = platform::FarPointer::at(c.ds, c.dx);
             for (std::uint16_t i = 0; i < 0xFFFF; ++i) {
                 const std::uint8_t b = machine_.memory.read8(text.plus(i));
                 if (b == '$') {
@@ -232,7 +235,7 @@ void Dos::function_console(std::uint8_t function) {
             return;
         }
         case 0x0A:  // buffered keyboard input
-            buffered_input(RealAddress{c.ds, c.dx});
+            buffered_input(platform::FarPointer::at(c.ds, c.dx));
             return;
         case 0x0B:  // input status
             c.set_al(pending_scan_code_ || console_key_ready() ? 0xFF : 0x00);

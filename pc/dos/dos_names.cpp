@@ -39,7 +39,7 @@ char upper(char c) {
 
 }  // namespace
 
-std::optional<std::string> canonical_dos_name(std::string_view component, bool allow_wildcards) {
+std::optional<std::string> canonical_dos_name(std::string_view component, Wildcards wildcards) {
     if (component == "." || component == "..") {
         return std::string(component);
     }
@@ -50,13 +50,13 @@ std::optional<std::string> canonical_dos_name(std::string_view component, bool a
     if (extension.find('.') != std::string_view::npos || base.empty()) {
         return std::nullopt;
     }
-    auto take = [allow_wildcards](std::string_view part,
-                                  std::size_t limit) -> std::optional<std::string> {
+    auto take = [wildcards](std::string_view part,
+                            std::size_t limit) -> std::optional<std::string> {
         std::string out;
         for (char c : part) {
             const auto u = static_cast<unsigned char>(c);
             const bool wildcard = c == '?' || c == '*';
-            if (!(allowed_in_name(u) || (allow_wildcards && wildcard))) {
+            if (!(allowed_in_name(u) || (wildcards == Wildcards::kept && wildcard))) {
                 return std::nullopt;
             }
             if (out.size() < limit) {
@@ -77,7 +77,7 @@ std::optional<std::string> dos_name_of_host_entry(std::string_view host_name) {
     if (host_name == "." || host_name == "..") {
         return std::nullopt;
     }
-    auto canonical = canonical_dos_name(host_name, false);
+    auto canonical = canonical_dos_name(host_name, Wildcards::refused);
     if (!canonical) {
         return std::nullopt;
     }

@@ -11,9 +11,11 @@ namespace pc {
 // The canonical upper-case form of one path component ("readme.txt" ->
 // "README.TXT", "QUORVEL." -> "QUORVEL"); a name or extension that is too
 // long is cut to 8 and 3 characters, as DOS does. Empty when the component
-// holds a character DOS does not allow in names. With `allow_wildcards`
-// '?' and '*' are kept.
-std::optional<std::string> canonical_dos_name(std::string_view component, bool allow_wildcards);
+// holds a character DOS does not allow in names. With Wildcards::kept '?'
+// and '*' stay (a search pattern); with Wildcards::refused they make the
+// component invalid (a name to open or create).
+enum class Wildcards { refused, kept };
+std::optional<std::string> canonical_dos_name(std::string_view component, Wildcards wildcards);
 
 // Whether a host file name is shown to DOS: it must already be a valid 8.3
 // name (in any case), so that every host entry has exactly one DOS name.

@@ -77,7 +77,7 @@ void Dos::function_process(std::uint8_t function) {
                 fail(DosError::invalid_function);
                 return;
             }
-            const std::string path = read_asciiz({c.ds, c.dx});
+            const std::string path = read_asciiz(platform::FarPointer::at(c.ds, c.dx));
             const ProgramDefinition* program = programs_.find(path);
             if (program == nullptr) {
                 const ResolveResult r = files_.resolve(path);
@@ -85,15 +85,15 @@ void Dos::function_process(std::uint8_t function) {
                                                          : DosError::file_not_found);
                 return;
             }
-            const RealAddress block{c.es, c.bx};
+            const platform::FarPointer block = platform::FarPointer::at(c.es, c.bx);
             std::uint16_t environment = machine_.memory.read16(block);
             if (environment == 0 && current_psp_ != 0) {
                 // No environment given: the child gets a copy of its parent's.
-                environment =
-                    machine_.memory.read16(RealAddress{current_psp_, psp_field::environment});
+                environment = machine_.memory.read16(
+                    platform::FarPointer::at(current_psp_, platform::psp_field::environment));
             }
-            const RealAddress tail{machine_.memory.read16(block.plus(4)),
-                                   machine_.memory.read16(block.plus(2))};
+            const platform::FarPointer tail = platform::FarPointer::at(
+                machine_.memory.read16(block.plus(4)), machine_.memory.read16(block.plus(2)));
             const std::uint8_t length =
                 std::min<std::uint8_t>(machine_.memory.read8(tail), max_tail_length);
             std::string tail_text;
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> Dos::environment_for(std::uint16_t source,
     std::vector<std::uint8_t> bytes;
     if (source != 0) {
         // Copy the strings up to the double zero.
-        const RealAddress at{source, 0};
+        const platform::FarPointer at = platform::FarPointer::at(source, 0);
         for (std::uint16_t i = 0; i < 0x7FFF; ++i) {
             const std::uint8_t b = machine_.memory.read8(at.plus(i));
             if (b == 0 && (bytes.empty() || bytes.back() == 0)) {
@@ -181,7 +181,7 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
     const std::uint32_t needed =
         std::max<std::uint32_t>(program.minimum_bytes,
                                 static_cast<std::uint32_t>(program.image.size())) +
-        psp_field::size;
+        platform::psp_field::size;
     const AllocationResult block =
         arena_.allocate_whole_block(paragraphs_for(needed), MemoryArena::owner_dos);
     if (block.error != DosError::none) {
@@ -196,86 +196,88 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
     arena_.set_name(env.segment, name);
     arena_.set_name(psp, name);
     Memory& m = machine_.memory;
-    m.copy_in(RealAddress{env.segment, 0}.linear(), environment.data(),
+    m.copy_in(platform::FarPointer::at(env.segment, 0).linear(), environment.data(),
               static_cast<std::uint32_t>(environment.size()));
 
     // The program segment prefix.
-    const std::uint32_t base = RealAddress{psp, 0}.linear();
-    m.fill(base, psp_field::size, 0);
-    m.write8(base + psp_field::int20, 0xCD);
-    m.write8(base + psp_field::int20 + 1, 0x20);
-    m.write16(base + psp_field::memory_top, static_cast<std::uint16_t>(psp + paragraphs));
+    const std::uint32_t base = platform::FarPointer::at(psp, 0).linear();
+    m.fill(base, platform::psp_field::size, 0);
+    m.write8(base + platform::psp_field::int20, 0xCD);
+    m.write8(base + platform::psp_field::int20 + 1, 0x20);
+    m.write16(base + platform::psp_field::memory_top, static_cast<std::uint16_t>(psp + paragraphs));
     auto store_vector = [&](std::uint16_t offset, std::uint8_t number) {
-        const RealAddress v = machine_.vector(number);
+        const platform::FarPointer v = machine_.vector(number);
         m.write16(base + offset, v.offset);
         m.write16(base + offset + 2, v.segment);
     };
-    store_vector(psp_field::terminate_vector, 0x22);
-    store_vector(psp_field::break_vector, 0x23);
-    store_vector(psp_field::critical_error_vector, 0x24);
+    store_vector(platform::psp_field::terminate_vector, 0x22);
+    store_vector(platform::psp_field::break_vector, 0x23);
+    store_vector(platform::psp_field::critical_error_vector, 0x24);
     const bool first_program = parent_psp == 0;
-    m.write16(base + psp_field::parent, first_program ? psp : parent_psp);
+    m.write16(base + platform::psp_field::parent, first_program ? psp : parent_psp);
     // The handle table: the parent's handles are inherited, or the
     // standard devices for the first program.
-    for (std::uint8_t h = 0; h < psp_field::handles; ++h) {
-        std::uint8_t entry = psp_field::closed_handle;
+    for (std::uint8_t h = 0; h < platform::psp_field::handles; ++h) {
+        std::uint8_t entry = platform::psp_field::closed_handle;
         if (first_program) {
             entry = h <= 2   ? OpenFileTable::console_index
                     : h == 3 ? OpenFileTable::aux_index
                     : h == 4 ? OpenFileTable::printer_index
-                             : psp_field::closed_handle;
+                             : platform::psp_field::closed_handle;
         } else {
-            const std::uint16_t count = m.read16(RealAddress{parent_psp, psp_field::handle_count});
+            const std::uint16_t count =
+                m.read16(platform::FarPointer::at(parent_psp, platform::psp_field::handle_count));
             if (h < count) {
                 entry = m.read8(file_services_.handle_table_of(parent_psp).plus(h));
             }
         }
-        if (entry != psp_field::closed_handle && open_files_.at(entry) != nullptr) {
+        if (entry != platform::psp_field::closed_handle && open_files_.at(entry) != nullptr) {
             open_files_.add_reference(entry);
         } else {
-            entry = psp_field::closed_handle;
+            entry = platform::psp_field::closed_handle;
         }
-        m.write8(base + psp_field::handle_table + h, entry);
+        m.write8(base + platform::psp_field::handle_table + h, entry);
     }
-    m.write16(base + psp_field::environment, env.segment);
-    m.write16(base + psp_field::handle_count, psp_field::handles);
-    m.write16(base + psp_field::handle_table_pointer, psp_field::handle_table);
-    m.write16(base + psp_field::handle_table_pointer + 2, psp);
+    m.write16(base + platform::psp_field::environment, env.segment);
+    m.write16(base + platform::psp_field::handle_count, platform::psp_field::handles);
+    m.write16(base + platform::psp_field::handle_table_pointer, platform::psp_field::handle_table);
+    m.write16(base + platform::psp_field::handle_table_pointer + 2, psp);
     m.write16(base + 0x38, 0xFFFF);
     m.write16(base + 0x3A, 0xFFFF);
-    m.write8(base + psp_field::dos_version, settings_.major);
-    m.write8(base + psp_field::dos_version + 1, settings_.minor);
-    m.write8(base + psp_field::dos_call, 0xCD);
-    m.write8(base + psp_field::dos_call + 1, 0x21);
-    m.write8(base + psp_field::dos_call + 2, 0xCB);
-    m.fill(base + psp_field::fcb1 + 1, 11, ' ');
-    m.fill(base + psp_field::fcb2 + 1, 11, ' ');
+    m.write8(base + platform::psp_field::dos_version, settings_.major);
+    m.write8(base + platform::psp_field::dos_version + 1, settings_.minor);
+    m.write8(base + platform::psp_field::dos_call, 0xCD);
+    m.write8(base + platform::psp_field::dos_call + 1, 0x21);
+    m.write8(base + platform::psp_field::dos_call + 2, 0xCB);
+    m.fill(base + platform::psp_field::fcb1 + 1, 11, ' ');
+    m.fill(base + platform::psp_field::fcb2 + 1, 11, ' ');
     const std::string text = tail.substr(0, max_tail_length);
-    m.write8(base + psp_field::tail_length, static_cast<std::uint8_t>(text.size()));
-    m.copy_in(base + psp_field::tail_text, text.data(), static_cast<std::uint32_t>(text.size()));
-    m.write8(base + psp_field::tail_text + static_cast<std::uint32_t>(text.size()), 0x0D);
+    m.write8(base + platform::psp_field::tail_length, static_cast<std::uint8_t>(text.size()));
+    m.copy_in(base + platform::psp_field::tail_text, text.data(),
+              static_cast<std::uint32_t>(text.size()));
+    m.write8(base + platform::psp_field::tail_text + static_cast<std::uint32_t>(text.size()), 0x0D);
 
     // The image at the own segment; the rest of the memory it asked for is clear.
     const auto own = static_cast<std::uint16_t>(psp + 0x10);
-    const std::uint32_t own_base = RealAddress{own, 0}.linear();
+    const std::uint32_t own_base = platform::FarPointer::at(own, 0).linear();
     const std::uint32_t block_bytes =
-        static_cast<std::uint32_t>(paragraphs) * 16u - psp_field::size;
+        static_cast<std::uint32_t>(paragraphs) * 16u - platform::psp_field::size;
     m.fill(own_base,
            std::min<std::uint32_t>(block_bytes,
                                    std::max<std::uint32_t>(program.minimum_bytes, 0x10000)),
            0);
     m.copy_in(own_base, program.image.data(), static_cast<std::uint32_t>(program.image.size()));
-    machine_.register_routine(RealAddress{own, program.entry_offset}, program.entry,
+    machine_.register_routine(platform::FarPointer::at(own, program.entry_offset), program.entry,
                               name + " entry");
     for (const platform::RoutineEntry& hook : program.hooks) {
-        machine_.register_routine(RealAddress{own, hook.offset},
+        machine_.register_routine(platform::FarPointer::at(own, hook.offset),
                                   make_hook_routine(machine_, hook.function),
                                   name + " routine at " + hex4(hook.offset));
     }
 
     running_.push_back(RunningProgram{psp, env.segment, dta_});
     current_psp_ = psp;
-    dta_ = RealAddress{psp, psp_field::tail_length};
+    dta_ = platform::FarPointer::at(psp, platform::psp_field::tail_length);
 
     // The entry: CS = own segment, DS = ES = prefix, the stack at the top of
     // the first 64 KiB of the block with a zero word on it, interrupts on.
@@ -293,7 +295,7 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
     TerminationType type = TerminationType::normal;
     std::uint8_t exit_code = 0;
     try {
-        machine_.jump(RealAddress{own, program.entry_offset});
+        machine_.jump(platform::FarPointer::at(own, program.entry_offset));
         // An entry that returns ends as a return to the INT 20h at PSP:0 would.
         machine_.log("DOS: " + name + " returned from its entry; ended with exit code 0");
     } catch (const ProgramTermination& t) {
@@ -323,17 +325,17 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
 void Dos::end_program(const RunningProgram& program, TerminationType type) {
     const RunningProgram ended = program;
     Memory& m = machine_.memory;
-    const std::uint32_t base = RealAddress{ended.psp, 0}.linear();
+    const std::uint32_t base = platform::FarPointer::at(ended.psp, 0).linear();
     // The vectors the program could have changed for itself come back.
     for (auto [offset, number] :
-         {std::pair<std::uint16_t, std::uint8_t>{psp_field::terminate_vector, 0x22},
-          {psp_field::break_vector, 0x23},
-          {psp_field::critical_error_vector, 0x24}}) {
-        machine_.set_vector(number,
-                            RealAddress{m.read16(base + offset + 2u), m.read16(base + offset)});
+         {std::pair<std::uint16_t, std::uint8_t>{platform::psp_field::terminate_vector, 0x22},
+          {platform::psp_field::break_vector, 0x23},
+          {platform::psp_field::critical_error_vector, 0x24}}) {
+        machine_.set_vector(number, platform::FarPointer::at(m.read16(base + offset + 2u),
+                                                             m.read16(base + offset)));
     }
     if (type != TerminationType::resident) {
-        for (std::uint16_t h = 0; h < psp_field::handles; ++h) {
+        for (std::uint16_t h = 0; h < platform::psp_field::handles; ++h) {
             (void)file_services_.close(ended.psp, h);
         }
         arena_.free_all_owned_by(ended.psp);
@@ -372,7 +374,7 @@ void Dos::terminate_interrupt_20() {
 void Dos::terminate_interrupt_27() {
     // DX bytes from the start of the prefix, which is CS at the INT.
     const std::uint16_t caller_cs = machine_.memory.read16(
-        RealAddress{machine_.cpu.ss, static_cast<std::uint16_t>(machine_.cpu.sp + 2)});
+        platform::FarPointer::at(machine_.cpu.ss, static_cast<std::uint16_t>(machine_.cpu.sp + 2)));
     if (caller_cs != current_psp_) {
         machine_.log("DOS: INT 27h with CS " + hex4(caller_cs) + " that is not the prefix " +
                      hex4(current_psp_));
@@ -398,7 +400,7 @@ void Dos::abandon_running_programs() {
         end_program(running_.back(), TerminationType::normal);
     }
     in_progress_.clear();
-    machine_.memory.write8(RealAddress{segment, indos_offset}, 0);
+    machine_.memory.write8(platform::FarPointer::at(segment, indos_offset), 0);
     current_psp_ = 0;
 }
 

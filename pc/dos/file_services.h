@@ -16,8 +16,8 @@
 #include "pc/dos/dos_result.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/open_file_table.h"
-#include "pc/dos/prefix_fields.h"
 #include "pc/memory.h"
+#include "platform/prefix_fields.h"
 
 namespace pc {
 
@@ -60,10 +60,10 @@ class FileServices {
     DosResult<std::uint16_t> create(std::uint16_t psp, const std::string& path,
                                     std::uint16_t attributes);
     DosResult<> close(std::uint16_t psp, std::uint16_t handle);
-    DosResult<std::uint16_t> read(std::uint16_t psp, std::uint16_t handle, RealAddress buffer,
-                                  std::uint16_t count);
-    DosResult<std::uint16_t> write(std::uint16_t psp, std::uint16_t handle, RealAddress buffer,
-                                   std::uint16_t count);
+    DosResult<std::uint16_t> read(std::uint16_t psp, std::uint16_t handle,
+                                  platform::FarPointer buffer, std::uint16_t count);
+    DosResult<std::uint16_t> write(std::uint16_t psp, std::uint16_t handle,
+                                   platform::FarPointer buffer, std::uint16_t count);
     // The new position; `origin` is as a program gives it, checked here.
     DosResult<std::uint32_t> seek(std::uint16_t psp, std::uint16_t handle, std::uint8_t origin,
                                   std::uint32_t distance);
@@ -90,14 +90,15 @@ class FileServices {
 
     // Directory searches, kept in the search block at `block` (the transfer
     // area of the program searching).
-    DosResult<> find_first(RealAddress block, const std::string& pattern, std::uint8_t attributes);
-    DosResult<> find_next(RealAddress block);
+    DosResult<> find_first(platform::FarPointer block, const std::string& pattern,
+                           std::uint8_t attributes);
+    DosResult<> find_next(platform::FarPointer block);
 
     // The open file behind a handle (and its index in the open files), or
     // null when the handle is closed.
     OpenFile* file_of_handle(std::uint16_t psp, std::uint16_t handle,
                              std::uint8_t* index = nullptr);
-    RealAddress handle_table_of(std::uint16_t psp) const;
+    platform::FarPointer handle_table_of(std::uint16_t psp) const;
 
   private:
     std::optional<std::uint8_t> free_handle_slot(std::uint16_t psp) const;
@@ -105,11 +106,11 @@ class FileServices {
     enum class OpenMode { existing, create };
     DosResult<std::uint16_t> open_path(std::uint16_t psp, const std::string& path,
                                        std::uint8_t access, OpenMode mode, std::uint8_t attributes);
-    DosResult<std::uint16_t> read_console(RealAddress buffer, std::uint16_t count);
+    DosResult<std::uint16_t> read_console(platform::FarPointer buffer, std::uint16_t count);
     // Dates a file that a program created or wrote with DOS's date and time.
     void stamp(int descriptor);
     char drive_of_number(std::uint8_t drive_number) const;
-    DosResult<> fill_search_block(RealAddress block, std::uint16_t id, std::uint16_t next);
+    DosResult<> fill_search_block(platform::FarPointer block, std::uint16_t id, std::uint16_t next);
 
     Memory& memory_;
     FileSystem& files_;

@@ -212,7 +212,7 @@ ResolveResult FileSystem::resolve(const std::string& dos_path) const {
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        const auto name = canonical_dos_name(parts[i], false);
+        const auto name = canonical_dos_name(parts[i], Wildcards::refused);
         if (!name) {
             result.error = last ? DosError::file_not_found : DosError::path_not_found;
             if (last) {
@@ -303,7 +303,7 @@ DosError FileSystem::search(const std::string& pattern, std::uint8_t attributes,
     if (last.empty()) {
         last = "*.*";
     }
-    const auto wanted = canonical_dos_name(last, true);
+    const auto wanted = canonical_dos_name(last, Wildcards::kept);
     if (!wanted) {
         return DosError::file_not_found;
     }

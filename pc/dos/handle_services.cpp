@@ -41,20 +41,21 @@ inline constexpr std::uint16_t other_device = 0x80C0;
 FileServices::FileServices(Memory& memory, FileSystem& files, OpenFileTable& open_files, Host& host)
     : memory_(memory), files_(files), open_files_(open_files), host_(host) {}
 
-RealAddress FileServices::handle_table_of(std::uint16_t psp) const {
-    const RealAddress pointer{psp, psp_field::handle_table_pointer};
-    return RealAddress{memory_.read16(pointer.plus(2)), memory_.read16(pointer)};
+platform::FarPointer FileServices::handle_table_of(std::uint16_t psp) const {
+    const platform::FarPointer pointer =
+        platform::FarPointer::at(psp, platform::psp_field::handle_table_pointer);
+    return platform::FarPointer::at(memory_.read16(pointer.plus(2)), memory_.read16(pointer));
 }
 
 std::uint16_t FileServices::handle_count(std::uint16_t psp) const {
-    return memory_.read16(RealAddress{psp, psp_field::handle_count});
+    return memory_.read16(platform::FarPointer::at(psp, platform::psp_field::handle_count));
 }
 
 std::optional<std::uint8_t> FileServices::free_handle_slot(std::uint16_t psp) const {
-    const RealAddress table = handle_table_of(psp);
+    const platform::FarPointer table = handle_table_of(psp);
     const std::uint16_t count = std::min<std::uint16_t>(handle_count(psp), 255);
     for (std::uint16_t h = 0; h < count; ++h) {
-        if (memory_.read8(table.plus(h)) == psp_field::closed_handle) {
+        if (memory_.read8(table.plus(h)) == platform::psp_field::closed_handle) {
             return static_cast<std::uint8_t>(h);
         }
     }
@@ -79,7 +80,7 @@ OpenFile* FileServices::file_of_handle(std::uint16_t psp, std::uint16_t handle,
         return nullptr;
     }
     const std::uint8_t entry = memory_.read8(handle_table_of(psp).plus(handle));
-    if (entry == psp_field::closed_handle) {
+    if (entry == platform::psp_field::closed_handle) {
         return nullptr;
     }
     if (index)
@@ -188,17 +189,18 @@ DosResult<> FileServices::close(std::uint16_t psp, std::uint16_t handle) {
     if (psp == 0 || handle >= handle_count(psp)) {
         return DosError::invalid_handle;
     }
-    const RealAddress slot = handle_table_of(psp).plus(handle);
+    const platform::FarPointer slot = handle_table_of(psp).plus(handle);
     const std::uint8_t entry = memory_.read8(slot);
-    if (entry == psp_field::closed_handle || open_files_.at(entry) == nullptr) {
+    if (entry == platform::psp_field::closed_handle || open_files_.at(entry) == nullptr) {
         return DosError::invalid_handle;
     }
-    memory_.write8(slot, psp_field::closed_handle);
+    memory_.write8(slot, platform::psp_field::closed_handle);
     open_files_.release(entry);
     return done;
 }
 
-DosResult<std::uint16_t> FileServices::read_console(RealAddress buffer, std::uint16_t count) {
+DosResult<std::uint16_t> FileServices::read_console(platform::FarPointer buffer,
+                                                    std::uint16_t count) {
     // Reading the console gives a whole edited line with CR LF.
     const std::size_t room = std::min<std::size_t>(count, 128);
     std::string line = host_.read_console_line(room > 2 ? room - 2 : 0);
@@ -215,7 +217,7 @@ DosResult<std::uint16_t> FileServices::read_console(RealAddress buffer, std::uin
 }
 
 DosResult<std::uint16_t> FileServices::read(std::uint16_t psp, std::uint16_t handle,
-                                            RealAddress buffer, std::uint16_t count) {
+                                            platform::FarPointer buffer, std::uint16_t count) {
     OpenFile* f = file_of_handle(psp, handle);
     if (f == nullptr) {
         return DosError::invalid_handle;
@@ -247,7 +249,7 @@ DosResult<std::uint16_t> FileServices::read(std::uint16_t psp, std::uint16_t han
 }
 
 DosResult<std::uint16_t> FileServices::write(std::uint16_t psp, std::uint16_t handle,
-                                             RealAddress buffer, std::uint16_t count) {
+                                             platform::FarPointer buffer, std::uint16_t count) {
     OpenFile* f = file_of_handle(psp, handle);
     if (f == nullptr) {
         return DosError::invalid_handle;

@@ -9,7 +9,7 @@
 
 #include "pc/dos/file_services.h"
 #include "pc/dos/host_files.h"
-#include "pc/dos/search_block.h"
+#include "platform/search_block.h"
 
 namespace pc {
 
@@ -176,7 +176,7 @@ std::optional<DiskSpace> FileServices::disk_space(std::uint8_t drive_number) con
     };
 }
 
-DosResult<> FileServices::find_first(RealAddress block, const std::string& pattern,
+DosResult<> FileServices::find_first(platform::FarPointer block, const std::string& pattern,
                                      std::uint8_t attributes) {
     std::vector<DirectoryEntry> found;
     const DosError e = files_.search(pattern, attributes, found);
@@ -191,18 +191,18 @@ DosResult<> FileServices::find_first(RealAddress block, const std::string& patte
         searches_.erase(searches_.begin());
     }
     searches_[id] = std::move(found);
-    memory_.write8(block.plus(search_block::drive),
+    memory_.write8(block.plus(platform::search_block::drive),
                    static_cast<std::uint8_t>(files_.current_drive() - 'A' + 1));
-    memory_.write16(block.plus(search_block::search_id), id);
+    memory_.write16(block.plus(platform::search_block::search_id), id);
     return fill_search_block(block, id, 0);
 }
 
-DosResult<> FileServices::find_next(RealAddress block) {
-    return fill_search_block(block, memory_.read16(block.plus(search_block::search_id)),
-                             memory_.read16(block.plus(search_block::next_index)));
+DosResult<> FileServices::find_next(platform::FarPointer block) {
+    return fill_search_block(block, memory_.read16(block.plus(platform::search_block::search_id)),
+                             memory_.read16(block.plus(platform::search_block::next_index)));
 }
 
-DosResult<> FileServices::fill_search_block(RealAddress block, std::uint16_t id,
+DosResult<> FileServices::fill_search_block(platform::FarPointer block, std::uint16_t id,
                                             std::uint16_t next) {
     auto it = searches_.find(id);
     if (it == searches_.end() || next >= it->second.size()) {
@@ -212,14 +212,16 @@ DosResult<> FileServices::fill_search_block(RealAddress block, std::uint16_t id,
         return DosError::no_more_files;
     }
     const DirectoryEntry& e = it->second[next];
-    memory_.write16(block.plus(search_block::next_index), static_cast<std::uint16_t>(next + 1));
-    memory_.write8(block.plus(search_block::attribute), e.attributes);
-    memory_.write16(block.plus(search_block::time), e.dos_time);
-    memory_.write16(block.plus(search_block::date), e.dos_date);
-    memory_.write16(block.plus(search_block::size), static_cast<std::uint16_t>(e.size));
-    memory_.write16(block.plus(search_block::size + 2), static_cast<std::uint16_t>(e.size >> 16));
-    for (std::size_t i = 0; i < search_block::name_length; ++i) {
-        memory_.write8(block.plus(static_cast<std::uint16_t>(search_block::name + i)),
+    memory_.write16(block.plus(platform::search_block::next_index),
+                    static_cast<std::uint16_t>(next + 1));
+    memory_.write8(block.plus(platform::search_block::attribute), e.attributes);
+    memory_.write16(block.plus(platform::search_block::time), e.dos_time);
+    memory_.write16(block.plus(platform::search_block::date), e.dos_date);
+    memory_.write16(block.plus(platform::search_block::size), static_cast<std::uint16_t>(e.size));
+    memory_.write16(block.plus(platform::search_block::size + 2),
+                    static_cast<std::uint16_t>(e.size >> 16));
+    for (std::size_t i = 0; i < platform::search_block::name_length; ++i) {
+        memory_.write8(block.plus(static_cast<std::uint16_t>(platform::search_block::name + i)),
                        i < e.name.size() ? static_cast<std::uint8_t>(e.name[i]) : 0);
     }
     return done;

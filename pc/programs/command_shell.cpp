@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/bios/bios_data_area.h"
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
+#include "platform/bios_data_area.h"
 
 namespace pc {
 
@@ -207,14 +207,14 @@ void CommandShell::run_program(const std::string& command, const std::string& ta
     const std::uint16_t own = context_.own_segment();
     Machine& m = context_.machine();
     const std::string text = tail.substr(0, 126);
-    const RealAddress tail_at{own, ProgramContext::exec_tail};
+    const platform::FarPointer tail_at = platform::FarPointer::at(own, ProgramContext::exec_tail);
     m.memory.write8(tail_at, static_cast<std::uint8_t>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
         m.memory.write8(tail_at.plus(static_cast<std::uint16_t>(1 + i)),
                         static_cast<std::uint8_t>(text[i]));
     }
     m.memory.write8(tail_at.plus(static_cast<std::uint16_t>(1 + text.size())), 0x0D);
-    const RealAddress block{own, ProgramContext::exec_block};
+    const platform::FarPointer block = platform::FarPointer::at(own, ProgramContext::exec_block);
     m.memory.write16(block, 0);  // the child gets a copy of our environment
     m.memory.write16(block.plus(2), ProgramContext::exec_tail);
     m.memory.write16(block.plus(4), own);
@@ -237,8 +237,8 @@ void CommandShell::cls(const std::string&) {
     platform::Registers state;
     state.ax = 0x0F00;
     const platform::Registers video = context_.call(0x10, state);
-    const std::uint8_t rows =
-        context_.machine().memory.read8(RealAddress{bda::segment, bda::rows_minus_one});
+    const std::uint8_t rows = context_.machine().memory.read8(
+        platform::FarPointer::at(platform::bda::segment, platform::bda::rows_minus_one));
     platform::Registers clear;
     clear.ax = 0x0600;
     clear.bx = 0x0700;
@@ -398,9 +398,9 @@ void CommandShell::type(const std::string& arguments) {
         std::uint16_t n = got.value();
         bool end = false;
         for (std::uint16_t i = 0; i < n; ++i) {
-            if (m.read8(RealAddress{context_.own_segment(),
-                                    static_cast<std::uint16_t>(ProgramContext::io_buffer + i)}) ==
-                0x1A) {
+            if (m.read8(platform::FarPointer::at(
+                    context_.own_segment(),
+                    static_cast<std::uint16_t>(ProgramContext::io_buffer + i))) == 0x1A) {
                 n = i;
                 end = true;
                 break;

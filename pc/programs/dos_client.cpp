@@ -1,6 +1,6 @@
 #include "pc/programs/dos_client.h"
 
-#include "pc/dos/search_block.h"
+#include "platform/search_block.h"
 
 namespace pc {
 
@@ -196,15 +196,17 @@ DosResult<FoundEntry> DosClient::found(const platform::Registers& result) const 
         return error_of(result);
     }
     const Memory& m = context_.machine().memory;
-    const RealAddress block{context_.own_segment(), ProgramContext::search_block};
+    const platform::FarPointer block =
+        platform::FarPointer::at(context_.own_segment(), ProgramContext::search_block);
     FoundEntry entry;
-    entry.name = context_.get_string(ProgramContext::search_block + search_block::name,
-                                     search_block::name_length);
-    entry.attributes = m.read8(block.plus(search_block::attribute));
-    entry.time = m.read16(block.plus(search_block::time));
-    entry.date = m.read16(block.plus(search_block::date));
-    entry.size = m.read16(block.plus(search_block::size)) |
-                 static_cast<std::uint32_t>(m.read16(block.plus(search_block::size + 2))) << 16;
+    entry.name = context_.get_string(ProgramContext::search_block + platform::search_block::name,
+                                     platform::search_block::name_length);
+    entry.attributes = m.read8(block.plus(platform::search_block::attribute));
+    entry.time = m.read16(block.plus(platform::search_block::time));
+    entry.date = m.read16(block.plus(platform::search_block::date));
+    entry.size = m.read16(block.plus(platform::search_block::size)) |
+                 static_cast<std::uint32_t>(m.read16(block.plus(platform::search_block::size + 2)))
+                     << 16;
     return entry;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/bios_data_area.h"
+
 namespace pc {
 
 ProgramContext::ProgramContext(Machine& machine)
@@ -19,12 +21,12 @@ platform::Registers ProgramContext::call(std::uint8_t number, platform::Register
 }
 
 std::string ProgramContext::command_tail() const {
-    const RealAddress length{psp_, 0x80};
+    const platform::FarPointer length = platform::FarPointer::at(psp_, 0x80);
     const std::uint8_t n = machine_.memory.read8(length);
     std::string tail;
     for (std::uint16_t i = 0; i < n && i < 127; ++i) {
-        const std::uint8_t b =
-            machine_.memory.read8(RealAddress{psp_, static_cast<std::uint16_t>(0x81 + i)});
+        const std::uint8_t b = machine_.memory.read8(
+            platform::FarPointer::at(psp_, static_cast<std::uint16_t>(0x81 + i)));
         if (b == 0x0D) {
             break;
         }
@@ -36,7 +38,7 @@ std::string ProgramContext::command_tail() const {
 void ProgramContext::print(std::string_view text) {
     while (!text.empty()) {
         const std::size_t n = std::min<std::size_t>(text.size(), text_buffer_size);
-        machine_.memory.copy_in(RealAddress{own_, text_buffer}.linear(), text.data(),
+        machine_.memory.copy_in(platform::FarPointer::at(own_, text_buffer).linear(), text.data(),
                                 static_cast<std::uint32_t>(n));
         platform::Registers r;
         r.ax = 0x4000;
@@ -50,7 +52,7 @@ void ProgramContext::print(std::string_view text) {
 }
 
 std::string ProgramContext::read_line(std::uint8_t max_length) {
-    const RealAddress buffer{own_, line_buffer};
+    const platform::FarPointer buffer = platform::FarPointer::at(own_, line_buffer);
     machine_.memory.write8(buffer, static_cast<std::uint8_t>(max_length + 1));
     platform::Registers r;
     r.ax = 0x0A00;
@@ -93,12 +95,14 @@ void ProgramContext::idle(std::uint64_t ticks_before_poll) {
     if (machine_.ticks_fallen_due() != ticks_before_poll) {
         return;  // the BIOS let time run while it was polled
     }
-    machine_.wait_for_input(
-        [this] { return machine_.memory.read16(0x041A) != machine_.memory.read16(0x041C); });
+    machine_.wait_for_input([this] {
+        return machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head)) !=
+               machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
+    });
 }
 
 void ProgramContext::put_string(std::uint16_t offset, std::string_view text) {
-    const RealAddress at{own_, offset};
+    const platform::FarPointer at = platform::FarPointer::at(own_, offset);
     for (std::size_t i = 0; i < text.size(); ++i) {
         machine_.memory.write8(at.plus(static_cast<std::uint16_t>(i)),
                                static_cast<std::uint8_t>(text[i]));
@@ -109,8 +113,8 @@ void ProgramContext::put_string(std::uint16_t offset, std::string_view text) {
 std::string ProgramContext::get_string(std::uint16_t offset, std::size_t limit) const {
     std::string text;
     for (std::size_t i = 0; i < limit; ++i) {
-        const std::uint8_t b =
-            machine_.memory.read8(RealAddress{own_, static_cast<std::uint16_t>(offset + i)});
+        const std::uint8_t b = machine_.memory.read8(
+            platform::FarPointer::at(own_, static_cast<std::uint16_t>(offset + i)));
         if (b == 0) {
             break;
         }

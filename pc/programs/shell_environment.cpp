@@ -1,14 +1,14 @@
 // The shell's environment and SET, and the MEM report.
 
-#include "pc/dos/prefix_fields.h"
 #include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
+#include "platform/prefix_fields.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::uint16_t environment_field = psp_field::environment;
+constexpr std::uint16_t environment_field = platform::psp_field::environment;
 constexpr std::uint16_t own_environment_paragraphs = 32;  // 512 bytes, room for SET
 constexpr std::uint16_t environment_scan_limit = 0x7FFF;
 
@@ -24,7 +24,7 @@ void CommandShell::take_own_environment() {
         return;  // SET then works within the block DOS gave
     }
     Machine& m = context_.machine();
-    const RealAddress field{context_.psp(), environment_field};
+    const platform::FarPointer field = platform::FarPointer::at(context_.psp(), environment_field);
     const std::uint16_t given = m.memory.read16(field);
     m.memory.write16(field, block.ax);
     store_environment(strings);
@@ -36,11 +36,12 @@ void CommandShell::take_own_environment() {
 
 std::vector<std::string> CommandShell::environment_strings() {
     Machine& m = context_.machine();
-    const std::uint16_t segment = m.memory.read16(RealAddress{context_.psp(), environment_field});
+    const std::uint16_t segment =
+        m.memory.read16(platform::FarPointer::at(context_.psp(), environment_field));
     std::vector<std::string> strings;
     std::string current;
     for (std::uint16_t i = 0; i < environment_scan_limit; ++i) {
-        const std::uint8_t b = m.memory.read8(RealAddress{segment, i});
+        const std::uint8_t b = m.memory.read8(platform::FarPointer::at(segment, i));
         if (b != 0) {
             current += static_cast<char>(b);
             continue;
@@ -58,10 +59,11 @@ std::vector<std::string> CommandShell::environment_strings() {
 // holds too few bytes for them.
 bool CommandShell::store_environment(const std::vector<std::string>& strings) {
     Machine& m = context_.machine();
-    const std::uint16_t segment = m.memory.read16(RealAddress{context_.psp(), environment_field});
+    const std::uint16_t segment =
+        m.memory.read16(platform::FarPointer::at(context_.psp(), environment_field));
     // The block's size, from the memory arena header in front of it.
-    const std::uint32_t room = static_cast<std::uint32_t>(m.memory.read16(
-                                   RealAddress{static_cast<std::uint16_t>(segment - 1), 3})) *
+    const std::uint32_t room = static_cast<std::uint32_t>(m.memory.read16(platform::FarPointer::at(
+                                   static_cast<std::uint16_t>(segment - 1), 3))) *
                                16;
     std::uint32_t needed = 1;
     for (const std::string& s : strings) {
@@ -73,11 +75,11 @@ bool CommandShell::store_environment(const std::vector<std::string>& strings) {
     std::uint16_t at = 0;
     for (const std::string& s : strings) {
         for (char c : s) {
-            m.memory.write8(RealAddress{segment, at++}, static_cast<std::uint8_t>(c));
+            m.memory.write8(platform::FarPointer::at(segment, at++), static_cast<std::uint8_t>(c));
         }
-        m.memory.write8(RealAddress{segment, at++}, 0);
+        m.memory.write8(platform::FarPointer::at(segment, at++), 0);
     }
-    m.memory.write8(RealAddress{segment, at}, 0);
+    m.memory.write8(platform::FarPointer::at(segment, at), 0);
     return true;
 }
 

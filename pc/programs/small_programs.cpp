@@ -198,7 +198,7 @@ ProgramDefinition make_info_program(Machine& machine) {
             const std::uint16_t directory = answer.bx;
             Memory& m = c.machine().memory;
             auto word = [&m, segment](std::uint16_t offset) {
-                return m.read16(RealAddress{segment, offset});
+                return m.read16(platform::FarPointer::at(segment, offset));
             };
             c.print("Resident QUORVEL at segment " + hex4(segment) + "h, directory at offset " +
                     hex4(directory) + "h\r\n");
@@ -211,12 +211,12 @@ ProgramDefinition make_info_program(Machine& machine) {
                         hex4(word(static_cast<std::uint16_t>(directory + 2 * i))) + "h\r\n");
             }
             const std::uint16_t table = word(static_cast<std::uint16_t>(directory + 10));
-            const std::uint8_t count = m.read8(RealAddress{segment, table});
+            const std::uint8_t count = m.read8(platform::FarPointer::at(segment, table));
             c.print("Hook table at offset " + hex4(table) + "h, " + std::to_string(count) +
                     " hooks:\r\n");
             for (std::uint16_t i = 0; i < 4; ++i) {
-                const std::uint8_t number =
-                    m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 1 + i)});
+                const std::uint8_t number = m.read8(
+                    platform::FarPointer::at(segment, static_cast<std::uint16_t>(table + 1 + i)));
                 const std::uint16_t previous = static_cast<std::uint16_t>(table + 5 + 4 * i);
                 const std::uint16_t handler = word(static_cast<std::uint16_t>(table + 21 + 2 * i));
                 c.print("  INT " + hex2(number) + "h  handler " + hex4(segment) + ":" +
@@ -225,9 +225,9 @@ ProgramDefinition make_info_program(Machine& machine) {
                         hex4(word(previous)) + "\r\n");
             }
             const std::uint8_t s0 =
-                m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 29)});
+                m.read8(platform::FarPointer::at(segment, static_cast<std::uint16_t>(table + 29)));
             const std::uint8_t s1 =
-                m.read8(RealAddress{segment, static_cast<std::uint16_t>(table + 30)});
+                m.read8(platform::FarPointer::at(segment, static_cast<std::uint16_t>(table + 30)));
             c.print("  signature \"" + std::string(1, static_cast<char>(s0)) +
                     std::string(1, static_cast<char>(s1)) + "\"\r\n");
         },
@@ -277,8 +277,8 @@ ProgramDefinition make_jump_program(Machine& machine) {
                 c.exit(2);
             }
             // With no routine there, the machine stops with a fault.
-            c.machine().call_far_as_interrupt(
-                {static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset)});
+            c.machine().call_far_as_interrupt(platform::FarPointer::at(
+                static_cast<std::uint16_t>(segment), static_cast<std::uint16_t>(offset)));
             c.print("JUMP: the routine there returned\r\n");
         },
         machine);

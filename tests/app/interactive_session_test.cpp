@@ -55,9 +55,9 @@ TEST_F(InteractiveSessionTest, TypedKeysReachTheBiosBuffer) {
     terminal.input = {"d\x1bm"};
     session.on_idle(machine);
     ASSERT_EQ(bios.keys_in_buffer(), 2u);
-    EXPECT_EQ(bios.keyboard().peek_key(true), 0x2064);
-    bios.keyboard().read_key(true);
-    EXPECT_EQ(bios.keyboard().peek_key(true), 0x3200);
+    EXPECT_EQ(bios.keyboard().peek_key(pc::KeySet::extended), 0x2064);
+    bios.keyboard().read_key(pc::KeySet::extended);
+    EXPECT_EQ(bios.keyboard().peek_key(pc::KeySet::extended), 0x3200);
 }
 
 TEST_F(InteractiveSessionTest, PrefixKeyCommandsStayOutOfThePc) {
@@ -71,7 +71,7 @@ TEST_F(InteractiveSessionTest, PrefixKeyCommandsStayOutOfThePc) {
     session.on_idle(machine);
     EXPECT_TRUE(bios.scroll_lock());
     ASSERT_EQ(bios.keys_in_buffer(), 1u);
-    EXPECT_EQ(bios.keyboard().peek_key(true), 0x1B1D);
+    EXPECT_EQ(bios.keyboard().peek_key(pc::KeySet::extended), 0x1B1D);
 }
 
 TEST_F(InteractiveSessionTest, FasterSpeedEndsAtTheNextTypedKey) {
@@ -100,7 +100,7 @@ TEST_F(InteractiveSessionTest, TheScreenAndStatusLineAreDrawn) {
     EXPECT_NE(terminal.written.find("DOS 5.00"), std::string::npos);
     // Nothing changed: nothing more is written.
     terminal.written.clear();
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_EQ(terminal.written, "");
 }
 
@@ -135,7 +135,7 @@ TEST_F(InteractiveSessionTest, PasteTypesAFileAndRefusesWhatIsNoSmallFile) {
     };
     for (const auto& c : cases) {
         while (bios.keys_in_buffer() > 0) {
-            bios.keyboard().read_key(true);
+            bios.keyboard().read_key(pc::KeySet::extended);
         }
         app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
         terminal.written.clear();
@@ -155,15 +155,15 @@ TEST_F(InteractiveSessionTest, PasteTypesAFileAndRefusesWhatIsNoSmallFile) {
 TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanesChange) {
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
     bios.video().set_mode(0x12);
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     terminal.written.clear();
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_EQ(terminal.written, "");
     // Colour 1 lies in plane 0, which the CPU sees: drawn at the next redraw.
     for (std::uint16_t x = 0; x < 64; ++x) {
         bios.video().write_pixel(0, x, 0, 1);
     }
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_NE(terminal.written.find("38;2;0;0;170"), std::string::npos);
     // Colour 4 lies in plane 2 only: drawn within the full-read interval.
     terminal.written.clear();
@@ -171,7 +171,7 @@ TEST_F(InteractiveSessionTest, GraphicsChangesAreDrawnEvenWhenOnlyTheUpperPlanes
         bios.video().write_pixel(0, x, 100, 4);
     }
     for (int i = 0; i < app::InteractiveSession::graphics_full_read_every; ++i) {
-        session.refresh(machine, true);
+        session.refresh(machine, app::InteractiveSession::Frame::now);
     }
     EXPECT_NE(terminal.written.find("38;2;170;0;0"), std::string::npos);
 }
@@ -183,11 +183,11 @@ TEST_F(InteractiveSessionTest, SoundsRingTheTerminalBellAFewASecond) {
         info.quiet = quiet;
         terminal.written.clear();
         app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
-        session.refresh(machine, true);
+        session.refresh(machine, app::InteractiveSession::Frame::now);
         EXPECT_EQ(terminal.written.find("♪"), std::string::npos);
         for (int i = 0; i < 3; ++i) {
             bios.speaker().record_bell();
-            session.refresh(machine, true);
+            session.refresh(machine, app::InteractiveSession::Frame::now);
         }
         EXPECT_EQ(std::count(terminal.written.begin(), terminal.written.end(), '\a'), quiet ? 0 : 1)
             << quiet;
@@ -202,7 +202,7 @@ class WithResidentCopy : public InteractiveSessionTest {
     static constexpr std::uint16_t segment = 0x2000;
 
     WithResidentCopy() {
-        const pc::RealAddress hook{0x9000, 0x0000};
+        const platform::FarPointer hook = platform::FarPointer::at(0x9000, 0x0000);
         machine.register_routine(
             hook,
             [this] {
@@ -216,8 +216,9 @@ class WithResidentCopy : public InteractiveSessionTest {
     }
     void set_blanked(bool on) {
         machine.memory.write8(
-            pc::RealAddress{segment, offsetof(quorvel::ResidentBlock, state_flags)}.linear(),
-            on ? quorvel::blanked : 0);
+            platform::FarPointer::at(segment, offsetof(quorvel::ResidentBlock, state_flags))
+                .linear(),
+            on ? quorvel::state_flag::blanked.mask : 0);
     }
 };
 
@@ -225,11 +226,11 @@ class WithResidentCopy : public InteractiveSessionTest {
 // line and the cursor go out, and a key typed brings them back.
 TEST_F(WithResidentCopy, StatusLineAndCursorAreDarkWhileTheScreenIsBlank) {
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     ASSERT_NE(terminal.written.find("Ctrl-] ? for keys"), std::string::npos);
     terminal.written.clear();
     set_blanked(true);
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_NE(terminal.written.find("\x1b[26;1H\x1b[0m\x1b[2K"), std::string::npos)
         << terminal.written;
     EXPECT_NE(terminal.written.find("\x1b[?25l"), std::string::npos);
@@ -237,7 +238,7 @@ TEST_F(WithResidentCopy, StatusLineAndCursorAreDarkWhileTheScreenIsBlank) {
     terminal.written.clear();
     info.clock = nullptr;
     machine.advance_to_next_tick();
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_EQ(terminal.written.find("Ctrl-]"), std::string::npos) << terminal.written;
     terminal.input = {"x"};
     session.on_idle(machine);
@@ -251,7 +252,7 @@ TEST_F(InteractiveSessionTest, ASmallTerminalShowsTheCursorsRow) {
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
     bios.video().set_cursor(0, 24, 0);
     bios.video().teletype(0, 'Z', 0x07);
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     EXPECT_NE(terminal.written.find("Z"), std::string::npos);
     EXPECT_NE(
         terminal.written.find("Smaller than the PC's 80×25 screen: the view follows the cursor"),
@@ -266,7 +267,7 @@ TEST_F(InteractiveSessionTest, PastePromptHoldsTheCursorAndShowsTheEndOfALongPat
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
     terminal.input = {"\x1dp" + std::string(40, 'a') + "/the-end.txt"};
     session.on_idle(machine);
-    session.refresh(machine, true);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
     // Room for 17 characters of the path, the last cell kept for the cursor.
     const std::string prompt = " Paste file (Enter pastes, Esc cancels): …aaaa/the-end.txt\x1b[0m";
     EXPECT_NE(terminal.written.find(prompt), std::string::npos) << terminal.written;

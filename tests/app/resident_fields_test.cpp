@@ -20,8 +20,9 @@ using quorvel::ResidentBlock;
 class ResidentFields : public testing::Test {
   protected:
     ResidentFields() {
-        bytes[offsetof(ResidentBlock, state_flags)] = quorvel::blanked | quorvel::move_due;
-        bytes[offsetof(ResidentBlock, run_flags)] = quorvel::short_beep;
+        bytes[offsetof(ResidentBlock, state_flags)] =
+            (quorvel::state_flag::blanked | quorvel::state_flag::move_due).mask;
+        bytes[offsetof(ResidentBlock, run_flags)] = quorvel::run_flag::short_beep.mask;
         put16(offsetof(ResidentBlock, hotkey), 0x3200);
         put16(offsetof(ResidentBlock, idle_reload), 5465);
         bytes[offsetof(ResidentBlock, max_column)] = 79;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "pc/bios/bios.h"
-#include "pc/bios/bios_data_area.h"
 #include "pc/machine.h"
+#include "platform/bios_data_area.h"
 
 namespace bios_test {
 
@@ -34,10 +34,10 @@ struct BiosMachine {
     }
 
     std::uint8_t bda8(std::uint16_t offset) const {
-        return machine.memory.read8(pc::bda::base + offset);
+        return machine.memory.read8(platform::bda::base + offset);
     }
     std::uint16_t bda16(std::uint16_t offset) const {
-        return machine.memory.read16(pc::bda::base + offset);
+        return machine.memory.read16(platform::bda::base + offset);
     }
 
     pc::Machine machine;

@@ -84,10 +84,10 @@ TEST(Keyboard, BufferHoldsFifteenKeysAndWrapsInsideItsArea) {
     for (int i = 0; i < 60; ++i) {
         EXPECT_EQ(pc.call(0x16, 0x1000).ax, expected++);
         EXPECT_EQ(pc.call(0x16, 0x0500, 0, static_cast<std::uint16_t>(0x1E61 + 15 + i)).al(), 0);
-        EXPECT_GE(pc.bda16(pc::bda::key_buffer_head), pc::bda::key_buffer_first);
-        EXPECT_LT(pc.bda16(pc::bda::key_buffer_head), pc::bda::key_buffer_end);
-        EXPECT_GE(pc.bda16(pc::bda::key_buffer_tail), pc::bda::key_buffer_first);
-        EXPECT_LT(pc.bda16(pc::bda::key_buffer_tail), pc::bda::key_buffer_end);
+        EXPECT_GE(pc.bda16(platform::bda::key_buffer_head), platform::bda::key_buffer_first);
+        EXPECT_LT(pc.bda16(platform::bda::key_buffer_head), platform::bda::key_buffer_end);
+        EXPECT_GE(pc.bda16(platform::bda::key_buffer_tail), platform::bda::key_buffer_first);
+        EXPECT_LT(pc.bda16(platform::bda::key_buffer_tail), platform::bda::key_buffer_end);
     }
     EXPECT_EQ(pc.bios->keys_in_buffer(), 15u);
 }
@@ -115,7 +115,7 @@ TEST(Keyboard, BlockingReadWaitsWithTicksGoingOn) {
     const auto r = pc.call(0x16, 0x0000);
     EXPECT_EQ(r.ax, 0x1C0D);
     EXPECT_EQ(source.idles, 3);
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 2) << "two ticks passed while waiting";
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 2) << "two ticks passed while waiting";
 }
 
 TEST(Keyboard, EmptyStatusPollLetsTimeJumpToTheNextTick) {
@@ -126,7 +126,7 @@ TEST(Keyboard, EmptyStatusPollLetsTimeJumpToTheNextTick) {
         EXPECT_TRUE(pc.call(0x16, 0x0100).zero());
     }
     EXPECT_EQ(source.idles, 5);
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 5);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 5);
 }
 
 TEST(Keyboard, ShiftFlagsAndScrollLock) {
@@ -134,7 +134,7 @@ TEST(Keyboard, ShiftFlagsAndScrollLock) {
     EXPECT_FALSE(pc.bios->scroll_lock());
     pc.bios->set_scroll_lock(true);
     EXPECT_TRUE(pc.bios->scroll_lock());
-    EXPECT_EQ(pc.bda8(pc::bda::shift_flags), pc::bda::scroll_lock_on);
+    EXPECT_EQ(pc.bda8(platform::bda::shift_flags), platform::bda::scroll_lock_on);
     EXPECT_EQ(pc.call(0x16, 0x0200).al(), 0x10);
     EXPECT_EQ(pc.call(0x16, 0x1200).ax, 0x0010);
     pc.bios->set_scroll_lock(false);

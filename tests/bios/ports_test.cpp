@@ -53,7 +53,7 @@ TEST(ModePort, WritingTwentyFiveHexSwitchesTheCgaDisplayOff) {
     EXPECT_TRUE(pc.bios->display_enabled());
     pc.machine.port_out(0x3D8, 0x25);
     EXPECT_FALSE(pc.bios->display_enabled());
-    pc.machine.port_out(0x3D8, pc.bda8(pc::bda::mode_control));
+    pc.machine.port_out(0x3D8, pc.bda8(platform::bda::mode_control));
     EXPECT_TRUE(pc.bios->display_enabled());
     pc.machine.port_out(0x3D8, 0x25);
     pc.call(0x10, 0x0003);

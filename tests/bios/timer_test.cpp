@@ -13,7 +13,7 @@ struct UserTickProbe {
 
 // Puts a 1Ch handler in place that counts and returns.
 void hook_user_tick(BiosMachine& pc, UserTickProbe& probe) {
-    const pc::RealAddress where{0x2000, 0x0000};
+    const platform::FarPointer where = platform::FarPointer::at(0x2000, 0x0000);
     pc.machine.register_routine(
         where,
         [&pc, &probe] {
@@ -32,7 +32,7 @@ TEST(TimerTick, CountsRaisesUserTickAndAcknowledges) {
     for (int i = 0; i < 3; ++i) {
         pc.machine.advance_to_next_tick();
     }
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 3);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 3);
     EXPECT_EQ(probe.calls, 3);
     EXPECT_TRUE(probe.timer_was_in_service) << "EOI comes after INT 1Ch by default";
     EXPECT_FALSE(pc.machine.timer_in_service());
@@ -53,7 +53,7 @@ TEST(TimerTick, DefaultUserTickJustReturns) {
     BiosMachine pc;
     pc.machine.advance_to_next_tick();
     pc.machine.advance_to_next_tick();
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 2);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 2);
     EXPECT_TRUE(pc.machine.log_lines().empty());
 }
 
@@ -61,14 +61,14 @@ TEST(TimerTick, CarriesIntoTheHighWordAndWrapsAtMidnight) {
     BiosMachine pc;
     pc.call(0x1A, 0x0100, 0, 0x0000, 0xFFFF);
     pc.machine.advance_to_next_tick();
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_high), 1);
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 0);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_high), 1);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 0);
 
     pc.call(0x1A, 0x0100, 0, 0x0018, 0x00AF);  // one tick before midnight
     pc.machine.advance_to_next_tick();
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_high), 0);
-    EXPECT_EQ(pc.bda16(pc::bda::tick_count_low), 0);
-    EXPECT_EQ(pc.bda8(pc::bda::midnight_flag), 1);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_high), 0);
+    EXPECT_EQ(pc.bda16(platform::bda::tick_count_low), 0);
+    EXPECT_EQ(pc.bda8(platform::bda::midnight_flag), 1);
 
     auto r = pc.call(0x1A, 0x0000);
     EXPECT_EQ(r.cx, 0);
@@ -106,7 +106,7 @@ TEST_P(Equipment, WordNamesTheAdapter) {
     const auto r = pc.call(0x11, 0);
     EXPECT_EQ(r.ax & 0x0030, GetParam().video_bits);
     EXPECT_EQ(r.ax & 0x0001, 1);
-    EXPECT_EQ(r.ax, pc.bda16(pc::bda::equipment_word));
+    EXPECT_EQ(r.ax, pc.bda16(platform::bda::equipment_word));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bios, Equipment,

@@ -43,12 +43,12 @@ TEST_P(VideoOnAdapter, StartsInTextModeWithTheDataAreaFilledIn) {
     EXPECT_EQ(r.al(), a.text_mode);
     EXPECT_EQ(r.ah(), 80);
     EXPECT_EQ(r.bh(), 0);
-    EXPECT_EQ(pc.bda8(pc::bda::video_mode), a.text_mode);
-    EXPECT_EQ(pc.bda16(pc::bda::video_columns), 80);
-    EXPECT_EQ(pc.bda16(pc::bda::video_page_size), 0x1000);
-    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), 0);
-    EXPECT_EQ(pc.bda8(pc::bda::rows_minus_one), a.rows_minus_one);
-    EXPECT_EQ(pc.bda8(pc::bda::mode_control), 0x29);
+    EXPECT_EQ(pc.bda8(platform::bda::video_mode), a.text_mode);
+    EXPECT_EQ(pc.bda16(platform::bda::video_columns), 80);
+    EXPECT_EQ(pc.bda16(platform::bda::video_page_size), 0x1000);
+    EXPECT_EQ(pc.bda16(platform::bda::video_page_start), 0);
+    EXPECT_EQ(pc.bda8(platform::bda::rows_minus_one), a.rows_minus_one);
+    EXPECT_EQ(pc.bda8(platform::bda::mode_control), 0x29);
     EXPECT_EQ(cell_at(0), 0x0720) << "the screen starts blank";
     const auto view = pc.bios->video_view();
     EXPECT_TRUE(view.text);
@@ -71,7 +71,8 @@ TEST_P(VideoOnAdapter, CursorIsKeptPerPage) {
     for (std::uint8_t page = 0; page < a.text_pages; ++page) {
         const auto r = pc.call(0x10, 0x0300, static_cast<std::uint16_t>(page << 8));
         EXPECT_EQ(r.dx, ((page + 1) << 8) | (page * 3));
-        EXPECT_EQ(pc.bda16(static_cast<std::uint16_t>(pc::bda::cursor_positions + page * 2)), r.dx);
+        EXPECT_EQ(pc.bda16(static_cast<std::uint16_t>(platform::bda::cursor_positions + page * 2)),
+                  r.dx);
     }
 }
 
@@ -79,11 +80,11 @@ TEST_P(VideoOnAdapter, PageSelectMovesThePageStartAndStopsAtTheLastPage) {
     const AdapterCase& a = GetParam();
     const auto last = static_cast<std::uint8_t>(a.text_pages - 1);
     pc.call(0x10, static_cast<std::uint16_t>(0x0500 | last));
-    EXPECT_EQ(pc.bda8(pc::bda::active_page), last);
-    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), last * 0x1000);
+    EXPECT_EQ(pc.bda8(platform::bda::active_page), last);
+    EXPECT_EQ(pc.bda16(platform::bda::video_page_start), last * 0x1000);
     EXPECT_EQ(pc.call(0x10, 0x0F00).bh(), last);
     pc.call(0x10, static_cast<std::uint16_t>(0x0500 | a.text_pages));
-    EXPECT_EQ(pc.bda8(pc::bda::active_page), last) << "a page the mode lacks is refused";
+    EXPECT_EQ(pc.bda8(platform::bda::active_page), last) << "a page the mode lacks is refused";
 }
 
 TEST_P(VideoOnAdapter, WriteCellsFromTheCursorOnTheGivenPageAndReadBack) {
@@ -151,7 +152,7 @@ TEST_P(VideoOnAdapter, ModeSetClearsMemoryUnlessBit80hIsGiven) {
     pc.call(0x10, 0x0941, 0x001F, 1);
     pc.call(0x10, static_cast<std::uint16_t>(0x0080 | a.text_mode));
     EXPECT_EQ(cell_at(0), 0x1F41);
-    EXPECT_EQ(pc.bda8(pc::bda::video_mode), a.text_mode);
+    EXPECT_EQ(pc.bda8(platform::bda::video_mode), a.text_mode);
     pc.call(0x10, a.text_mode);
     EXPECT_EQ(cell_at(0), 0x0720);
 }
@@ -171,7 +172,7 @@ TEST_P(VideoOnAdapter, WritesBeyondTheScreenStayInsideVideoMemory) {
             continue;
         }
         const bool in_video = i >= base() && i < base() + a.window_bytes;
-        const bool in_data_area = i >= pc::bda::base && i < pc::bda::base + 0x100;
+        const bool in_data_area = i >= platform::bda::base && i < platform::bda::base + 0x100;
         const bool on_stack = i >= 0x7000 + 0xFF00;
         EXPECT_TRUE(in_video || in_data_area || on_stack) << std::hex << i;
         wrote_video = wrote_video || in_video;
@@ -279,25 +280,25 @@ class ModeSet : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(ModeSet, KeepsTheDataAreaConsistent) {
     const ModeCase& c = GetParam();
     BiosMachine pc(c.adapter);
-    const std::uint8_t before = pc.bda8(pc::bda::video_mode);
+    const std::uint8_t before = pc.bda8(platform::bda::video_mode);
     pc.call(0x10, 0x0200, 0, 0, 0x0505);
     pc.call(0x10, c.mode);
     const auto r = pc.call(0x10, 0x0F00);
     if (!c.offered) {
         EXPECT_EQ(r.al(), before);
-        EXPECT_EQ(pc.bda16(pc::bda::cursor_positions), 0x0505);
+        EXPECT_EQ(pc.bda16(platform::bda::cursor_positions), 0x0505);
         return;
     }
     EXPECT_EQ(r.al(), c.mode);
     EXPECT_EQ(r.ah(), c.columns);
     EXPECT_EQ(r.bh(), 0);
-    EXPECT_EQ(pc.bda8(pc::bda::video_mode), c.mode);
-    EXPECT_EQ(pc.bda16(pc::bda::video_columns), c.columns);
-    EXPECT_EQ(pc.bda16(pc::bda::video_page_size), c.page_size);
-    EXPECT_EQ(pc.bda16(pc::bda::video_page_start), 0);
-    EXPECT_EQ(pc.bda16(pc::bda::cursor_positions), 0) << "a mode set homes the cursors";
-    EXPECT_EQ(pc.bda8(pc::bda::rows_minus_one), c.rows_minus_one);
-    EXPECT_EQ(pc.bda8(pc::bda::mode_control), c.mode_control);
+    EXPECT_EQ(pc.bda8(platform::bda::video_mode), c.mode);
+    EXPECT_EQ(pc.bda16(platform::bda::video_columns), c.columns);
+    EXPECT_EQ(pc.bda16(platform::bda::video_page_size), c.page_size);
+    EXPECT_EQ(pc.bda16(platform::bda::video_page_start), 0);
+    EXPECT_EQ(pc.bda16(platform::bda::cursor_positions), 0) << "a mode set homes the cursors";
+    EXPECT_EQ(pc.bda8(platform::bda::rows_minus_one), c.rows_minus_one);
+    EXPECT_EQ(pc.bda8(platform::bda::mode_control), c.mode_control);
     EXPECT_EQ(pc.bios->video_view().mode, c.mode);
 }
 

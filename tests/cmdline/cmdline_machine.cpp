@@ -47,7 +47,7 @@ CmdlineMachine::CmdlineMachine() {
                     {0x16, &CmdlineMachine::keyboard}, {0x1A, &CmdlineMachine::time_of_day},
                     {0x21, &CmdlineMachine::dos},      {0x27, &CmdlineMachine::stay_resident}};
     for (const auto& s : services) {
-        const pc::RealAddress at{stand_in_segment, s.number};
+        const platform::FarPointer at = platform::FarPointer::at(stand_in_segment, s.number);
         auto service = s.service;
         machine.register_routine(
             at, [this, service] { (this->*service)(); }, "stand-in");
@@ -221,7 +221,7 @@ void CmdlineMachine::dos() {
         case 0x09: {
             std::uint16_t offset = r.dx;
             for (int guard = 0; guard < 0x10000; ++guard, ++offset) {
-                const std::uint8_t c = machine.memory.read8(pc::RealAddress{r.ds, offset});
+                const std::uint8_t c = machine.memory.read8(platform::FarPointer::at(r.ds, offset));
                 if (c == '$') {
                     break;
                 }

@@ -82,13 +82,14 @@ const GoodCase good_cases[] = {
     {"SDR65", "SD R65", 0, 0,
      [](const ResidentBlock& b) {
          EXPECT_EQ(+b.save_words, 32767);
-         EXPECT_EQ(+b.run_flags & quorvel::save_to_disk, quorvel::save_to_disk);
+         EXPECT_EQ(+b.run_flags & quorvel::run_flag::save_to_disk.mask,
+                   quorvel::run_flag::save_to_disk.mask);
      }},
     {"SDR60", "sd r60", 0, 0, [](const ResidentBlock& b) { EXPECT_EQ(+b.save_words, 30000); }},
     {"SDR50SM", "SD R50 SM", 0, 0,
      [](const ResidentBlock& b) {
          EXPECT_EQ(+b.save_words, 25000);
-         EXPECT_EQ(+b.run_flags & quorvel::save_to_disk, 0);
+         EXPECT_EQ(+b.run_flags & quorvel::run_flag::save_to_disk.mask, 0);
      }},
     {"Row100", "ROW 100", 0x0004, 0, [](const ResidentBlock& b) { EXPECT_EQ(+b.row_origin, 99); }},
     {"Ro5", "RO5", 0x0004, 0, [](const ResidentBlock& b) { EXPECT_EQ(+b.row_origin, 4); }},

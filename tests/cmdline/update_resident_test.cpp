@@ -43,8 +43,12 @@ TEST_P(ResidentCopy, TakesExactlyTheFieldsOfTheOptionsGiven) {
     pc.make_resident_copy();
     // The resident copy's live state and counters, which no option touches.
     ResidentBlock& r = pc.resident();
-    r.run_flags = quorvel::blank_request | quorvel::mode_switched | quorvel::short_beep;
-    r.state_flags = quorvel::busy | quorvel::blanked | quorvel::move_due;
+    r.run_flags = (quorvel::run_flag::blank_request | quorvel::run_flag::mode_switched |
+                   quorvel::run_flag::short_beep)
+                      .mask;
+    r.state_flags =
+        (quorvel::state_flag::busy | quorvel::state_flag::blanked | quorvel::state_flag::move_due)
+            .mask;
     r.idle_countdown = 1234;
     r.move_countdown = 7;
     r.expand_flags = 3;
@@ -89,22 +93,27 @@ const CopyCase copy_cases[] = {
      "+K -K",
      {state},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(+r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due);
+         EXPECT_EQ(+r.state_flags, (quorvel::state_flag::busy | quorvel::state_flag::blanked |
+                                    quorvel::state_flag::move_due)
+                                       .mask);
      }},
     {"PlusKSetsOnlyThatBit",
      "+K",
      {state},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(+r.state_flags, quorvel::busy | quorvel::blanked | quorvel::move_due |
-                                       quorvel::pass_unblank_key);
+         EXPECT_EQ(+r.state_flags, (quorvel::state_flag::busy | quorvel::state_flag::blanked |
+                                    quorvel::state_flag::move_due)
+                                           .mask |
+                                       quorvel::state_flag::pass_unblank_key.mask);
      }},
     {"RunFlagsBitByBit",
      "-B +V +T +E",
      {flags},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(+r.run_flags, quorvel::blank_request | quorvel::mode_switched |
-                                     quorvel::keep_video_mode | quorvel::keep_text |
-                                     quorvel::unblank_sends_clear_key);
+         EXPECT_EQ(+r.run_flags,
+                   (quorvel::run_flag::blank_request | quorvel::run_flag::mode_switched).mask |
+                       (quorvel::run_flag::keep_video_mode | quorvel::run_flag::keep_text).mask |
+                       quorvel::run_flag::unblank_sends_clear_key.mask);
      }},
     {"DisplayAloneEmptiesTheMessage",
      "D",
@@ -230,7 +239,7 @@ TEST(ResidentCopyRefusal, AnErrorAnywhereChangesNothing) {
 // second run copies a flag into the same byte: wherever the tick falls, the
 // bits it raised survive the copy, and the copied bits arrive.
 TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
-    const pc::RealAddress timer{0xF000, 0x0008};
+    const platform::FarPointer timer = platform::FarPointer::at(0xF000, 0x0008);
     const auto run_with_tick_at = [&](std::uint64_t offset, std::uint64_t* span) {
         CmdlineMachine pc;
         pc.make_resident_copy();
@@ -239,8 +248,8 @@ TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
             timer,
             [&] {
                 ++ticks;
-                pc.resident().run_flags |= quorvel::blank_request;
-                pc.resident().state_flags |= quorvel::move_due;
+                quorvel::set_flag(pc.resident(), quorvel::run_flag::blank_request);
+                quorvel::set_flag(pc.resident(), quorvel::state_flag::move_due);
                 pc.machine.end_of_interrupt();
                 pc.machine.return_from_interrupt();
             },
@@ -256,16 +265,19 @@ TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
             quorvel::scan_options(0x81);
         });
         EXPECT_EQ(end.exit_code, 0);
-        EXPECT_EQ(+pc.resident().run_flags & quorvel::short_beep, quorvel::short_beep);
-        EXPECT_EQ(+pc.resident().state_flags & quorvel::pass_unblank_key,
-                  quorvel::pass_unblank_key);
+        EXPECT_EQ(+pc.resident().run_flags & quorvel::run_flag::short_beep.mask,
+                  quorvel::run_flag::short_beep.mask);
+        EXPECT_EQ(+pc.resident().state_flags & quorvel::state_flag::pass_unblank_key.mask,
+                  quorvel::state_flag::pass_unblank_key.mask);
         if (span != nullptr) {
             *span = pc.machine.cycles() - start;
         } else {
             EXPECT_EQ(ticks, 1) << "tick at " << offset;
-            EXPECT_EQ(+pc.resident().run_flags & quorvel::blank_request, quorvel::blank_request)
+            EXPECT_EQ(+pc.resident().run_flags & quorvel::run_flag::blank_request.mask,
+                      quorvel::run_flag::blank_request.mask)
                 << "tick at " << offset;
-            EXPECT_EQ(+pc.resident().state_flags & quorvel::move_due, quorvel::move_due)
+            EXPECT_EQ(+pc.resident().state_flags & quorvel::state_flag::move_due.mask,
+                      quorvel::state_flag::move_due.mask)
                 << "tick at " << offset;
         }
     };

@@ -8,7 +8,7 @@
 namespace pc::testing {
 namespace {
 
-constexpr RealAddress hook_at{0x9000, 0x0000};
+constexpr platform::FarPointer hook_at = platform::FarPointer::at(0x9000, 0x0000);
 
 // Presses a key after a number of waits; until then time passes.
 class KeyAfterWaits : public InputSource {
@@ -54,7 +54,7 @@ TEST_P(ConsoleInput, PollsWithStatusThenReads) {
     VirtualPc pc(config_on(c));
     Machine& m = pc.machine;
     std::vector<std::uint8_t> functions;
-    const RealAddress previous = m.vector(0x16);
+    const platform::FarPointer previous = m.vector(0x16);
     m.register_routine(
         hook_at,
         [&] {
@@ -69,7 +69,7 @@ TEST_P(ConsoleInput, PollsWithStatusThenReads) {
         pc,
         [&](ProgramContext& context) {
             context.machine().memory.write8(
-                RealAddress{context.own_segment(), ProgramContext::line_buffer}, 10);
+                platform::FarPointer::at(context.own_segment(), ProgramContext::line_buffer), 10);
             platform::Registers r;
             r.ax = GetParam().ax;
             r.ds = context.own_segment();

@@ -127,7 +127,7 @@ std::uint16_t searched_date(ProgramContext& c, const std::string& pattern) {
     c.dos(dta);
     path_call(c, 0x4E00, pattern, 0x10);
     return c.machine().memory.read16(
-        RealAddress{c.own_segment(), ProgramContext::search_block}.plus(24));
+        platform::FarPointer::at(c.own_segment(), ProgramContext::search_block).plus(24));
 }
 
 TEST(FileDates, AFolderKeepsTheDateItWasMadeWithWhileEntriesComeAndGo) {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "pc/dos/file_services.h"
-#include "pc/dos/search_block.h"
+#include "platform/search_block.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace pc::testing {
 namespace {
 
 constexpr std::uint16_t psp = 0x1000;
-constexpr RealAddress buffer{0x2000, 0x0000};
+constexpr platform::FarPointer buffer = platform::FarPointer::at(0x2000, 0x0000);
 
 class RecordingHost : public FileServices::Host {
   public:
@@ -32,12 +32,17 @@ class FileServicesTest : public ::testing::Test {
     FileServicesTest() {
         drives.mount('C', folder.path());
         // A prefix with the standard handles on the console and room for 20.
-        memory.write16(RealAddress{psp, psp_field::handle_count}, psp_field::handles);
-        memory.write16(RealAddress{psp, psp_field::handle_table_pointer}, psp_field::handle_table);
-        memory.write16(RealAddress{psp, psp_field::handle_table_pointer + 2}, psp);
-        for (std::uint16_t h = 0; h < psp_field::handles; ++h) {
-            memory.write8(RealAddress{psp, static_cast<std::uint16_t>(psp_field::handle_table + h)},
-                          h <= 2 ? OpenFileTable::console_index : psp_field::closed_handle);
+        memory.write16(platform::FarPointer::at(psp, platform::psp_field::handle_count),
+                       platform::psp_field::handles);
+        memory.write16(platform::FarPointer::at(psp, platform::psp_field::handle_table_pointer),
+                       platform::psp_field::handle_table);
+        memory.write16(platform::FarPointer::at(psp, platform::psp_field::handle_table_pointer + 2),
+                       psp);
+        for (std::uint16_t h = 0; h < platform::psp_field::handles; ++h) {
+            memory.write8(
+                platform::FarPointer::at(
+                    psp, static_cast<std::uint16_t>(platform::psp_field::handle_table + h)),
+                h <= 2 ? OpenFileTable::console_index : platform::psp_field::closed_handle);
         }
     }
 
@@ -100,7 +105,7 @@ TEST_F(FileServicesTest, ForcedDuplicateClosesTheTargetFirst) {
     EXPECT_EQ(open_files.open_count(), 4u);
     EXPECT_EQ(services.read(psp, b, buffer, 1).value(), 1);
     EXPECT_EQ(taken(1), "a");
-    EXPECT_EQ(services.force_duplicate(psp, a, psp_field::handles).error(),
+    EXPECT_EQ(services.force_duplicate(psp, a, platform::psp_field::handles).error(),
               DosError::invalid_handle);
 }
 
@@ -112,7 +117,7 @@ TEST_F(FileServicesTest, SearchBlockCarriesTheSearchFromEntryToEntry) {
     for (DosResult<> r = services.find_first(buffer, "*.TXT", 0); r.ok();
          r = services.find_next(buffer)) {
         names += std::string(reinterpret_cast<const char*>(
-                     memory.host(buffer.plus(search_block::name).linear()))) +
+                     memory.host(buffer.plus(platform::search_block::name).linear()))) +
                  " ";
     }
     // Host order is not DOS order; both names come once.

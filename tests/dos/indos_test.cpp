@@ -13,12 +13,12 @@ namespace {
 // passes the interrupt on to the handler it replaced.
 struct FileCallingHook {
     Machine& machine;
-    RealAddress previous;
+    platform::FarPointer previous;
     std::uint8_t indos_seen = 0;
     bool created = false;
 
     void operator()() {
-        const RealAddress indos{machine.memory.read16(0), 0};
+        const platform::FarPointer indos = platform::FarPointer::at(machine.memory.read16(0), 0);
         (void)indos;
         ProgramContext context(machine);
         created = !path_call(context, 0x3C00, "SAVE.BIN").carry();
@@ -26,7 +26,7 @@ struct FileCallingHook {
     }
 };
 
-constexpr RealAddress hook_at{0x9000, 0x0000};
+constexpr platform::FarPointer hook_at = platform::FarPointer::at(0x9000, 0x0000);
 
 TEST(InDos, FileCallInsideAClockCallIsAFault) {
     TemporaryFolder c;
@@ -53,7 +53,7 @@ TEST(InDos, FileCallInsideAConsoleReadIsAllowed) {
     Machine& m = pc.machine;
     std::uint8_t indos_in_hook = 0;
     bool created = false;
-    const RealAddress previous = m.vector(0x16);
+    const platform::FarPointer previous = m.vector(0x16);
     m.register_routine(
         hook_at,
         [&] {
@@ -88,7 +88,7 @@ TEST(InDos, AddressFromFunction34hCountsCallsInProgress) {
     platform::Registers r;
     r.ax = 0x3400;
     const platform::Registers where = dos_in_program(pc, r);
-    EXPECT_EQ((RealAddress{where.es, where.bx}), pc.dos.indos_address());
+    EXPECT_EQ((platform::FarPointer::at(where.es, where.bx)), pc.dos.indos_address());
     EXPECT_EQ(pc.dos.indos(), 0);
 }
 

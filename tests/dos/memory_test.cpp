@@ -33,16 +33,16 @@ TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     Machine& m = pc.machine;
     probe.entry = [&] {
         seen.registers = m.cpu;
-        env = m.memory.read16(RealAddress{m.cpu.ds, 0x2C});
+        env = m.memory.read16(platform::FarPointer::at(m.cpu.ds, 0x2C));
         env_paragraphs = pc.dos.memory().block_at(env)->paragraphs;
         for (std::uint16_t i = 0; i < 200; ++i) {
-            const std::uint8_t b = m.memory.read8(RealAddress{env, i});
+            const std::uint8_t b = m.memory.read8(platform::FarPointer::at(env, i));
             seen.environment += b == 0 ? '|' : static_cast<char>(b);
         }
-        const std::uint8_t n = m.memory.read8(RealAddress{m.cpu.ds, 0x80});
+        const std::uint8_t n = m.memory.read8(platform::FarPointer::at(m.cpu.ds, 0x80));
         for (std::uint16_t i = 0; i <= n; ++i) {
-            seen.tail += static_cast<char>(
-                m.memory.read8(RealAddress{m.cpu.ds, static_cast<std::uint16_t>(0x81 + i)}));
+            seen.tail += static_cast<char>(m.memory.read8(
+                platform::FarPointer::at(m.cpu.ds, static_cast<std::uint16_t>(0x81 + i))));
         }
         ProgramContext(m).exit(3);
     };
@@ -66,7 +66,7 @@ TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     EXPECT_NE(seen.environment.find("C:\\PROBE.COM|"), std::string::npos);
     // The program's memory is free again, and poisoned.
     EXPECT_EQ(pc.dos.memory().first_free_segment(), first_free);
-    EXPECT_EQ(pc.machine.memory.read8(RealAddress{e.cs, 0}), MemoryArena::poison);
+    EXPECT_EQ(pc.machine.memory.read8(platform::FarPointer::at(e.cs, 0)), MemoryArena::poison);
 }
 
 struct ResidentCase {
@@ -101,7 +101,7 @@ TEST_P(TerminateStayResident, KeepsExactlyTheAskedMemory) {
     tsr.hooks = {{0x0100, do_nothing}, {0x2800, do_nothing}};
     tsr.entry = [&] {
         psp = m.cpu.ds;
-        env = m.memory.read16(RealAddress{psp, 0x2C});
+        env = m.memory.read16(platform::FarPointer::at(psp, 0x2C));
         platform::Registers r;
         if (!rc.by_interrupt_27) {
             r.ax = 0x3105;
@@ -111,10 +111,10 @@ TEST_P(TerminateStayResident, KeepsExactlyTheAskedMemory) {
         }
         // As the installer does: INT 27h stored in its memory and reached
         // through a far return with CS = the prefix.
-        m.memory.write8(RealAddress{m.cpu.cs, 0x0200}, 0xCD);
-        m.memory.write8(RealAddress{m.cpu.cs, 0x0201}, 0x27);
+        m.memory.write8(platform::FarPointer::at(m.cpu.cs, 0x0200), 0xCD);
+        m.memory.write8(platform::FarPointer::at(m.cpu.cs, 0x0201), 0x27);
         m.cpu.dx = rc.dx;
-        m.jump(RealAddress{psp, 0x0300});
+        m.jump(platform::FarPointer::at(psp, 0x0300));
     };
     pc.register_program(tsr);
     const ExecResult r = pc.run_program("TSR", "");
@@ -125,8 +125,8 @@ TEST_P(TerminateStayResident, KeepsExactlyTheAskedMemory) {
     EXPECT_EQ(block->paragraphs, rc.kept_paragraphs);
     EXPECT_EQ(block->owner, psp);
     const auto own = static_cast<std::uint16_t>(psp + 0x10);
-    EXPECT_TRUE(m.has_routine(RealAddress{own, 0x0100}));
-    EXPECT_FALSE(m.has_routine(RealAddress{own, 0x2800}));
+    EXPECT_TRUE(m.has_routine(platform::FarPointer::at(own, 0x0100)));
+    EXPECT_FALSE(m.has_routine(platform::FarPointer::at(own, 0x2800)));
     // The rest is free and poisoned; the next program loads right behind.
     const std::uint32_t end = (static_cast<std::uint32_t>(psp) + rc.kept_paragraphs) * 16u;
     EXPECT_EQ(m.memory.read8(end + 16), MemoryArena::poison);
@@ -149,7 +149,7 @@ TEST(Memory, FreeingTheEnvironmentPoisonsItAndTheNextProgramReusesIt) {
     tsr.minimum_bytes = 0x1000;
     tsr.entry = [&] {
         ProgramContext context(m);
-        env = m.memory.read16(RealAddress{context.psp(), 0x2C});
+        env = m.memory.read16(platform::FarPointer::at(context.psp(), 0x2C));
         platform::Registers r;
         r.ax = 0x4900;
         r.es = env;
@@ -161,10 +161,10 @@ TEST(Memory, FreeingTheEnvironmentPoisonsItAndTheNextProgramReusesIt) {
     pc.register_program(tsr);
     pc.run_program("TSR", "");
     EXPECT_FALSE(carry);
-    EXPECT_EQ(m.memory.read8(RealAddress{env, 0}), MemoryArena::poison);
+    EXPECT_EQ(m.memory.read8(platform::FarPointer::at(env, 0)), MemoryArena::poison);
     std::uint16_t next_env = 0;
     run_in_program(pc, [&](ProgramContext& context) {
-        next_env = m.memory.read16(RealAddress{context.psp(), 0x2C});
+        next_env = m.memory.read16(platform::FarPointer::at(context.psp(), 0x2C));
     });
     EXPECT_EQ(next_env, env);
 }

@@ -1,7 +1,7 @@
 #include "tests/message/message_pc.h"
 
 #include "cmdline/program_image.h"
-#include "pc/real_address.h"
+#include "platform/far_pointer.h"
 
 namespace quorvel_test {
 
@@ -17,7 +17,7 @@ MessagePc::MessagePc() {
     machine.cpu.sp = 0xFFFE;
     machine.cpu.flags = 0x0202;
 
-    const pc::RealAddress timer{bios_segment, 0x0008};
+    const platform::FarPointer timer = platform::FarPointer::at(bios_segment, 0x0008);
     machine.register_routine(
         timer,
         [this] {
@@ -31,7 +31,7 @@ MessagePc::MessagePc() {
         "message test INT 08h");
     machine.set_vector(0x08, timer);
 
-    const pc::RealAddress video{bios_segment, 0x0010};
+    const platform::FarPointer video = platform::FarPointer::at(bios_segment, 0x0010);
     machine.register_routine(
         video, [this] { video_service(); }, "message test INT 10h");
     machine.set_vector(0x10, video);
@@ -58,13 +58,15 @@ void MessagePc::set_clock(std::uint8_t hour, std::uint8_t minute) {
 }
 
 void MessagePc::set_ticks(std::uint32_t count) {
-    machine.memory.write16(pc::RealAddress{0x40, 0x6C}, static_cast<std::uint16_t>(count));
-    machine.memory.write16(pc::RealAddress{0x40, 0x6E}, static_cast<std::uint16_t>(count >> 16));
+    machine.memory.write16(platform::FarPointer::at(0x40, 0x6C), static_cast<std::uint16_t>(count));
+    machine.memory.write16(platform::FarPointer::at(0x40, 0x6E),
+                           static_cast<std::uint16_t>(count >> 16));
 }
 
 std::uint32_t MessagePc::ticks() const {
-    return machine.memory.read16(pc::RealAddress{0x40, 0x6C}) |
-           (static_cast<std::uint32_t>(machine.memory.read16(pc::RealAddress{0x40, 0x6E})) << 16);
+    return machine.memory.read16(platform::FarPointer::at(0x40, 0x6C)) |
+           (static_cast<std::uint32_t>(machine.memory.read16(platform::FarPointer::at(0x40, 0x6E)))
+            << 16);
 }
 
 std::vector<CellWrite> MessagePc::take_writes() {

@@ -46,6 +46,7 @@ struct MovementCase {
 // place or colour is taken, and in which order, shows in the result.
 std::vector<MovementCase> movement_cases() {
     using namespace quorvel;
+    using namespace quorvel::move_option;
     return {
         {"DownWithoutPlaceBits",
          direction_down,
@@ -62,7 +63,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 1, "ABC", 1, 1, 0}}},
         {"DownSequentialColumnIsCutNeverScrolledAndWraps",
          direction_down,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          1,
          3,
          0,
@@ -97,7 +98,7 @@ std::vector<MovementCase> movement_cases() {
          {{1, 2, "ABC", 0, 2, 0}, {0, 2, "ABC", 2, 2, 0}, {2, 2, "ABC", 1, 2, 0}}},
         {"UpSequentialSlidesOffAtColumnZeroThenRestartsBottomRight",
          direction_up,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          0,
          1,
          0,
@@ -130,7 +131,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 3, "AB", 0, 2, 0}}},
         {"LeftSequentialRowGoesUpAndWraps",
          direction_left,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          0,
          0,
          2,
@@ -140,7 +141,7 @@ std::vector<MovementCase> movement_cases() {
          {{0, 0, "C", 2, 4, 0}, {2, 4, "A", 2, 3, 0}}},
         {"LeftSequentialRowGoesUp",
          direction_left,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          2,
          0,
          2,
@@ -164,7 +165,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 0, "ABC", 0, 1, 0}}},
         {"RightSequentialRowGoesDownAndWraps",
          direction_right,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          2,
          4,
          0,
@@ -174,7 +175,7 @@ std::vector<MovementCase> movement_cases() {
          {{2, 4, "A", 0, 0, 2}, {0, 0, "C", 0, 0, 1}}},
         {"NoneDrawsInPlace",
          direction_none,
-         place_seq_on_edge,
+         place_seq_on_edge.mask,
          1,
          1,
          0,
@@ -250,7 +251,7 @@ std::vector<MovementCase> movement_cases() {
         // it, not the step's value); in the up branch only after a restart.
         {"DownBothPlaceBitsRandomAfterSequential",
          direction_down,
-         place_seq_on_edge | place_var_on_edge,
+         (place_seq_on_edge | place_var_on_edge).mask,
          2,
          1,
          0,
@@ -260,7 +261,7 @@ std::vector<MovementCase> movement_cases() {
          {{2, 1, "ABC", 0, 0, 0}}},
         {"UpBothPlaceBitsNoRandomBeforeTheRestart",
          direction_up,
-         place_seq_on_edge | place_var_on_edge,
+         (place_seq_on_edge | place_var_on_edge).mask,
          0,
          3,
          0,
@@ -270,7 +271,7 @@ std::vector<MovementCase> movement_cases() {
          {{0, 3, "AB", 2, 2, 0}}},
         {"UpBothPlaceBitsRandomAfterTheRestart",
          direction_up,
-         place_seq_on_edge | place_var_on_edge,
+         (place_seq_on_edge | place_var_on_edge).mask,
          0,
          0,
          2,
@@ -280,7 +281,7 @@ std::vector<MovementCase> movement_cases() {
          {{0, 0, "C", 2, 0, 0}}},
         {"UpRandomColumnAlone",
          direction_up,
-         place_var_on_edge,
+         place_var_on_edge.mask,
          0,
          3,
          0,
@@ -290,7 +291,7 @@ std::vector<MovementCase> movement_cases() {
          {{0, 3, "AB", 2, 0, 0}}},
         {"LeftBothPlaceBitsRandomAfterSequential",
          direction_left,
-         place_seq_on_edge | place_var_on_edge,
+         (place_seq_on_edge | place_var_on_edge).mask,
          2,
          0,
          2,
@@ -300,7 +301,7 @@ std::vector<MovementCase> movement_cases() {
          {{2, 0, "C", 0, 4, 0}}},
         {"RightBothPlaceBitsRandomAfterSequential",
          direction_right,
-         place_seq_on_edge | place_var_on_edge,
+         (place_seq_on_edge | place_var_on_edge).mask,
          1,
          4,
          0,
@@ -313,7 +314,7 @@ std::vector<MovementCase> movement_cases() {
         // draw; a slide or a grow step inside the screen is no edge.
         {"RandomColourThenIncrementBeforeTheDraw",
          direction_none,
-         colour_every_time | colour_increment,
+         (colour_every_time | colour_increment).mask,
          1,
          1,
          0,
@@ -323,7 +324,7 @@ std::vector<MovementCase> movement_cases() {
          {{1, 1, "ABC", 1, 1, 0, 0x02, 0x02}}},
         {"EdgeColourRandomWinsOverSequential",
          direction_down,
-         colour_var_on_edge | colour_seq_on_edge,
+         (colour_var_on_edge | colour_seq_on_edge).mask,
          1,
          1,
          0,
@@ -335,7 +336,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 1, "ABC", 1, 1, 0, 0x01, 0x01}}},
         {"EdgeColourSequentialAtTheTopBeforeAndAtTheSlide",
          direction_up,
-         place_seq_on_edge | colour_seq_on_edge,
+         (place_seq_on_edge | colour_seq_on_edge).mask,
          0,
          1,
          0,
@@ -347,7 +348,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 0, "ABC", 1, 0, 1, 0x71, 0x72}}},
         {"LeftSlideIsNoEdgeForTheColour",
          direction_left,
-         colour_seq_on_edge,
+         colour_seq_on_edge.mask,
          0,
          0,
          0,
@@ -359,7 +360,7 @@ std::vector<MovementCase> movement_cases() {
           {0, 0, "C", 0, 4, 0, 0x70, 0x71}}},
         {"RightGrowIsNoEdgeForTheColour",
          direction_right,
-         colour_seq_on_edge,
+         colour_seq_on_edge.mask,
          0,
          4,
          0,
@@ -473,7 +474,7 @@ class MovementRandom : public ::testing::Test {
 // The defaults: down, random column at each bottom edge.
 TEST_F(MovementRandom, DefaultsSweepDownAndComeBackAtARandomColumn) {
     ASSERT_EQ(b.move_direction, q::direction_down);
-    ASSERT_EQ(b.move_options, q::place_var_on_edge);
+    ASSERT_EQ(b.move_options, q::move_option::place_var_on_edge.mask);
     std::vector<int> columns;
     for (int sweep = 0; sweep < 6; ++sweep) {
         const std::uint8_t column = b.msg_column;
@@ -493,7 +494,7 @@ TEST_F(MovementRandom, DefaultsSweepDownAndComeBackAtARandomColumn) {
 
 TEST_F(MovementRandom, UpWithRandomColumnAtTheTopEdge) {
     b.move_direction = q::direction_up;
-    b.move_options = q::place_var_on_edge;
+    q::set_only(b, q::move_option::place_var_on_edge);
     b.msg_row = 0;
     b.msg_column = 7;
     draw_step();
@@ -507,7 +508,7 @@ TEST_F(MovementRandom, UpWithRandomColumnAtTheTopEdge) {
 TEST_F(MovementRandom, UpWithBothPlaceBitsRandomOnlyAfterTheRestart) {
     pc.set_template("ABC");
     b.move_direction = q::direction_up;
-    b.move_options = q::place_var_on_edge | q::place_seq_on_edge;
+    q::set_only(b, q::move_option::place_var_on_edge | q::move_option::place_seq_on_edge);
     b.msg_row = 0;
     b.msg_column = 5;
     draw_step();
@@ -542,7 +543,7 @@ TEST_F(MovementRandom, SideEdgesTakeARandomRow) {
         for (int i = 0; i < 8; ++i) {
             pc.set_template("ABC");
             b.move_direction = direction;
-            b.move_options = q::place_var_on_edge;
+            q::set_only(b, q::move_option::place_var_on_edge);
             b.msg_row = 3;
             b.msg_column = direction == q::direction_left ? 0 : 79;
             b.scroll_offset = direction == q::direction_left ? 2 : 0;
@@ -560,7 +561,7 @@ TEST_F(MovementRandom, SideEdgesTakeARandomRow) {
 // position untouched.
 TEST_F(MovementRandom, RandomPlaceEveryDrawLeavesThePositionAlone) {
     b.move_direction = q::direction_none;
-    b.move_options = q::column_every_time | q::row_every_time;
+    q::set_only(b, q::move_option::column_every_time | q::move_option::row_every_time);
     b.msg_row = 4;
     b.msg_column = 9;
     std::vector<std::pair<int, int>> places;
@@ -585,7 +586,7 @@ TEST(MovementRandomPlace, EveryDrawPlaceMixesTheStoredPosition) {
     auto& b = pc.block();
     pc.set_template("ABC");
     b.move_direction = q::direction_none;
-    b.move_options = q::column_every_time | q::row_every_time;
+    q::set_only(b, q::move_option::column_every_time | q::move_option::row_every_time);
     b.msg_row = 2;
     b.msg_column = 3;
     b.dos_seconds = 0;
@@ -604,7 +605,7 @@ TEST(MovementRandomPlace, EveryDrawPlaceMixesTheStoredPosition) {
 // 10h alone with down: the row sweeps as usual, the column is new at every draw.
 TEST_F(MovementRandom, RandomColumnEveryDrawWithDown) {
     b.move_direction = q::direction_down;
-    b.move_options = q::column_every_time;
+    q::set_only(b, q::move_option::column_every_time);
     b.msg_column = 9;
     for (int row = 0; row < 5; ++row) {
         const auto drawn = draw_step();
@@ -641,17 +642,17 @@ class MovementColour : public MovementRandom {
 };
 
 TEST_F(MovementColour, IncrementStepsBeforeEveryDraw) {
-    b.move_options = q::colour_increment;
+    q::set_only(b, q::move_option::colour_increment);
     EXPECT_EQ(draw_attributes(pc, 4), (std::vector<std::uint8_t>{0x71, 0x72, 0x73, 0x74}));
 }
 
 TEST_F(MovementColour, SequentialColourOnEdgeShowsFromTheNextDraw) {
-    b.move_options = q::colour_seq_on_edge;
+    q::set_only(b, q::move_option::colour_seq_on_edge);
     EXPECT_EQ(draw_attributes(pc, 5), (std::vector<std::uint8_t>{0x70, 0x70, 0x71, 0x71, 0x72}));
 }
 
 TEST_F(MovementColour, RandomColourOnEdgeChangesOnlyAtEdges) {
-    b.move_options = q::colour_var_on_edge;
+    q::set_only(b, q::move_option::colour_var_on_edge);
     const auto attrs = draw_attributes(pc, 6);
     EXPECT_EQ(attrs[0], 0x70);
     EXPECT_EQ(attrs[1], 0x70);  // the edge draw is still in the old colour
@@ -663,7 +664,7 @@ TEST_F(MovementColour, RandomColourOnEdgeChangesOnlyAtEdges) {
 }
 
 TEST_F(MovementColour, RandomColourOnEdgeWinsOverSequential) {
-    b.move_options = q::colour_var_on_edge | q::colour_seq_on_edge;
+    q::set_only(b, q::move_option::colour_var_on_edge | q::move_option::colour_seq_on_edge);
     bool differs_from_sequential = false;
     for (int i = 0; i < 8; ++i) {
         const std::uint8_t before = b.text_attr;
@@ -675,7 +676,7 @@ TEST_F(MovementColour, RandomColourOnEdgeWinsOverSequential) {
 }
 
 TEST_F(MovementColour, RandomColourEveryDrawThenIncrement) {
-    b.move_options = q::colour_every_time | q::colour_increment;
+    q::set_only(b, q::move_option::colour_every_time | q::move_option::colour_increment);
     for (int i = 0; i < 10; ++i) {
         const std::uint8_t shown = draw_attributes(pc, 1).front();
         EXPECT_EQ(shown, b.text_attr);  // the increment came after the random colour
@@ -687,7 +688,7 @@ TEST_F(MovementColour, RandomColourEveryDrawThenIncrement) {
 TEST_F(MovementColour, IncrementWorksOnWhateverTextAttrHolds) {
     pc.set_template("x/a");
     b.alt_attr = 0x07;
-    b.move_options = q::colour_increment;
+    q::set_only(b, q::move_option::colour_increment);
     EXPECT_EQ(draw_attributes(pc, 4), (std::vector<std::uint8_t>{0x71, 0x09, 0x72, 0x0A}));
 }
 

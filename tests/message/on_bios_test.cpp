@@ -23,7 +23,7 @@ class MessageOnBios : public ::testing::Test {
         b.fill_cell = 0x0100;
         for (std::uint16_t i = 0; i < 80 * 25; ++i) {
             block_pc.machine.memory.write16(
-                pc::RealAddress{0xB800, static_cast<std::uint16_t>(i * 2)}, b.fill_cell);
+                platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(i * 2)), b.fill_cell);
         }
     }
 

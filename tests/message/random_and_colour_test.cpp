@@ -8,7 +8,7 @@
 
 #include "message/move_message.h"
 #include "pc/machine.h"
-#include "pc/real_address.h"
+#include "platform/far_pointer.h"
 #include "tests/message/message_pc.h"
 #include "tests/support/case_name.h"
 
@@ -114,7 +114,7 @@ TEST(RandomUptoTime, SlowestKnownInputsEndAsTheTicksAdvance) {
 TEST(RandomUptoTime, HighWordIsReadOnce) {
     MessagePc pc;
     lay(pc, RandomState{0x0001, 0xF006, 12, 23, 0, 0, 0});
-    pc.on_tick = [&pc] { pc.machine.memory.write16(pc::RealAddress{0x40, 0x6E}, 0x0000); };
+    pc.on_tick = [&pc] { pc.machine.memory.write16(platform::FarPointer::at(0x40, 0x6E), 0x0000); };
     pc.machine.spend(
         static_cast<std::uint32_t>(pc.machine.cycles_to_next_tick() - pc::cost::memory_word - 1));
     EXPECT_EQ(quorvel::random_upto(2), 1);

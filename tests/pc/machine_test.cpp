@@ -12,7 +12,7 @@
 namespace {
 
 using pc::Machine;
-using pc::RealAddress;
+using platform::FarPointer;
 
 struct MachineFixture : ::testing::Test {
     Machine machine;
@@ -29,47 +29,48 @@ TEST_F(MachineFixture, InterruptPushesFrameClearsIfAndReturnPopsIt) {
     std::uint16_t seen_flags = 0;
     std::uint16_t seen_sp = 0;
     machine.register_routine(
-        {0xF000, 0x1000},
+        platform::FarPointer::at(0xF000, 0x1000),
         [&] {
             seen_flags = machine.cpu.flags;
             seen_sp = machine.cpu.sp;
             machine.return_from_interrupt();
         },
         "test handler");
-    machine.set_vector(0x60, {0xF000, 0x1000});
+    machine.set_vector(0x60, platform::FarPointer::at(0xF000, 0x1000));
     machine.software_interrupt(0x60);
     EXPECT_EQ(seen_flags & platform::interrupt_flag, 0);
     EXPECT_EQ(seen_sp, 0xFFFE - 6);
-    EXPECT_EQ(machine.memory.read16(RealAddress{0x0700, 0xFFFE - 2}), 0x0202);  // flags
-    EXPECT_EQ(machine.memory.read16(RealAddress{0x0700, 0xFFFE - 4}), 0x0800);  // CS
-    EXPECT_EQ(machine.memory.read16(RealAddress{0x0700, 0xFFFE - 6}), 0x0100);  // IP
+    EXPECT_EQ(machine.memory.read16(platform::FarPointer::at(0x0700, 0xFFFE - 2)),
+              0x0202);  // flags
+    EXPECT_EQ(machine.memory.read16(platform::FarPointer::at(0x0700, 0xFFFE - 4)), 0x0800);  // CS
+    EXPECT_EQ(machine.memory.read16(platform::FarPointer::at(0x0700, 0xFFFE - 6)), 0x0100);  // IP
     EXPECT_EQ(machine.cpu.sp, 0xFFFE);
     EXPECT_TRUE(machine.interrupts_enabled());
 }
 
 TEST_F(MachineFixture, JumpToNowhereIsAFault) {
-    machine.set_vector(0x61, {0x1234, 0x5678});
+    machine.set_vector(0x61, platform::FarPointer::at(0x1234, 0x5678));
     EXPECT_THROW(machine.software_interrupt(0x61), pc::MachineFault);
 }
 
 TEST_F(MachineFixture, HandlerThatForgetsItsFrameIsAFault) {
     machine.register_routine(
-        {0xF000, 0x2000}, [] {}, "forgetful");
-    machine.set_vector(0x62, {0xF000, 0x2000});
+        platform::FarPointer::at(0xF000, 0x2000), [] {}, "forgetful");
+    machine.set_vector(0x62, platform::FarPointer::at(0xF000, 0x2000));
     EXPECT_THROW(machine.software_interrupt(0x62), pc::MachineFault);
 }
 
 TEST_F(MachineFixture, TickIsDeliveredOnlyWithInterruptsEnabled) {
     int ticks = 0;
     machine.register_routine(
-        {0xF000, 0x3000},
+        platform::FarPointer::at(0xF000, 0x3000),
         [&] {
             ++ticks;
             machine.port_out(0x20, 0x20);
             machine.return_from_interrupt();
         },
         "tick");
-    machine.set_vector(0x08, {0xF000, 0x3000});
+    machine.set_vector(0x08, platform::FarPointer::at(0xF000, 0x3000));
     machine.disable_interrupts();
     machine.make_tick_due_now();
     machine.spend(1);
@@ -82,24 +83,24 @@ TEST_F(MachineFixture, TickIsDeliveredOnlyWithInterruptsEnabled) {
 
 TEST_F(MachineFixture, HookPassingOnKeepsCallerRegisters) {
     machine.register_routine(
-        {0xF000, 0x4000},
+        platform::FarPointer::at(0xF000, 0x4000),
         [&] {
             machine.cpu.ax = static_cast<std::uint16_t>(machine.cpu.bx + 1);
             machine.return_from_interrupt();
         },
         "previous");
-    static pc::RealAddress previous{0xF000, 0x4000};
+    static platform::FarPointer previous = platform::FarPointer::at(0xF000, 0x4000);
     machine.register_routine(
-        {0x0900, 0x0010},
+        platform::FarPointer::at(0x0900, 0x0010),
         pc::make_hook_routine(machine,
                               [](platform::Registers& caller) {
                                   caller.bx = 0xDEAD;  // must not reach the previous handler
                                   platform::Registers r;
                                   r.ax = 0x0F00;
-                                  return platform::pass_on_to(previous.far_pointer());
+                                  return platform::pass_on_to(previous);
                               }),
         "hook");
-    machine.set_vector(0x63, {0x0900, 0x0010});
+    machine.set_vector(0x63, platform::FarPointer::at(0x0900, 0x0010));
     machine.cpu.bx = 41;
     machine.software_interrupt(0x63);
     EXPECT_EQ(machine.cpu.ax, 42);
@@ -109,21 +110,21 @@ TEST_F(MachineFixture, HookPassingOnKeepsCallerRegisters) {
 TEST_F(MachineFixture, InstructionIntInMemoryRuns) {
     bool ran = false;
     machine.register_routine(
-        {0xF000, 0x5000},
+        platform::FarPointer::at(0xF000, 0x5000),
         [&] {
             ran = true;
             throw std::runtime_error("ended");
         },
         "ender");
-    machine.set_vector(0x27, {0xF000, 0x5000});
-    machine.memory.write8(RealAddress{0x2000, 0x0100}, 0xCD);
-    machine.memory.write8(RealAddress{0x2000, 0x0101}, 0x27);
-    EXPECT_THROW(machine.jump({0x2000, 0x0100}), std::runtime_error);
+    machine.set_vector(0x27, platform::FarPointer::at(0xF000, 0x5000));
+    machine.memory.write8(platform::FarPointer::at(0x2000, 0x0100), 0xCD);
+    machine.memory.write8(platform::FarPointer::at(0x2000, 0x0101), 0x27);
+    EXPECT_THROW(machine.jump(platform::FarPointer::at(0x2000, 0x0100)), std::runtime_error);
     EXPECT_TRUE(ran);
 }
 
 TEST_F(MachineFixture, AddressesWrapAtOneMebibyte) {
-    machine.memory.write8(RealAddress{0xFFFF, 0x0010}, 0xAB);
+    machine.memory.write8(platform::FarPointer::at(0xFFFF, 0x0010), 0xAB);
     EXPECT_EQ(machine.memory.read8(0u), 0xAB);
 }
 
@@ -133,9 +134,9 @@ namespace {
 
 TEST_F(MachineFixture, WaitingWhileTheTimerIsInServiceStillLetsTimePass) {
     machine.register_routine(
-        {0xF000, 0x6000}, [&] { machine.return_from_interrupt(); },
+        platform::FarPointer::at(0xF000, 0x6000), [&] { machine.return_from_interrupt(); },
         "tick without end of interrupt");
-    machine.set_vector(0x08, {0xF000, 0x6000});
+    machine.set_vector(0x08, platform::FarPointer::at(0xF000, 0x6000));
     machine.advance_to_next_tick();  // delivered, but never acknowledged
     ASSERT_TRUE(machine.timer_in_service());
     const std::uint64_t before = machine.cycles();
@@ -163,13 +164,13 @@ class PressesOnce : public pc::InputSource {
 
 TEST_F(MachineFixture, SleepLastsToTheNextTickOrKeyAndEndsAtOnceAfterOne) {
     machine.register_routine(
-        {0xF000, 0x6100},
+        platform::FarPointer::at(0xF000, 0x6100),
         [&] {
             machine.port_out(0x20, 0x20);
             machine.return_from_interrupt();
         },
         "tick");
-    machine.set_vector(0x08, {0xF000, 0x6100});
+    machine.set_vector(0x08, platform::FarPointer::at(0xF000, 0x6100));
     PressesOnce input;
     machine.set_input_source(&input);
     machine.disable_interrupts();
@@ -221,15 +222,16 @@ TEST_P(MachineLosesControl, IsAFaultWithAClearMessage) {
 const LostControlCase lost_control_cases[] = {
     {"JumpToNowhere",
      [](Machine& m) {
-         m.set_vector(0x61, {0x1234, 0x5678});
+         m.set_vector(0x61, platform::FarPointer::at(0x1234, 0x5678));
          m.software_interrupt(0x61);
      },
      "jump to 1234:5678 where no routine stands"},
     {"StackRunsOut",
      [](Machine& m) {
          m.register_routine(
-             {0xF000, 0x1000}, [&m] { m.return_from_interrupt(); }, "returns");
-         m.set_vector(0x60, {0xF000, 0x1000});
+             platform::FarPointer::at(0xF000, 0x1000), [&m] { m.return_from_interrupt(); },
+             "returns");
+         m.set_vector(0x60, platform::FarPointer::at(0xF000, 0x1000));
          m.cpu.sp = 0x0012;  // room for two of the frame's three words
          m.software_interrupt(0x60);
      },
@@ -237,8 +239,9 @@ const LostControlCase lost_control_cases[] = {
     {"RoutineThatCallsItselfForever",
      [](Machine& m) {
          m.register_routine(
-             {0xF000, 0x2000}, [&m] { m.software_interrupt(0x62); }, "recurses");
-         m.set_vector(0x62, {0xF000, 0x2000});
+             platform::FarPointer::at(0xF000, 0x2000), [&m] { m.software_interrupt(0x62); },
+             "recurses");
+         m.set_vector(0x62, platform::FarPointer::at(0xF000, 0x2000));
          m.software_interrupt(0x62);
      },
      "runaway nesting of routines at F000:2000"},
@@ -260,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, MachineLosesControl, ::testing::ValuesIn(lost_c
 // and the seam's far accesses do the same.
 TEST(MachineMemory, OutOfRangeAccessWrapsInsideMachineMemory) {
     pc::Memory memory;
-    memory.write16(RealAddress{0x2000, 0xFFFF}, 0xBEEF);
-    EXPECT_EQ(memory.read8(RealAddress{0x2000, 0xFFFF}), 0xEF);
-    EXPECT_EQ(memory.read8(RealAddress{0x2000, 0x0000}), 0xBE);
-    memory.write16(RealAddress{0xFFFF, 0xFFFF}, 0x1234);
+    memory.write16(platform::FarPointer::at(0x2000, 0xFFFF), 0xBEEF);
+    EXPECT_EQ(memory.read8(platform::FarPointer::at(0x2000, 0xFFFF)), 0xEF);
+    EXPECT_EQ(memory.read8(platform::FarPointer::at(0x2000, 0x0000)), 0xBE);
+    memory.write16(platform::FarPointer::at(0xFFFF, 0xFFFF), 0x1234);
     EXPECT_EQ(memory.read8(0x0FFEFu), 0x34);
     EXPECT_EQ(memory.read8(0xFFFF0u), 0x12);
     memory.write8(0xFFFFFFFFu, 0x77);  // any linear address at all
@@ -271,9 +274,9 @@ TEST(MachineMemory, OutOfRangeAccessWrapsInsideMachineMemory) {
 
     Machine machine;
     machine.make_active();
-    platform::far_write16(0xFFFF, 0xFFFF, 0xCAFE);
-    EXPECT_EQ(platform::far_read8(0xFFFF, 0x0000), 0xCA);
-    EXPECT_EQ(platform::far_read16(0xFFFF, 0xFFFF), 0xCAFE);
+    platform::far_write16(platform::FarPointer::at(0xFFFF, 0xFFFF), 0xCAFE);
+    EXPECT_EQ(platform::far_read8(platform::FarPointer::at(0xFFFF, 0x0000)), 0xCA);
+    EXPECT_EQ(platform::far_read16(platform::FarPointer::at(0xFFFF, 0xFFFF)), 0xCAFE);
 }
 
 }  // namespace

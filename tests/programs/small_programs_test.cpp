@@ -75,8 +75,8 @@ TEST(Poll, WaitsByPollingAndPrintsTheKeys) {
     VirtualPc pc(config_on(c));
     Machine& m = pc.machine;
     int polls = 0;
-    const RealAddress previous = m.vector(0x16);
-    const RealAddress hook{0x9000, 0};
+    const platform::FarPointer previous = m.vector(0x16);
+    const platform::FarPointer hook = platform::FarPointer::at(0x9000, 0);
     m.register_routine(
         hook,
         [&] {

@@ -23,7 +23,7 @@ TEST_F(WithQuorvel, InstallsFromTheShellAndStaysResident) {
         run_shell(pc, {"QUORVEL RUN", "INFO", "CLAIM 0003", "CLAIM 0001", "CLAIM 0000"});
     // The shell's environment was first, then the shell; QUORVEL's block is
     // the one that holds the equipment hook.
-    const RealAddress equipment = pc.machine.vector(0x11);
+    const platform::FarPointer equipment = pc.machine.vector(0x11);
     const auto psp = static_cast<std::uint16_t>(equipment.segment - 0x10);
     const auto block = pc.dos.memory().block_at(psp);
     ASSERT_TRUE(block.has_value()) << out;

@@ -118,7 +118,8 @@ struct VirtualRun {
 // every read and status call, and DOS tells the emulator's time and date.
 class RecordingHandler {
   public:
-    static constexpr pc::RealAddress at{quorvel_test::stand_in_segment, 0x0300};
+    static constexpr platform::FarPointer at =
+        platform::FarPointer::at(quorvel_test::stand_in_segment, 0x0300);
 
     RecordingHandler(BlockMachine& pc, std::uint8_t number) : pc_(pc) {
         pc.machine.register_routine(
@@ -220,7 +221,8 @@ Fields quiet() {
 }
 
 TEST(FastPathsAgree, TimerTickInEveryStateOfItsFlagsAndCounters) {
-    const std::uint8_t flag_bits[] = {busy, in_tick, move_due, blanked};
+    const std::uint8_t flag_bits[] = {state_flag::busy.mask, state_flag::in_tick.mask,
+                                      state_flag::move_due.mask, state_flag::blanked.mask};
     struct Clock {
         std::uint16_t ticks;
         std::uint8_t minute, hour, blank_minutes, blank_hours;
@@ -235,7 +237,8 @@ TEST(FastPathsAgree, TimerTickInEveryStateOfItsFlagsAndCounters) {
                 state =
                     static_cast<std::uint8_t>(state | ((bits >> i & 1) != 0 ? flag_bits[i] : 0));
             }
-            for (const std::uint8_t run : {std::uint8_t{0}, blank_request, std::uint8_t{0xDF}}) {
+            for (const std::uint8_t run :
+                 {std::uint8_t{0}, run_flag::blank_request.mask, std::uint8_t{0xDF}}) {
                 for (const Clock& clock : clocks) {
                     for (const std::uint16_t idle : countdowns) {
                         for (const std::uint16_t move : countdowns) {
@@ -294,11 +297,11 @@ TEST(FastPathsAgree, DosCallsCountedOrNotAndTheSnapshotBehindTheCountdown) {
 // the DOSBox cases.
 TEST(FastPathsAgree, KeyboardCallsPassedOnOrServed) {
     const std::uint8_t states[] = {0,
-                                   busy,
-                                   in_tick,
-                                   pass_unblank_key,
-                                   blanked | busy,
-                                   static_cast<std::uint8_t>(busy | move_due)};
+                                   state_flag::busy.mask,
+                                   state_flag::in_tick.mask,
+                                   state_flag::pass_unblank_key.mask,
+                                   (state_flag::blanked | state_flag::busy).mask,
+                                   (state_flag::busy | state_flag::move_due).mask};
     const std::uint8_t functions[] = {0x00, 0x01, 0x02, 0x05, 0x10, 0x11, 0x12, 0x20, 0xEF, 0xFF};
     for (const std::uint8_t state : states) {
         for (const std::uint8_t run : {std::uint8_t{0}, std::uint8_t{0xDF}}) {
@@ -309,7 +312,7 @@ TEST(FastPathsAgree, KeyboardCallsPassedOnOrServed) {
                 const std::uint16_t ax = platform::make_word(function, 0x00);
                 SCOPED_TRACE(state_text(f, ax));
                 expect_agreement(0x16, keyboard_hook_offset, f, ax);
-                const bool served_in_stub = (state & busy) == 0 && (function & 0xEF) != 0;
+                const bool served_in_stub = !state_flag::busy.in(state) && (function & 0xEF) != 0;
                 const InterruptRun real = run_real(0x16, f, ax);
                 EXPECT_EQ(real.entered_shared_entry, !served_in_stub);
             }
@@ -317,8 +320,9 @@ TEST(FastPathsAgree, KeyboardCallsPassedOnOrServed) {
     }
     // A pending request or a due move always goes to the shared entry.
     for (const Fields& pending :
-         {Fields{blank_request, 0, 500, 10, 8, 0, 0, 1000, 1000, 1000, 0, 0, 0, 0},
-          Fields{0, move_due | blanked, 500, 10, 8, 0, 0, 1000, 1000, 1000, 0, 0, 0, 0}}) {
+         {Fields{run_flag::blank_request.mask, 0, 500, 10, 8, 0, 0, 1000, 1000, 1000, 0, 0, 0, 0},
+          Fields{0, (state_flag::move_due | state_flag::blanked).mask, 500, 10, 8, 0, 0, 1000, 1000,
+                 1000, 0, 0, 0, 0}}) {
         SCOPED_TRACE(state_text(pending, 0x0100));
         EXPECT_TRUE(run_real(0x16, pending, 0x0100).entered_shared_entry);
     }

@@ -52,18 +52,18 @@ TEST(TimerOnBios, HardwareTicksReachTheTimerHookAndGoOnToTheBios) {
     b.clock_hour = 23;
     b.idle_countdown = 5;
     b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
-    const std::uint32_t bda_ticks = pc.machine.memory.read16(pc::RealAddress{0x40, 0x6C});
+    const std::uint32_t bda_ticks = pc.machine.memory.read16(platform::FarPointer::at(0x40, 0x6C));
     pc.machine.cpu.flags = 0x0202;
     for (int i = 0; i < 5; ++i) {
         pc.machine.advance_to_next_tick();
     }
-    EXPECT_EQ(pc.machine.memory.read16(pc::RealAddress{0x40, 0x6C}), bda_ticks + 5);
+    EXPECT_EQ(pc.machine.memory.read16(platform::FarPointer::at(0x40, 0x6C)), bda_ticks + 5);
     EXPECT_EQ(b.clock_hour, 0);
     EXPECT_EQ(b.clock_minute, 0);
     EXPECT_EQ(+b.ticks_to_minute, ticks_per_minute - 2);
-    EXPECT_NE(b.run_flags & blank_request, 0);
+    EXPECT_TRUE(any_flag(b, run_flag::blank_request));
     EXPECT_EQ(+b.idle_countdown, +b.idle_reload);
-    EXPECT_EQ(b.state_flags & in_tick, 0);
+    EXPECT_FALSE(any_flag(b, state_flag::in_tick));
 }
 
 }  // namespace

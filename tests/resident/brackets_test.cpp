@@ -48,7 +48,7 @@ class Bracket : public ::testing::TestWithParam<BracketCase> {
         before = cpu;
     }
     std::uint16_t word_at(std::uint16_t ss, std::uint16_t sp) const {
-        return pc.machine.memory.read16(pc::RealAddress{ss, sp});
+        return pc.machine.memory.read16(platform::FarPointer::at(ss, sp));
     }
     BlockMachine pc;
     platform::Registers before;
@@ -60,7 +60,7 @@ TEST_P(Bracket, SavesRegistersOnTheRightStackAndGivesThemBack) {
     // Below the return address of the call to enter_resident the caller's
     // stack must stay as it was.
     const std::uint16_t marker_sp = static_cast<std::uint16_t>(before.sp - 4);
-    pc.machine.memory.write16(pc::RealAddress{before.ss, marker_sp}, 0x7E7E);
+    pc.machine.memory.write16(platform::FarPointer::at(before.ss, marker_sp), 0x7E7E);
 
     enter_resident();
 

@@ -113,7 +113,8 @@ TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
     b.refresh_every = 50;
     b.refresh_countdown = 1;
     // DOS as the hook passes calls to it: note the countdown each call finds.
-    const pc::RealAddress watcher{quorvel_test::stand_in_segment, 0x0121};
+    const platform::FarPointer watcher =
+        platform::FarPointer::at(quorvel_test::stand_in_segment, 0x0121);
     std::vector<std::pair<std::uint8_t, std::uint16_t>> seen;
     pc.machine.register_routine(
         watcher,
@@ -122,7 +123,7 @@ TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
             pc.machine.jump(quorvel_test::StandInDos::dispatcher);
         },
         "DOS watcher");
-    b.hook_table.prev_int21 = watcher.far_pointer();
+    b.hook_table.prev_int21 = watcher;
     pc.machine.cpu.ax = 0x3D00;
     pc.machine.software_interrupt(0x21);
     const std::vector<std::pair<std::uint8_t, std::uint16_t>> expected = {

@@ -44,20 +44,22 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     // Behind the kept paragraphs (and the next block's header) memory is free again.
     const std::uint16_t behind = static_cast<std::uint16_t>(psp + block->paragraphs + 1);
     EXPECT_EQ(q.pc.dos.memory().block_at(behind)->owner, 0);
-    EXPECT_EQ(q.pc.machine.memory.read8(pc::RealAddress{behind, 0}), pc::MemoryArena::poison);
+    EXPECT_EQ(q.pc.machine.memory.read8(platform::FarPointer::at(behind, 0)),
+              pc::MemoryArena::poison);
 
     const ResidentBlock& b = q.resident_block(*segment);
     EXPECT_EQ(+b.resident_segment, *segment);
-    EXPECT_EQ(q.pc.machine.vector(0x1C), (pc::RealAddress{*segment, timer_hook_offset}));
-    EXPECT_EQ(q.pc.machine.vector(0x21), (pc::RealAddress{*segment, dos_call_hook_offset}));
-    EXPECT_EQ(platform::FarPointer(b.indos_flag), q.pc.dos.indos_address().far_pointer());
+    EXPECT_EQ(q.pc.machine.vector(0x1C), (platform::FarPointer::at(*segment, timer_hook_offset)));
+    EXPECT_EQ(q.pc.machine.vector(0x21),
+              (platform::FarPointer::at(*segment, dos_call_hook_offset)));
+    EXPECT_EQ(platform::FarPointer(b.indos_flag), q.pc.dos.indos_address());
 
     // Staying resident closes no file itself: the standard handles the copy
     // inherited were closed at installation, so a redirected notice's file
     // is not held open by the resident copy.
     for (std::uint16_t h = 0; h < 5; ++h) {
-        const pc::RealAddress entry{psp,
-                                    static_cast<std::uint16_t>(pc::psp_field::handle_table + h)};
+        const platform::FarPointer entry = platform::FarPointer::at(
+            psp, static_cast<std::uint16_t>(platform::psp_field::handle_table + h));
         EXPECT_EQ(q.pc.machine.memory.read8(entry.linear()), 0xFF) << "handle " << h;
     }
 }
@@ -98,16 +100,16 @@ TEST(InstalledOnDos, TheNextProgramLoadsOverTheFreedTransientPart) {
 // through it the texts, the save area and the hook table.
 TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
     QuorvelPc q;
-    const pc::RealAddress bios_int16 = q.pc.machine.vector(0x16);
-    const pc::RealAddress dos_int21 = q.pc.machine.vector(0x21);
+    const platform::FarPointer bios_int16 = q.pc.machine.vector(0x16);
+    const platform::FarPointer dos_int21 = q.pc.machine.vector(0x21);
     ASSERT_EQ(q.run_quorvel("RUN").type, pc::TerminationType::resident);
     const std::uint16_t segment = q.resident_segment().value();
     const pc::Memory& memory = q.pc.machine.memory;
     const auto word = [&](std::uint16_t offset) {
-        return memory.read16(pc::RealAddress{segment, offset});
+        return memory.read16(platform::FarPointer::at(segment, offset));
     };
     const auto byte = [&](std::uint16_t offset) {
-        return memory.read8(pc::RealAddress{segment, offset});
+        return memory.read8(platform::FarPointer::at(segment, offset));
     };
     const auto text = [&](std::uint16_t offset) {
         std::string found;
@@ -137,12 +139,12 @@ TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
         EXPECT_EQ(byte(static_cast<std::uint16_t>(table + 1 + i)), numbers[i]);
         // Each handler offset is where that interrupt's vector now leads.
         const std::uint16_t handler = word(static_cast<std::uint16_t>(table + 21 + 2 * i));
-        EXPECT_EQ(q.pc.machine.vector(numbers[i]), (pc::RealAddress{segment, handler}));
+        EXPECT_EQ(q.pc.machine.vector(numbers[i]), (platform::FarPointer::at(segment, handler)));
         EXPECT_LT(handler, word(12));
     }
     const auto previous = [&](std::uint16_t slot) {
         const std::uint16_t at = static_cast<std::uint16_t>(table + 5 + 4 * slot);
-        return pc::RealAddress{word(static_cast<std::uint16_t>(at + 2)), word(at)};
+        return platform::FarPointer::at(word(static_cast<std::uint16_t>(at + 2)), word(at));
     };
     EXPECT_EQ(previous(1), bios_int16) << "prev_int16 in the second slot";
     EXPECT_EQ(previous(3), dos_int21) << "prev_int21 in the fourth slot";

@@ -23,7 +23,7 @@ constexpr std::uint16_t second_copy = 0x3010;
 
 std::vector<std::uint8_t> block_bytes(const pc::Machine& m, std::uint16_t segment) {
     std::vector<std::uint8_t> bytes(sizeof(ResidentBlock));
-    m.memory.copy_out(pc::RealAddress{segment, 0}.linear(), bytes.data(),
+    m.memory.copy_out(platform::FarPointer::at(segment, 0).linear(), bytes.data(),
                       static_cast<std::uint32_t>(bytes.size()));
     return bytes;
 }
@@ -81,15 +81,15 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;
-    EXPECT_EQ(platform::FarPointer(t.prev_int16), StandInBios::keyboard.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int11), StandInBios::equipment.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int1c), StandInBios::user_tick_return.far_pointer());
-    EXPECT_EQ(platform::FarPointer(t.prev_int21), StandInDos::dispatcher.far_pointer());
+    EXPECT_EQ(platform::FarPointer(t.prev_int16), StandInBios::keyboard);
+    EXPECT_EQ(platform::FarPointer(t.prev_int11), StandInBios::equipment);
+    EXPECT_EQ(platform::FarPointer(t.prev_int1c), StandInBios::user_tick_return);
+    EXPECT_EQ(platform::FarPointer(t.prev_int21), StandInDos::dispatcher);
     EXPECT_EQ(pc.machine.vector(0x16), pc.at(keyboard_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x11), pc.at(equipment_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x1C), pc.at(timer_hook_offset));
     EXPECT_EQ(pc.machine.vector(0x21), pc.at(dos_call_hook_offset));
-    EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address.far_pointer());
+    EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address);
 
     EXPECT_EQ(b.run_flags, 0);
     EXPECT_EQ(b.reserved_after_run_flags[0], 0);
@@ -180,8 +180,8 @@ const KeptCase kept_cases[] = {
     {"MemoryDefault",  0,            8000,  16000},
     {"MemoryMono",     0,            2000,  4000},
     {"MemoryLargest",  0,            25000, 50000},
-    {"DiskDefault",    save_to_disk, 8000,  disk_save_area_size},
-    {"DiskLargest",    save_to_disk, 32767, disk_save_area_size},
+    {"DiskDefault",    run_flag::save_to_disk.mask, 8000,  disk_save_area_size},
+    {"DiskLargest",    run_flag::save_to_disk.mask, 32767, disk_save_area_size},
     // More cells than memory mode may keep: the count is held to its limit,
     // so the kept size still fits the 16-bit count of INT 27h.
     {"MemoryOverLimit", 0,           32767, 50000},
@@ -230,7 +230,7 @@ class SecondRun : public ::testing::Test {
         // business, not this test's, so it goes straight to the BIOS.
         pc.machine.set_vector(0x16, StandInBios::keyboard);
         resident().idle_countdown = 1234;
-        resident().state_flags = blanked;
+        resident().state_flags = state_flag::blanked.mask;
         // Behind the zero of the resident date line: bytes the refresh must
         // leave alone, since it copies only up to and including the zero.
         for (std::size_t i = std::strlen(reinterpret_cast<const char*>(resident().date_text)) + 1;
@@ -249,7 +249,7 @@ class SecondRun : public ::testing::Test {
     }
     ResidentBlock& resident() {
         return *reinterpret_cast<ResidentBlock*>(
-            pc.machine.memory.host(pc::RealAddress{first_copy, 0}.linear()));
+            pc.machine.memory.host(platform::FarPointer::at(first_copy, 0).linear()));
     }
     BlockMachine pc{first_copy};
 };
@@ -279,7 +279,7 @@ TEST_P(SecondRunTail, RefreshesOnlyTheResidentClockAndDate) {
                      resident_hook_state[1]});
     EXPECT_TRUE(changed.empty()) << "first other byte changed at offset " << changed.front();
     EXPECT_EQ(+r.idle_countdown, 1234);
-    EXPECT_EQ(r.state_flags, blanked);
+    EXPECT_EQ(r.state_flags, state_flag::blanked.mask);
 }
 
 // Nothing to change, the help screens, and two option errors.
@@ -326,7 +326,7 @@ TEST_F(SecondRun, TickBetweenTheClockStoresCannotAdvanceTheNewClock) {
     for (const std::size_t field :
          {offsetof(ResidentBlock, ticks_to_minute), offsetof(ResidentBlock, clock_minute)}) {
         pc.machine.watch_write(
-            pc::RealAddress{first_copy, static_cast<std::uint16_t>(field)}.linear(),
+            platform::FarPointer::at(first_copy, static_cast<std::uint16_t>(field)).linear(),
             [this] { pc.machine.make_tick_due_now(); });
     }
     pc.set_tail("RUN");

@@ -117,15 +117,15 @@ TEST(TimerHookSequence, FirstMoveIsDueMoveIntervalTicksAfterTheBlankRequest) {
     b.move_interval = 3;
     b.move_countdown = 1;  // stale: restarted with the request
     pc.tick();
-    ASSERT_NE(b.run_flags & blank_request, 0);
+    ASSERT_TRUE(any_flag(b, run_flag::blank_request));
     // The keyboard hook blanks the screen at its next call.
-    b.run_flags = static_cast<std::uint8_t>(b.run_flags & ~blank_request);
-    b.state_flags |= blanked;
+    clear_flag(b, run_flag::blank_request);
+    set_flag(b, state_flag::blanked);
     pc.tick();
     pc.tick();
-    EXPECT_EQ(b.state_flags & move_due, 0);
+    EXPECT_FALSE(any_flag(b, state_flag::move_due));
     pc.tick();
-    EXPECT_NE(b.state_flags & move_due, 0);
+    EXPECT_TRUE(any_flag(b, state_flag::move_due));
     EXPECT_EQ(pc.bios.user_ticks_seen, 4);
 }
 

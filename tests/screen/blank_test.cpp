@@ -44,19 +44,19 @@ TEST_P(ModeSwitch, GraphicsOnEgaVgaBecomeTextUnlessKeptAndComeBackWithTheirPage)
     }
     b.adapter_kind = c.adapter_kind;
     if (c.keep_video_mode) {
-        b.run_flags |= quorvel::keep_video_mode;
+        quorvel::set_flag(b, quorvel::run_flag::keep_video_mode);
     }
     quorvel::blank_screen();
-    ASSERT_NE(b.state_flags & quorvel::blanked, 0);
+    ASSERT_NE(b.state_flags & quorvel::state_flag::blanked.mask, 0);
     const pc::VideoView blank_view = sm.bios.video_view();
     if (c.switched) {
         EXPECT_EQ(blank_view.mode, 3);
         EXPECT_EQ(blank_view.page, 0);
-        EXPECT_NE(b.run_flags & quorvel::mode_switched, 0);
+        EXPECT_NE(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
     } else {
         EXPECT_EQ(blank_view.mode, c.mode);
         EXPECT_EQ(blank_view.page, c.page);
-        EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+        EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
     }
     EXPECT_EQ(b.video_mode, c.mode);
     EXPECT_EQ(b.video_page, c.page);
@@ -65,7 +65,7 @@ TEST_P(ModeSwitch, GraphicsOnEgaVgaBecomeTextUnlessKeptAndComeBackWithTheirPage)
     quorvel::restore_screen();
     EXPECT_EQ(sm.bios.video_view().mode, c.mode);
     EXPECT_EQ(sm.bios.video_view().page, c.page);
-    EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+    EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,13 +114,13 @@ TEST(ModeSwitchGeometry, OutputWhileSwitchedGoesToThePageShown) {
 TEST(ReadVideoState, MonochromeTextSetsTheCursorShapeAndRowsComeFromTheDataArea) {
     ScreenMachine sm(pc::Adapter::mda);
     sm.set_mode(7);
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x84}, 42);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x84), 42);
     quorvel::read_video_state();
     EXPECT_EQ(sm.block().video_mode, 7);
     EXPECT_EQ(sm.block().max_column, 79);
     EXPECT_EQ(sm.block().max_row, 42);
-    EXPECT_EQ(sm.machine.memory.read16(pc::RealAddress{0x40, 0x60}), 0x0C0D);
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x84}, 0);
+    EXPECT_EQ(sm.machine.memory.read16(platform::FarPointer::at(0x40, 0x60)), 0x0C0D);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x84), 0);
     quorvel::read_video_state();
     EXPECT_EQ(sm.block().max_row, 42) << "a zero byte leaves the rows as they were";
 }
@@ -152,7 +152,7 @@ TEST_P(DisplaySwitch, SwitchesTheColourDisplayOnlyWhereItFlickers) {
     b.adapter_kind = c.adapter_kind;
     b.video_mode = c.mode;
     b.save_words = c.save_words;
-    sm.machine.memory.write8(pc::RealAddress{0x40, 0x65}, 0x29);
+    sm.machine.memory.write8(platform::FarPointer::at(0x40, 0x65), 0x29);
     const platform::Registers registers_before = sm.machine.cpu;
 
     quorvel::display_off();
@@ -194,7 +194,7 @@ TEST(DisplaySwitchAround, TheColourCopiesRunWithTheDisplayOff) {
     quorvel::ResidentBlock& b = sm.block();
     b.adapter_kind = 0;
     bool dark_during_fill = false;
-    sm.machine.watch_write(pc::RealAddress{0xB800, 2 * 4000}.linear(),
+    sm.machine.watch_write(platform::FarPointer::at(0xB800, 2 * 4000).linear(),
                            [&] { dark_during_fill = !sm.bios.display_enabled(); });
     quorvel::blank_screen();
     EXPECT_TRUE(dark_during_fill);

@@ -52,7 +52,7 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
     program.entry = [this, &steps] {
         quorvel::ResidentBlock& b = quorvel::own_block();
         program_segment_ = platform::code_segment();
-        b.run_flags = quorvel::save_to_disk;
+        quorvel::set_only(b, quorvel::run_flag::save_to_disk);
         b.reserved_after_run_flags[0] = 0;
         b.reserved_after_run_flags[1] = 0;
         b.resident_segment = program_segment_;
@@ -88,12 +88,13 @@ std::string DiskMachine::row_text(std::uint8_t row, std::uint8_t from, std::uint
 }
 
 std::uint16_t DiskMachine::video_word(std::uint16_t cell) const {
-    return machine.memory.read16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * cell)});
+    return machine.memory.read16(
+        platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(2 * cell)));
 }
 
 void DiskMachine::fill_video(std::uint16_t cells, std::uint16_t seed) {
     for (std::uint32_t i = 0; i < cells; ++i) {
-        machine.memory.write16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * i)},
+        machine.memory.write16(platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(2 * i)),
                                static_cast<std::uint16_t>(seed + i * 7u));
     }
 }
@@ -114,7 +115,7 @@ platform::Registers DiskMachine::dos_call(platform::Registers r) {
 void DiskMachine::put_string(std::uint16_t offset, const std::string& text) {
     for (std::size_t i = 0; i <= text.size(); ++i) {
         machine.memory.write8(
-            pc::RealAddress{program_segment_, static_cast<std::uint16_t>(offset + i)},
+            platform::FarPointer::at(program_segment_, static_cast<std::uint16_t>(offset + i)),
             i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
     }
 }

@@ -70,10 +70,10 @@ class DiskTest : public ::testing::Test {
         return n;
     }
     static bool blank(const quorvel::ResidentBlock& b) {
-        return (b.state_flags & quorvel::blanked) != 0;
+        return quorvel::any_flag(b, quorvel::state_flag::blanked);
     }
     void blank_now(quorvel::ResidentBlock& b) {
-        b.run_flags |= quorvel::blank_request;
+        quorvel::set_flag(b, quorvel::run_flag::blank_request);
         pc.keyboard_call(0x0100);
     }
     std::uint16_t open_file(const std::string& name) {
@@ -217,7 +217,7 @@ TEST_P(SaveError, ShowsItsMessageBeepsWaitsAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(message_shown, c.message);
         EXPECT_EQ(first_cell >> 8, b.text_attr);
         EXPECT_FALSE(blank(b));
-        EXPECT_EQ(b.run_flags & quorvel::blank_request, 0);
+        EXPECT_EQ(b.run_flags & quorvel::run_flag::blank_request.mask, 0);
         EXPECT_EQ(tones(), 1u);
         EXPECT_EQ(word(b.last_key), k::q) << "the key that dismissed the message is consumed";
         EXPECT_TRUE(pc.bios.display_enabled());
@@ -257,7 +257,7 @@ TEST_P(RestoreError, FileGoneWhileBlankLeavesTheFillAndTheMessage) {
     const RestoreErrorCase& c = GetParam();
     pc.run([&](quorvel::ResidentBlock& b) {
         if (c.pass_key) {
-            b.state_flags |= quorvel::pass_unblank_key;
+            quorvel::set_flag(b, quorvel::state_flag::pass_unblank_key);
         }
         blank_now(b);
         ASSERT_TRUE(blank(b));
@@ -342,7 +342,7 @@ TEST_F(DiskTest, FailedSaveAfterAModeSwitchSwitchesTheModeBack) {
         pc.input.at_wait = nullptr;
         EXPECT_EQ(mode_at_message, 3) << "the message is shown in text mode";
         EXPECT_EQ(pc.bios.video_view().mode, 0x12);
-        EXPECT_EQ(b.run_flags & quorvel::mode_switched, 0);
+        EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
     });
 }
 
@@ -359,19 +359,19 @@ std::string read_standard_input(DiskMachine& pc) {
     EXPECT_FALSE(r.carry());
     std::string line;
     for (std::uint16_t i = 0; i < r.ax; ++i) {
-        line += static_cast<char>(pc.machine.memory.read8(
-            pc::RealAddress{pc.program_segment(), static_cast<std::uint16_t>(scratch + i)}));
+        line += static_cast<char>(pc.machine.memory.read8(platform::FarPointer::at(
+            pc.program_segment(), static_cast<std::uint16_t>(scratch + i))));
     }
     return line;
 }
 
 TEST_F(DiskTest, BlankRequestInsideADosReadWaitsForACallOutsideDos) {
     pc.run([&](quorvel::ResidentBlock& b) {
-        b.run_flags |= quorvel::blank_request;
+        quorvel::set_flag(b, quorvel::run_flag::blank_request);
         pc.type({k::a, k::b, k::enter});
         EXPECT_EQ(read_standard_input(pc), "ab\r\n") << "no typed key is lost";
         EXPECT_FALSE(blank(b));
-        EXPECT_NE(b.run_flags & quorvel::blank_request, 0);
+        EXPECT_NE(b.run_flags & quorvel::run_flag::blank_request.mask, 0);
         pc.keyboard_call(0x0100);
         EXPECT_TRUE(blank(b));
         EXPECT_TRUE(fs::exists(pc.folder / "QUORVEL"));
@@ -380,11 +380,11 @@ TEST_F(DiskTest, BlankRequestInsideADosReadWaitsForACallOutsideDos) {
 
 TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
     pc.run([&](quorvel::ResidentBlock& b) {
-        b.run_flags |= quorvel::blank_request;
+        quorvel::set_flag(b, quorvel::run_flag::blank_request);
         bool blank_inside = false;
         pc.input.at_wait = [&](pc::Machine&) { blank_inside = blank_inside || blank(b); };
         pc.type({k::x, k::a, k::enter});
-        pc.machine.memory.write8(pc::RealAddress{pc.program_segment(), scratch}, 20);
+        pc.machine.memory.write8(platform::FarPointer::at(pc.program_segment(), scratch), 20);
         platform::Registers r;
         r.ax = 0x0A00;
         r.ds = pc.program_segment();
@@ -396,14 +396,15 @@ TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
         const std::vector<std::uint16_t> now = video();
         EXPECT_TRUE(std::equal(now.begin() + 80, now.end(), before.begin() + 80))
             << "restored from the file inside the console read (the echo is on row 0)";
-        EXPECT_EQ(pc.machine.memory.read8(pc::RealAddress{pc.program_segment(), scratch + 1}), 1)
+        EXPECT_EQ(
+            pc.machine.memory.read8(platform::FarPointer::at(pc.program_segment(), scratch + 1)), 1)
             << "the key after the waking one reaches the program";
     });
 }
 
 TEST_F(DiskTest, RestoreInsideADosReadWaitsAndTheProgramGetsItsKeys) {
     pc.run([&](quorvel::ResidentBlock& b) {
-        b.state_flags |= quorvel::pass_unblank_key;
+        quorvel::set_flag(b, quorvel::state_flag::pass_unblank_key);
         blank_now(b);
         ASSERT_TRUE(blank(b));
         pc.type({k::a, k::b, k::enter});
@@ -412,7 +413,7 @@ TEST_F(DiskTest, RestoreInsideADosReadWaitsAndTheProgramGetsItsKeys) {
         EXPECT_TRUE(fs::exists(pc.folder / "QUORVEL")) << "the area is still in its file";
         // The next call outside DOS brings the area back before it serves a
         // new blank request, which then saves the restored screen again.
-        b.run_flags |= quorvel::blank_request;
+        quorvel::set_flag(b, quorvel::run_flag::blank_request);
         pc.keyboard_call(0x0100);
         EXPECT_EQ(b.deferred_work, 0);
         EXPECT_TRUE(blank(b));
@@ -431,10 +432,11 @@ TEST_F(DiskTest, RestorePutOffInsideDosEndsAtTheNextStatusPollOutsideIt) {
         blank_now(b);
         pc.type({k::a, k::b, k::enter});
         EXPECT_EQ(read_standard_input(pc), "b\r\n") << "the waking key is consumed";
-        EXPECT_NE(b.state_flags & quorvel::busy, 0) << "the dialogue waits for its restore";
+        EXPECT_NE(b.state_flags & quorvel::state_flag::busy.mask, 0)
+            << "the dialogue waits for its restore";
         pc.keyboard_call(0x0100);
         EXPECT_EQ(video(), before);
-        EXPECT_EQ(b.state_flags & quorvel::busy, 0);
+        EXPECT_EQ(b.state_flags & quorvel::state_flag::busy.mask, 0);
         EXPECT_EQ(+b.deferred_work, 0);
         EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
     });

@@ -40,14 +40,14 @@ class HookTest : public ::testing::Test {
         }
         return v;
     }
-    bool blank() { return (b().state_flags & quorvel::blanked) != 0; }
+    bool blank() { return quorvel::any_flag(b(), quorvel::state_flag::blanked); }
     void set_password(const char* text) {
         quorvel::store_password(b().password, reinterpret_cast<const std::uint8_t*>(text),
                                 static_cast<std::uint8_t>(std::string(text).size()), 0x5A5A1234);
     }
     // Blank through a status poll, as the next keyboard call after the request does.
     void blank_by_status_poll() {
-        b().run_flags |= quorvel::blank_request;
+        quorvel::set_flag(b(), quorvel::run_flag::blank_request);
         sm.keyboard_call(0x0100);
         ASSERT_TRUE(blank());
     }
@@ -74,10 +74,10 @@ TEST_F(HookTest, KeyOtherThanTheHotKeyIsReturnedAndReloadsTheIdleCountdown) {
 class PassedOnCall : public HookTest, public ::testing::WithParamInterface<std::uint16_t> {};
 
 TEST_P(PassedOnCall, ServesAPendingBlankRequestThenPassesOn) {
-    b().run_flags |= quorvel::blank_request;
+    quorvel::set_flag(b(), quorvel::run_flag::blank_request);
     const platform::Registers r = sm.keyboard_call(GetParam());
     EXPECT_TRUE(blank());
-    EXPECT_EQ(b().run_flags & quorvel::blank_request, 0);
+    EXPECT_EQ(b().run_flags & quorvel::run_flag::blank_request.mask, 0);
     if (GetParam() == 0x0100 || GetParam() == 0x1100) {
         EXPECT_TRUE(r.zero()) << "no key waiting, as the BIOS answers";
     }
@@ -85,9 +85,9 @@ TEST_P(PassedOnCall, ServesAPendingBlankRequestThenPassesOn) {
 
 TEST_P(PassedOnCall, PerformsADueMoveThenPassesOn) {
     blank_by_status_poll();
-    b().state_flags |= quorvel::move_due;
+    quorvel::set_flag(b(), quorvel::state_flag::move_due);
     sm.keyboard_call(GetParam());
-    EXPECT_EQ(b().state_flags & quorvel::move_due, 0);
+    EXPECT_EQ(b().state_flags & quorvel::state_flag::move_due.mask, 0);
     EXPECT_TRUE(blank());
 }
 
@@ -129,10 +129,10 @@ class UnblankResult : public HookTest, public ::testing::WithParamInterface<Unbl
 TEST_P(UnblankResult, CallerReceivesWhatTheOptionsSay) {
     const UnblankCase& c = GetParam();
     if (c.pass_key) {
-        b().state_flags |= quorvel::pass_unblank_key;
+        quorvel::set_flag(b(), quorvel::state_flag::pass_unblank_key);
     }
     if (c.sends_clear) {
-        b().run_flags |= quorvel::unblank_sends_clear_key;
+        quorvel::set_flag(b(), quorvel::run_flag::unblank_sends_clear_key);
     }
     b().clear_key = c.clear_key;
     if (c.password != nullptr) {
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HookTest, WithFunction10hTheGreyCursorKeysAreCharactersOfThePassword) {
     constexpr std::uint16_t grey_left = 0x4BE0;
     set_password("a\xE0");
-    b().run_flags |= quorvel::blank_request;
+    quorvel::set_flag(b(), quorvel::run_flag::blank_request);
     sm.keyboard_call(0x1100);
     ASSERT_TRUE(blank());
     sm.type({k::x, k::a, grey_left, k::enter, k::n});
@@ -286,7 +286,7 @@ TEST_P(MenuEnding, CallerReceivesWhatTheMenuEndingSays) {
     EXPECT_TRUE(sm.input.keys.empty());
     EXPECT_EQ(video(colour_cells), before) << "the top row is put back cell by cell";
     EXPECT_EQ(sm.bios.video().cursor(0), 0x0A14);
-    EXPECT_EQ(b().state_flags & quorvel::busy, 0);
+    EXPECT_EQ(b().state_flags & quorvel::state_flag::busy.mask, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -396,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, HotKeyWithoutMenu,
                          quorvel_test::CaseName{});
 
 TEST_F(HookTest, HotKeyWhileBusyIsReturnedUnchanged) {
-    b().state_flags |= quorvel::busy;
+    quorvel::set_flag(b(), quorvel::state_flag::busy);
     sm.type({k::alt_m});
     EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::alt_m);
     EXPECT_EQ(sm.row_text(0), std::string(sm.row_text(0)));
@@ -408,10 +408,10 @@ TEST_F(HookTest, CallDuringTheMenuLeavesTheBlankRequestAndTheMoveForLater) {
     sm.input.at_wait = [&](pc::Machine&) {
         if (!polled && !sm.input.keys.empty() && sm.input.keys.front() == k::escape) {
             polled = true;
-            b().run_flags |= quorvel::blank_request;
+            quorvel::set_flag(b(), quorvel::run_flag::blank_request);
             const platform::Registers r = sm.keyboard_call(0x0100);  // another program polls
             EXPECT_FALSE(blank()) << "resident work never nests";
-            EXPECT_NE(b().run_flags & quorvel::blank_request, 0);
+            EXPECT_NE(b().run_flags & quorvel::run_flag::blank_request.mask, 0);
             (void)r;
         }
     };
@@ -430,7 +430,7 @@ TEST_F(HookTest, ReadThatWaitsBlanksOnRequestAndTheKeyThenWakesTheScreen) {
     bool blank_while_waiting = false;
     sm.input.at_wait = [&](pc::Machine&) {
         if (sm.input.waits == 1) {
-            b().run_flags |= quorvel::blank_request;  // no key yet
+            quorvel::set_flag(b(), quorvel::run_flag::blank_request);  // no key yet
         } else if (sm.input.waits == 2) {
             blank_while_waiting = blank();
             sm.type({k::x, k::n});
@@ -450,7 +450,7 @@ TEST_F(HookTest, BlankingWhileThePassedOnCallWaitsTakesItsKeyAsTheFirstKeyWhileB
     bool blank_again = false;
     sm.input.at_wait = [&](pc::Machine&) {
         if (sm.input.keys.empty() && !blank() && !blank_again) {
-            b().run_flags |= quorvel::blank_request;
+            quorvel::set_flag(b(), quorvel::run_flag::blank_request);
         } else if (sm.input.keys.empty() && blank()) {
             blank_again = true;
             sm.type({k::y, k::n});
@@ -481,18 +481,19 @@ TEST_F(HookTest, ReadDuringThePasswordEntryGetsItsKeyWithoutASecondDialogue) {
 }
 
 TEST_F(HookTest, BusyLeavesPendingRequestsAlone) {
-    b().state_flags |= quorvel::busy;
-    b().run_flags |= quorvel::blank_request;
+    quorvel::set_flag(b(), quorvel::state_flag::busy);
+    quorvel::set_flag(b(), quorvel::run_flag::blank_request);
     sm.keyboard_call(0x0100);
     EXPECT_FALSE(blank());
-    EXPECT_NE(b().run_flags & quorvel::blank_request, 0);
+    EXPECT_NE(b().run_flags & quorvel::run_flag::blank_request.mask, 0);
 }
 
 TEST_F(HookTest, KeptTextStaysOnScreenWhileBlankAndComesBackFromTheSave) {
-    b().run_flags |= quorvel::keep_text;
+    quorvel::set_flag(b(), quorvel::run_flag::keep_text);
     blank_by_status_poll();
     EXPECT_EQ(video(colour_cells), before);
-    sm.machine.memory.write16(pc::RealAddress{0xB800, 0}, 0x4F41);  // the message drew over it
+    sm.machine.memory.write16(platform::FarPointer::at(0xB800, 0),
+                              0x4F41);  // the message drew over it
     sm.type({k::x, k::n});
     sm.keyboard_call(0x0000);
     EXPECT_EQ(video(colour_cells), before);

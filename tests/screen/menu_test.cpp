@@ -176,8 +176,8 @@ TEST_F(EditorEdges, OnAWiderRowOnlyTheFirstEightyCellsAreClearedBack) {
     // which on this 80-column page are the cells that follow in memory.
     b().max_column = 131;
     for (std::uint8_t c = 0; c < 160; ++c) {
-        sm.machine.memory.write16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * c)},
-                                  0x0741);
+        sm.machine.memory.write16(
+            platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(2 * c)), 0x0741);
     }
     sm.type({k::escape});
     quorvel::save_top_row();

@@ -40,7 +40,8 @@ class Steps : public pc::InputSource {
 std::vector<std::uint16_t> screen_cells(const pc::Machine& m, std::uint16_t cells) {
     std::vector<std::uint16_t> v;
     for (std::uint16_t i = 0; i < cells; ++i) {
-        v.push_back(m.memory.read16(pc::RealAddress{0xB800, static_cast<std::uint16_t>(2 * i)}));
+        v.push_back(
+            m.memory.read16(platform::FarPointer::at(0xB800, static_cast<std::uint16_t>(2 * i))));
     }
     return v;
 }
@@ -69,7 +70,7 @@ TEST_P(TypicalEvent, IdleBlankKeyRestore) {
     std::uint16_t cursor_before = 0;
     bool file_while_blank = false;
     bool filled = false;
-    auto blank = [&] { return (b.state_flags & quorvel::blanked) != 0; };
+    auto blank = [&] { return quorvel::any_flag(b, quorvel::state_flag::blanked); };
     input.steps = {
         [&](pc::Machine&) {
             q.pc.type_line("ECHO the screen before");

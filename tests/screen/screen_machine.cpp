@@ -38,7 +38,7 @@ ScreenMachine::ScreenMachine(pc::Adapter adapter, bool with_timer) : bios(machin
 
     std::vector<std::uint8_t> image(quorvel::program_image_size);
     quorvel::build_program_image(image.data());
-    machine.memory.copy_in(pc::RealAddress{block_segment, 0}.linear(), image.data(),
+    machine.memory.copy_in(platform::FarPointer::at(block_segment, 0).linear(), image.data(),
                            static_cast<std::uint32_t>(image.size()));
     quorvel::ResidentBlock& b = block();
     b.run_flags = 0;
@@ -51,20 +51,20 @@ ScreenMachine::ScreenMachine(pc::Adapter adapter, bool with_timer) : bios(machin
     machine.register_routine(at(quorvel::keyboard_hook_offset),
                              pc::make_hook_routine(machine, &quorvel::keyboard_hook),
                              "keyboard_hook");
-    b.hook_table.prev_int16 = machine.vector(0x16).far_pointer();
+    b.hook_table.prev_int16 = machine.vector(0x16);
     machine.set_vector(0x16, at(quorvel::keyboard_hook_offset));
     if (with_timer) {
         machine.register_routine(at(quorvel::timer_hook_offset),
                                  pc::make_hook_routine(machine, &quorvel::timer_hook),
                                  "timer_hook");
-        b.hook_table.prev_int1c = machine.vector(0x1C).far_pointer();
+        b.hook_table.prev_int1c = machine.vector(0x1C);
         machine.set_vector(0x1C, at(quorvel::timer_hook_offset));
     }
 }
 
 quorvel::ResidentBlock& ScreenMachine::block() {
     return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine.memory.host(pc::RealAddress{block_segment, 0}.linear()));
+        machine.memory.host(platform::FarPointer::at(block_segment, 0).linear()));
 }
 
 void ScreenMachine::type(std::initializer_list<std::uint16_t> keys) {
@@ -97,12 +97,13 @@ std::string ScreenMachine::row_text(std::uint8_t row, std::uint8_t from, std::ui
 }
 
 std::uint16_t ScreenMachine::video_word(std::uint16_t segment, std::uint16_t cell) const {
-    return machine.memory.read16(pc::RealAddress{segment, static_cast<std::uint16_t>(2 * cell)});
+    return machine.memory.read16(
+        platform::FarPointer::at(segment, static_cast<std::uint16_t>(2 * cell)));
 }
 
 void ScreenMachine::fill_video(std::uint16_t segment, std::uint16_t cells, std::uint16_t seed) {
     for (std::uint32_t i = 0; i < cells; ++i) {
-        machine.memory.write16(pc::RealAddress{segment, static_cast<std::uint16_t>(2 * i)},
+        machine.memory.write16(platform::FarPointer::at(segment, static_cast<std::uint16_t>(2 * i)),
                                static_cast<std::uint16_t>(seed + i * 7u));
     }
 }

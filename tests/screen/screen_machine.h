@@ -53,7 +53,9 @@ class ScreenMachine {
     KeyQueue input{bios};
 
     quorvel::ResidentBlock& block();
-    pc::RealAddress at(std::uint16_t offset) const { return {block_segment, offset}; }
+    platform::FarPointer at(std::uint16_t offset) const {
+        return platform::FarPointer::at(block_segment, offset);
+    }
 
     void type(std::initializer_list<std::uint16_t> keys);
     void type_text(const std::string& text);

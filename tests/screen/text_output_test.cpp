@@ -34,8 +34,9 @@ class TextOutput : public ::testing::Test {
         }
     }
     quorvel::ResidentBlock& b() { return sm.block(); }
-    static pc::RealAddress cell_address(std::uint8_t row, std::uint8_t column) {
-        return pc::RealAddress{0xB800, static_cast<std::uint16_t>((row * 80 + column) * 2)};
+    static platform::FarPointer cell_address(std::uint8_t row, std::uint8_t column) {
+        return platform::FarPointer::at(0xB800,
+                                        static_cast<std::uint16_t>((row * 80 + column) * 2));
     }
     std::uint16_t cell(std::uint8_t row, std::uint8_t column) const {
         return sm.machine.memory.read16(cell_address(row, column));
@@ -109,7 +110,7 @@ TEST_F(TextOutput, BellTakesNoCellAndSoundsTheBiosBell) {
 }
 
 TEST_F(TextOutput, WithShortBeepEachBellIsOneChirp) {
-    b().run_flags |= quorvel::short_beep;
+    quorvel::set_flag(b(), quorvel::run_flag::short_beep);
     quorvel::put_text_at(bytes("\x07x\x07"), pos(5, 0));
     const auto sounds = sm.bios.take_sound_events();
     ASSERT_EQ(sounds.size(), 2u);
@@ -129,7 +130,7 @@ TEST_F(TextOutput, ChirpSoundsUntilTheNextTickAndPutsTheSpeakerBack) {
     EXPECT_LE(sounds[0].end_cycle - sounds[0].start_cycle, pc::Machine::cycles_per_tick + 1000);
     // Bits 0 to 3 read back as written; bit 4 toggles with the memory refresh.
     EXPECT_EQ(sm.machine.port_in(0x61) & 0x0F, speaker_before & 0x0F);
-    const std::uint32_t ticks = sm.machine.memory.read16(pc::RealAddress{0x40, 0x6C});
+    const std::uint32_t ticks = sm.machine.memory.read16(platform::FarPointer::at(0x40, 0x6C));
     EXPECT_EQ(word(b().chirp_start_low), ticks - 1);
 }
 
@@ -142,14 +143,15 @@ TEST_F(TextOutput, ChirpAcrossMidnightLeavesTheMidnightFlagForDos) {
     set.dx = 0x00AF;  // the last tick before midnight
     sm.machine.call_interrupt(0x1A, set);
     quorvel::chirp();
-    EXPECT_EQ(sm.machine.memory.read16(pc::RealAddress{0x40, 0x6C}), 0) << "midnight has passed";
-    EXPECT_EQ(sm.machine.memory.read8(pc::RealAddress{0x40, 0x70}), 1);
+    EXPECT_EQ(sm.machine.memory.read16(platform::FarPointer::at(0x40, 0x6C)), 0)
+        << "midnight has passed";
+    EXPECT_EQ(sm.machine.memory.read8(platform::FarPointer::at(0x40, 0x70)), 1);
     EXPECT_EQ(sm.bios.take_sound_events().size(), 1u);
 }
 
 TEST_F(TextOutput, TextLongerThanTheRowIsCutAfterTheLastColumn) {
     b().max_column = 9;
-    b().out_flags = quorvel::clear_to_eol;
+    quorvel::set_only(b(), quorvel::out_flag::clear_to_eol);
     const char* text = "0123456789ABC";
     const TextEnd end = quorvel::put_text_end(bytes(text));
     EXPECT_EQ(sm.row_text(0, 0, 11), "0123456789 ");
@@ -189,7 +191,7 @@ class ClearToEndOfLine : public TextOutput, public ::testing::WithParamInterface
 TEST_P(ClearToEndOfLine, BlanksFromTheEndOfTheTextToTheRightEdge) {
     const ClearCase& c = GetParam();
     b().max_column = c.max_column;
-    b().out_flags = quorvel::clear_to_eol;
+    quorvel::set_only(b(), quorvel::out_flag::clear_to_eol);
     quorvel::put_text_at(bytes(c.text), pos(5, c.start_column));
     for (std::uint8_t col = c.blanks_from; col < c.first_untouched; ++col) {
         EXPECT_EQ(cell(5, col), 0x7020) << "column " << int(col);

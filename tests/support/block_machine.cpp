@@ -21,7 +21,8 @@ BlockOnMachine::BlockOnMachine(pc::Machine& machine, std::uint16_t block_segment
 void BlockOnMachine::load_copy_at(std::uint16_t block_segment) {
     segment_ = block_segment;
     lay_image();
-    machine_.memory.write16(pc::RealAddress{prefix_segment(), 0x2C}, test_environment_segment);
+    machine_.memory.write16(platform::FarPointer::at(prefix_segment(), 0x2C),
+                            test_environment_segment);
     set_tail("");
     machine_.cpu.cs = segment_;
     machine_.cpu.ip = 0;
@@ -31,36 +32,38 @@ void BlockOnMachine::load_copy_at(std::uint16_t block_segment) {
 
 quorvel::ResidentBlock& BlockOnMachine::block() {
     return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine_.memory.host(pc::RealAddress{segment_, 0}.linear()));
+        machine_.memory.host(platform::FarPointer::at(segment_, 0).linear()));
 }
 
 quorvel::TransientBlock& BlockOnMachine::transient() {
-    return *reinterpret_cast<quorvel::TransientBlock*>(
-        machine_.memory.host(pc::RealAddress{segment_, quorvel::transient_offset}.linear()));
+    return *reinterpret_cast<quorvel::TransientBlock*>(machine_.memory.host(
+        platform::FarPointer::at(segment_, quorvel::transient_offset).linear()));
 }
 
 void BlockOnMachine::lay_image() {
     std::vector<std::uint8_t> image(quorvel::program_image_size);
     quorvel::build_program_image(image.data());
-    machine_.memory.copy_in(pc::RealAddress{segment_, 0}.linear(), image.data(),
+    machine_.memory.copy_in(platform::FarPointer::at(segment_, 0).linear(), image.data(),
                             static_cast<std::uint32_t>(image.size()));
 }
 
 void BlockOnMachine::set_tail(std::string_view text) {
     const std::uint16_t psp = prefix_segment();
     const std::size_t length = text.size() > 126 ? 126 : text.size();
-    machine_.memory.write8(pc::RealAddress{psp, 0x80}, static_cast<std::uint8_t>(length));
+    machine_.memory.write8(platform::FarPointer::at(psp, 0x80), static_cast<std::uint8_t>(length));
     for (std::size_t i = 0; i < length; ++i) {
-        machine_.memory.write8(pc::RealAddress{psp, static_cast<std::uint16_t>(0x81 + i)},
+        machine_.memory.write8(platform::FarPointer::at(psp, static_cast<std::uint16_t>(0x81 + i)),
                                static_cast<std::uint8_t>(text[i]));
     }
-    machine_.memory.write8(pc::RealAddress{psp, static_cast<std::uint16_t>(0x81 + length)}, 0x0D);
+    machine_.memory.write8(platform::FarPointer::at(psp, static_cast<std::uint16_t>(0x81 + length)),
+                           0x0D);
 }
 
 std::string BlockOnMachine::tail_bytes() const {
     std::string bytes;
     for (std::uint16_t at = 0x81; at < 0x100; ++at) {
-        const std::uint8_t c = machine_.memory.read8(pc::RealAddress{prefix_segment(), at});
+        const std::uint8_t c =
+            machine_.memory.read8(platform::FarPointer::at(prefix_segment(), at));
         if (c == 0x0D) {
             break;
         }
@@ -77,7 +80,7 @@ void BlockOnMachine::stand_handlers() {
 }
 
 platform::FarPointer BlockOnMachine::hook(std::uint8_t number, std::uint16_t offset) {
-    const platform::FarPointer previous = machine_.vector(number).far_pointer();
+    const platform::FarPointer previous = machine_.vector(number);
     machine_.set_vector(number, at(offset));
     return previous;
 }

@@ -34,7 +34,9 @@ class BlockOnMachine {
 
     std::uint16_t segment() const { return segment_; }
     std::uint16_t prefix_segment() const { return static_cast<std::uint16_t>(segment_ - 0x10); }
-    pc::RealAddress at(std::uint16_t offset) const { return {segment_, offset}; }
+    platform::FarPointer at(std::uint16_t offset) const {
+        return platform::FarPointer::at(segment_, offset);
+    }
 
     // Host views of the block and the transient part in machine memory.
     quorvel::ResidentBlock& block();

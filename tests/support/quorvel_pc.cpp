@@ -48,7 +48,7 @@ std::optional<std::uint16_t> QuorvelPc::resident_segment() {
 
 quorvel::ResidentBlock& QuorvelPc::resident_block(std::uint16_t segment) {
     return *reinterpret_cast<quorvel::ResidentBlock*>(
-        pc.machine.memory.host(pc::RealAddress{segment, 0}.linear()));
+        pc.machine.memory.host(platform::FarPointer::at(segment, 0).linear()));
 }
 
 }  // namespace quorvel_test

@@ -20,8 +20,9 @@ StandInBios::StandInBios(pc::Machine& machine) : machine_(machine) {
         [this] {
             pc::Machine& mm = machine_;
             ++ticks_counted;
-            const std::uint32_t low = mm.memory.read16(pc::RealAddress{0x40, 0x6C});
-            mm.memory.write16(pc::RealAddress{0x40, 0x6C}, static_cast<std::uint16_t>(low + 1));
+            const std::uint32_t low = mm.memory.read16(platform::FarPointer::at(0x40, 0x6C));
+            mm.memory.write16(platform::FarPointer::at(0x40, 0x6C),
+                              static_cast<std::uint16_t>(low + 1));
             mm.software_interrupt(0x1C);
             mm.port_out(0x20, 0x20);
             iret(mm);
@@ -84,7 +85,7 @@ StandInDos::StandInDos(pc::Machine& machine) : machine_(machine) {
             pc::Machine& m = machine_;
             // The frame holds the CS of the INT 27h instruction: the prefix.
             const std::uint16_t cs = m.memory.read16(
-                pc::RealAddress{m.cpu.ss, static_cast<std::uint16_t>(m.cpu.sp + 2)});
+                platform::FarPointer::at(m.cpu.ss, static_cast<std::uint16_t>(m.cpu.sp + 2)));
             throw ProgramEnd{ProgramEnd::Kind::stay_resident, 0, m.cpu.dx, cs};
         },
         "stand-in INT 27h");
@@ -100,7 +101,7 @@ void StandInDos::dispatch() {
     switch (r.ah()) {
         case 0x09:  // print a "$"-terminated text
             for (std::uint16_t at = r.dx;; ++at) {
-                const std::uint8_t c = m.memory.read8(pc::RealAddress{r.ds, at});
+                const std::uint8_t c = m.memory.read8(platform::FarPointer::at(r.ds, at));
                 if (c == '$') {
                     break;
                 }
@@ -112,7 +113,7 @@ void StandInDos::dispatch() {
             break;
         case 0x25:  // set vector
             vectors_set.push_back(r.al());
-            m.set_vector(r.al(), pc::RealAddress{r.ds, r.dx});
+            m.set_vector(r.al(), platform::FarPointer::at(r.ds, r.dx));
             break;
         case 0x2A:  // date
             r.cx = year;
@@ -131,7 +132,7 @@ void StandInDos::dispatch() {
             r.bx = indos_address.offset;
             break;
         case 0x35: {  // get vector
-            const pc::RealAddress v = m.vector(r.al());
+            const platform::FarPointer v = m.vector(r.al());
             r.es = v.segment;
             r.bx = v.offset;
             break;

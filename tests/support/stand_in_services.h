@@ -42,11 +42,16 @@ class StandInBios {
     std::vector<std::uint8_t> video_call_functions;  // AH of each video call
     std::vector<std::uint16_t> video_call_flags;     // the flags each video call found
 
-    static constexpr pc::RealAddress timer_interrupt{stand_in_segment, 0x0008};
-    static constexpr pc::RealAddress user_tick_return{stand_in_segment, 0x001C};
-    static constexpr pc::RealAddress video{stand_in_segment, 0x0010};
-    static constexpr pc::RealAddress equipment{stand_in_segment, 0x0011};
-    static constexpr pc::RealAddress keyboard{stand_in_segment, 0x0016};
+    static constexpr platform::FarPointer timer_interrupt =
+        platform::FarPointer::at(stand_in_segment, 0x0008);
+    static constexpr platform::FarPointer user_tick_return =
+        platform::FarPointer::at(stand_in_segment, 0x001C);
+    static constexpr platform::FarPointer video =
+        platform::FarPointer::at(stand_in_segment, 0x0010);
+    static constexpr platform::FarPointer equipment =
+        platform::FarPointer::at(stand_in_segment, 0x0011);
+    static constexpr platform::FarPointer keyboard =
+        platform::FarPointer::at(stand_in_segment, 0x0016);
 
   private:
     pc::Machine& machine_;
@@ -61,7 +66,7 @@ class StandInDos {
     std::uint8_t hour = 12, minute = 0, second = 0, hundredths = 0;
     std::uint16_t year = 1989;
     std::uint8_t month = 1, day = 5;
-    pc::RealAddress indos_address{0x0070, 0x0123};
+    platform::FarPointer indos_address = platform::FarPointer::at(0x0070, 0x0123);
 
     std::string printed;                    // everything written through 09h
     std::vector<std::uint8_t> functions;    // AH of every call, in order
@@ -69,8 +74,10 @@ class StandInDos {
     std::vector<std::uint8_t> vectors_set;  // AL of every 25h, in order
     platform::Registers last_call;          // the registers of the last call, as DOS got them
 
-    static constexpr pc::RealAddress dispatcher{stand_in_segment, 0x0021};
-    static constexpr pc::RealAddress stay_resident{stand_in_segment, 0x0027};
+    static constexpr platform::FarPointer dispatcher =
+        platform::FarPointer::at(stand_in_segment, 0x0021);
+    static constexpr platform::FarPointer stay_resident =
+        platform::FarPointer::at(stand_in_segment, 0x0027);
 
   private:
     void dispatch();

@@ -1,12 +1,19 @@
 #pragma once
-// Offsets of the BIOS data area fields at segment 0040h that this BIOS keeps.
+// The BIOS data area at segment 0040h: the offsets of its fields that the
+// system reads and the virtual PC's BIOS keeps, and the bits of its flag bytes.
 
 #include <cstdint>
 
-namespace pc::bda {
+#include "platform/far_pointer.h"
+
+namespace platform::bda {
 
 inline constexpr std::uint16_t segment = 0x0040;
 inline constexpr std::uint32_t base = 0x0400;  // linear
+
+constexpr FarPointer field(std::uint16_t offset) {
+    return FarPointer::at(segment, offset);
+}
 
 inline constexpr std::uint16_t equipment_word = 0x0010;
 inline constexpr std::uint16_t memory_size_kib = 0x0013;
@@ -55,4 +62,4 @@ inline constexpr std::uint8_t enhanced_keyboard = 0x10;
 // Ticks from midnight to midnight: 24 hours of 65536 counts of 1.193182 MHz.
 inline constexpr std::uint32_t ticks_per_day = 0x1800B0;
 
-}  // namespace pc::bda
+}  // namespace platform::bda

@@ -1,9 +1,10 @@
 #pragma once
-// The fields of a program's prefix that DOS and programs use.
+// The fields of a program's prefix (the 256 bytes DOS lays below a program)
+// that DOS, its programs and the system use.
 
 #include <cstdint>
 
-namespace pc {
+namespace platform {
 
 namespace psp_field {
 inline constexpr std::uint16_t int20 = 0x00;
@@ -28,4 +29,4 @@ inline constexpr std::uint8_t handles = 20;
 inline constexpr std::uint8_t closed_handle = 0xFF;
 }  // namespace psp_field
 
-}  // namespace pc
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc::search_block {
+namespace platform::search_block {
 
 inline constexpr std::uint16_t drive = 0;
 inline constexpr std::uint16_t search_id = 13;
@@ -18,4 +18,4 @@ inline constexpr std::uint16_t name = 30;
 inline constexpr std::size_t name_length = 13;
 inline constexpr std::uint16_t length = 43;
 
-}  // namespace pc::search_block
+}  // namespace platform::search_block
