@@ -1,21 +1,13 @@
 #include "tests/message/message_pc.h"
 
-#include "cmdline/program_image.h"
 #include "platform/far_pointer.h"
 
 namespace quorvel_test {
 
-MessagePc::MessagePc() {
-    machine.make_active();
-    const quorvel::ResidentBlock initial = quorvel::initial_block();
-    machine.memory.copy_in(static_cast<std::uint32_t>(block_segment) << 4, &initial,
-                           sizeof initial);
-    machine.cpu.cs = block_segment;
+MessagePc::MessagePc() : BlockOnMachine(machine, block_segment) {
     machine.cpu.ds = block_segment;
     machine.cpu.es = block_segment;
-    machine.cpu.ss = 0x9000;
     machine.cpu.sp = 0xFFFE;
-    machine.cpu.flags = 0x0202;
 
     const platform::FarPointer timer = platform::FarPointer::at(bios_segment, 0x0008);
     machine.register_routine(
@@ -35,11 +27,6 @@ MessagePc::MessagePc() {
     machine.register_routine(
         video, [this] { video_service(); }, "message test INT 10h");
     machine.set_vector(0x10, video);
-}
-
-quorvel::ResidentBlock& MessagePc::block() {
-    return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine.memory.host(static_cast<std::uint32_t>(block_segment) << 4));
 }
 
 void MessagePc::set_template(const char* text) {

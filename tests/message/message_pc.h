@@ -10,6 +10,7 @@
 
 #include "pc/machine.h"
 #include "resident/resident_block.h"
+#include "tests/support/block_machine.h"
 
 namespace quorvel_test {
 
@@ -20,7 +21,7 @@ struct CellWrite {
     std::uint8_t attribute;
 };
 
-class MessagePc {
+class MessagePc : public MachineOwner, public BlockOnMachine {
   public:
     static constexpr std::uint16_t block_segment = 0x2000;
     static constexpr std::uint16_t bios_segment = 0xF000;
@@ -28,9 +29,6 @@ class MessagePc {
     MessagePc();
     MessagePc(const MessagePc&) = delete;
     MessagePc& operator=(const MessagePc&) = delete;
-
-    pc::Machine machine;
-    quorvel::ResidentBlock& block();
 
     void set_template(const char* text);
     void set_clock(std::uint8_t hour, std::uint8_t minute);
