@@ -5,13 +5,10 @@
 #include "cmdline/program_image.h"
 #include "cmdline/scanner.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 
 namespace {
 
-constexpr std::uint16_t stand_in_segment = 0xF000;
-constexpr std::uint16_t stack_segment = 0x9000;
-constexpr std::uint16_t stack_top = 0xFFF0;
 constexpr std::uint32_t shift_flags_address = 0x417;
 
 struct ProgramEnded {
@@ -85,8 +82,8 @@ RunEnd CmdlineMachine::run(const std::function<void()>& program) {
     machine.cpu = platform::Registers{};
     machine.cpu.cs = own_segment;
     machine.cpu.ds = machine.cpu.es = static_cast<std::uint16_t>(own_segment - 0x10);
-    machine.cpu.ss = stack_segment;
-    machine.cpu.sp = stack_top;
+    machine.cpu.ss = test_stack_segment;
+    machine.cpu.sp = test_stack_top;
     RunEnd end;
     try {
         program();
@@ -95,8 +92,8 @@ RunEnd CmdlineMachine::run(const std::function<void()>& program) {
         end = ended.end;
     }
     machine.cpu.cs = own_segment;
-    machine.cpu.ss = stack_segment;
-    machine.cpu.sp = stack_top;
+    machine.cpu.ss = test_stack_segment;
+    machine.cpu.sp = test_stack_top;
     return end;
 }
 
@@ -224,4 +221,4 @@ void CmdlineMachine::dos() {
     machine.return_from_interrupt_with_flags(platform::carry_flag);
 }
 
-}  // namespace cmdline_test
+}  // namespace quorvel_test

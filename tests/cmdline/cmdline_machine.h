@@ -17,7 +17,7 @@
 #include "resident/transient_block.h"
 #include "tests/support/block_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 
 inline constexpr std::uint16_t own_segment = quorvel_test::default_block_segment;
 inline constexpr std::uint16_t resident_segment = 0x3010;
@@ -75,4 +75,4 @@ class CmdlineMachine : public quorvel_test::MachineOwner, public quorvel_test::B
     std::uint16_t screen_[rows][80] = {};
 };
 
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -11,7 +11,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct FileCase {
@@ -279,4 +281,4 @@ TEST(FileData, WrittenBytesReadBack) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

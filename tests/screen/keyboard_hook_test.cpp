@@ -18,8 +18,8 @@ namespace {
 
 using quorvel_test::word;
 
-namespace k = screen_test::keys;
-using screen_test::ScreenMachine;
+namespace k = quorvel_test::keys;
+using quorvel_test::ScreenMachine;
 
 constexpr std::uint16_t colour_cells = 8000;
 

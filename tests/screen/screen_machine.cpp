@@ -7,7 +7,7 @@
 #include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 
-namespace screen_test {
+namespace quorvel_test {
 
 void KeyQueue::on_idle(pc::Machine& machine) {
     ++waits;
@@ -91,4 +91,4 @@ void ScreenMachine::set_mode(std::uint8_t mode) {
     platform::bios_set_mode(mode);
 }
 
-}  // namespace screen_test
+}  // namespace quorvel_test

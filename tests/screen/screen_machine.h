@@ -17,7 +17,7 @@
 #include "resident/resident_block.h"
 #include "tests/support/block_machine.h"
 
-namespace screen_test {
+namespace quorvel_test {
 
 inline constexpr std::uint16_t block_segment = quorvel_test::default_block_segment;
 inline constexpr std::uint16_t program_segment = 0x3000;
@@ -65,4 +65,4 @@ class ScreenMachine : public quorvel_test::MachineOwner, public quorvel_test::Bl
     void set_mode(std::uint8_t mode);
 };
 
-}  // namespace screen_test
+}  // namespace quorvel_test
