@@ -154,10 +154,10 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
     facts.speed = effective_speed();
     facts.scroll_lock = bios_.scroll_lock();
     facts.bell = now < bell_mark_until_;
-    if (prefix_pending_) {
+    if (commands_.prefix_pending()) {
         facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
-    } else if (!message_.empty()) {
-        facts.message = message_;
+    } else if (!commands_.message().empty()) {
+        facts.message = commands_.message();
     } else if (now < notice_until_) {
         facts.message = notice_;
     }
@@ -166,7 +166,7 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
 }
 
 StatusLine InteractiveSession::status_line(const StatusFacts& facts, int width) const {
-    if (!prompting_) {
+    if (!commands_.prompting()) {
         if (facts.notice) {
             return StatusLine{" " + facts.message, -1};  // alone, to be read at once
         }
@@ -183,7 +183,7 @@ StatusLine InteractiveSession::status_line(const StatusFacts& facts, int width) 
         return n;
     };
     const int room = std::max(1, width - 2 - length(lead));
-    std::string_view path = prompt_text_;
+    std::string_view path = commands_.prompt_text();
     std::string shown;
     if (length(path) > room) {
         shown = "…";
@@ -334,11 +334,10 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
         status_seen_ = std::move(seen);
         status_hold_until_ = now + status_hold;
     }
-    const bool status_wanted =
-        !dark && (prefix_pending_ || prompting_ || help_shown_ || now < status_hold_until_);
+    const bool status_wanted = !dark && (commands_.wants_status() || now < status_hold_until_);
     const ViewPlace place = view_.place(frame, columns, rows, status_wanted);
     TerminalFrame view = cut_view(std::move(frame), place);
-    if (help_shown_) {
+    if (commands_.help_shown()) {
         overlay_help(view);
         view.cursor_visible = false;
     }
@@ -360,28 +359,28 @@ void InteractiveSession::paste_file(const std::string& path) {
     std::error_code error;
     // The reason first: a long path may be cut at the terminal's edge.
     if (!std::filesystem::exists(path, error)) {
-        message_ = "not pasted (no such file): " + path;
+        commands_.set_message("not pasted (no such file): " + path);
         return;
     }
     if (!std::filesystem::is_regular_file(path, error)) {
-        message_ = "not pasted (not a plain file): " + path;
+        commands_.set_message("not pasted (not a plain file): " + path);
         return;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        message_ = "cannot read " + path;
+        commands_.set_message("cannot read " + path);
         return;
     }
     std::string text(largest_paste_bytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > largest_paste_bytes) {
-        message_ = "not pasted (larger than 64 KiB): " + path;
+        commands_.set_message("not pasted (larger than 64 KiB): " + path);
         return;
     }
     const std::vector<std::uint16_t> keys = keys_for_text(text);
     pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
-    message_ = "pasting " + std::to_string(keys.size()) + " keys from " + path;
+    commands_.set_message("pasting " + std::to_string(keys.size()) + " keys from " + path);
 }
 
 void InteractiveSession::dump_screen() {
@@ -398,100 +397,54 @@ void InteractiveSession::dump_screen() {
     }
     std::ofstream ansi(base + ".ans", std::ios::binary);
     ansi << ansi_text(frame_of(snapshot));
-    message_ = text && ansi ? "screen saved to " + base + ".txt and .ans"
-                            : "cannot write " + base + ".txt";
+    commands_.set_message(text && ansi ? "screen saved to " + base + ".txt and .ans"
+                                       : "cannot write " + base + ".txt");
 }
 
-void InteractiveSession::handle_prompt_key(const PcKey& key) {
-    if (key.kind == PcKey::Kind::character) {
-        append_cp437_as_utf8(prompt_text_, key.character);
-    } else if (key.name == "Backspace") {
-        while (!prompt_text_.empty()) {
-            const unsigned char last = static_cast<unsigned char>(prompt_text_.back());
-            prompt_text_.pop_back();
-            if ((last & 0xC0) != 0x80) {
-                break;
-            }
-        }
-    } else if (key.name == "Enter") {
-        prompting_ = false;
-        paste_file(prompt_text_);
-    } else if (key.name == "Esc") {
-        prompting_ = false;
-        message_.clear();
+// The key's BIOS value at the end of the PC's queue; false when the PC has
+// no key for it.
+bool InteractiveSession::give_pc(const PcKey& key) {
+    const auto value = bios_key_value(key);
+    if (value) {
+        pending_keys_.push_back(*value);
     }
-}
-
-bool InteractiveSession::handle_command(const PcKey& key, pc::Machine& machine) {
-    prefix_pending_ = false;
-    message_.clear();
-    if (key == PcKey::of_name(std::string(prefix_key_name))) {
-        if (auto value = bios_key_value(key)) {
-            pending_keys_.push_back(*value);
-            return true;
-        }
-        return false;
-    }
-    const char c = key.kind == PcKey::Kind::character ? static_cast<char>(key.character) : 0;
-    switch (c) {
-        case 's':
-        case 'S':
-            bios_.set_scroll_lock(!bios_.scroll_lock());
-            break;
-        case 'f':
-        case 'F':
-            set_boost(boost_ >= 100 ? 1 : boost_ * 10, machine);
-            break;
-        case 'p':
-        case 'P':
-            prompting_ = true;
-            prompt_text_.clear();
-            break;
-        case 'd':
-        case 'D':
-            dump_screen();
-            break;
-        case '?':
-        case 'h':
-        case 'H':
-            help_shown_ = true;
-            break;
-        case 'q':
-        case 'Q':
-            throw pc::SessionEnded{"quit from the front end"};
-        default:
-            break;  // anything else leaves the prefix without doing a thing
-    }
-    return false;
+    return value.has_value();
 }
 
 bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
     last_key_typed_ = Clock::now();
-    if (help_shown_) {
-        help_shown_ = false;
-        return false;
+    Command command = commands_.take(key);
+    switch (command.kind) {
+        case Command::Kind::none:
+            return false;
+        case Command::Kind::key_to_pc:
+            if (!bios_key_value(key)) {
+                return false;  // a key the PC has not got changes nothing
+            }
+            // A key for the PC ends a faster run and the last message.
+            if (boost_ != 1.0) {
+                set_boost(1.0, machine);
+            }
+            commands_.clear_message();
+            return give_pc(key);
+        case Command::Kind::prefix_key_to_pc:
+            return give_pc(key);
+        case Command::Kind::toggle_scroll_lock:
+            bios_.set_scroll_lock(!bios_.scroll_lock());
+            return false;
+        case Command::Kind::faster:
+            set_boost(boost_ >= 100 ? 1 : boost_ * 10, machine);
+            return false;
+        case Command::Kind::paste:
+            paste_file(command.path);
+            return false;
+        case Command::Kind::dump_screen:
+            dump_screen();
+            return false;
+        case Command::Kind::quit:
+            throw pc::SessionEnded{"quit from the front end"};
     }
-    if (prompting_) {
-        handle_prompt_key(key);
-        return false;
-    }
-    if (prefix_pending_) {
-        return handle_command(key, machine);
-    }
-    if (key == PcKey::of_name(std::string(prefix_key_name))) {
-        prefix_pending_ = true;
-        return false;
-    }
-    const auto value = bios_key_value(key);
-    if (!value) {
-        return false;
-    }
-    if (boost_ != 1.0) {
-        set_boost(1.0, machine);
-    }
-    message_.clear();
-    pending_keys_.push_back(*value);
-    return true;
+    return false;
 }
 
 void InteractiveSession::on_idle(pc::Machine& machine) {

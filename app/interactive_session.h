@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/front_end_commands.h"
 #include "app/options.h"
 #include "app/terminal_frame.h"
 #include "app/terminal_io.h"
@@ -34,9 +35,6 @@ class Bios;
 }
 
 namespace app {
-
-// The prefix key of the front end's commands.
-inline constexpr std::string_view prefix_key_name = "Ctrl-]";
 
 struct SessionInfo {
     CivilTime start;  // the PC's clock at cycle 0
@@ -110,8 +108,7 @@ class InteractiveSession : public pc::InputSource {
     Clock::time_point next_tick_deadline(const pc::Machine& machine) const;
     // Handles one key from the terminal; true when a key went to the PC.
     bool handle_key(const PcKey& key, pc::Machine& machine);
-    bool handle_command(const PcKey& key, pc::Machine& machine);
-    void handle_prompt_key(const PcKey& key);
+    bool give_pc(const PcKey& key);
     void feed_pending();
     void paste_file(const std::string& path);
     void dump_screen();
@@ -149,11 +146,7 @@ class InteractiveSession : public pc::InputSource {
     Clock::time_point last_input_check_{};
     std::optional<Clock::time_point> escape_since_;
 
-    bool prefix_pending_ = false;
-    bool help_shown_ = false;
-    bool prompting_ = false;
-    std::string prompt_text_;
-    std::string message_;
+    FrontEndCommands commands_;
     // A note of the front end's own that goes by itself.
     std::string notice_;
     Clock::time_point notice_until_{};

@@ -15,7 +15,7 @@
 
 namespace {
 
-using cmdline_test::CmdlineMachine;
+using quorvel_test::CmdlineMachine;
 
 // Every option that takes a value, with valid values, padded to 126 bytes.
 std::string longest_line() {
@@ -47,7 +47,7 @@ void scan_tail(benchmark::State& state, const std::string& tail) {
     for (auto _ : state) {
         pc.transient().changed_a = 0;
         pc.transient().changed_b = 0;
-        const cmdline_test::RunEnd end = pc.run([] { quorvel::scan_options(0x81); });
+        const quorvel_test::RunEnd end = pc.run([] { quorvel::scan_options(0x81); });
         benchmark::DoNotOptimize(end);
         pc.printed.clear();
     }
@@ -65,7 +65,7 @@ void BM_OnePassOverTheSameBytes(benchmark::State& state) {
     const std::string tail = longest_line();
     pc.set_tail(tail);
     for (auto _ : state) {
-        const cmdline_test::RunEnd end = pc.run([] {
+        const quorvel_test::RunEnd end = pc.run([] {
             std::uint32_t sum = 0;
             for (std::uint16_t at = quorvel::tail_start; at < quorvel::prefix_size; ++at) {
                 sum += quorvel::tail_byte(at);

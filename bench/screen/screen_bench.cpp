@@ -11,7 +11,7 @@
 
 namespace {
 
-using screen_test::ScreenMachine;
+using quorvel_test::ScreenMachine;
 
 // Cycles spent per iteration, as the 4.77 MHz machine counts them.
 void report_cycles(benchmark::State& state, const ScreenMachine& sm, std::uint64_t start) {
@@ -74,7 +74,7 @@ void BM_PlainCellMoves(benchmark::State& state) {
     ScreenMachine sm(pc::Adapter::vga);
     const auto cells = static_cast<std::uint16_t>(state.range(0));
     const std::uint16_t buffer_segment =
-        static_cast<std::uint16_t>(screen_test::block_segment + quorvel::save_area_offset / 16);
+        static_cast<std::uint16_t>(quorvel_test::block_segment + quorvel::save_area_offset / 16);
     const std::uint64_t start = sm.machine.cycles();
     for (auto _ : state) {
         for (std::uint16_t i = 0; i < cells; ++i) {

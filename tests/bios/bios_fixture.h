@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "platform/bios_data_area.h"
 
-namespace bios_test {
+namespace quorvel_test {
 
 struct BiosMachine {
     explicit BiosMachine(pc::Adapter adapter = pc::Adapter::cga) {
@@ -44,4 +44,4 @@ struct BiosMachine {
     std::unique_ptr<pc::Bios> bios;
 };
 
-}  // namespace bios_test
+}  // namespace quorvel_test

@@ -4,8 +4,8 @@
 
 namespace {
 
-using bios_test::BiosMachine;
 using pc::Adapter;
+using quorvel_test::BiosMachine;
 
 // Where a pixel lands in machine memory, and which bits it takes there.
 struct PixelCase {

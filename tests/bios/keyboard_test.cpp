@@ -6,7 +6,7 @@
 
 namespace {
 
-using bios_test::BiosMachine;
+using quorvel_test::BiosMachine;
 constexpr std::uint16_t sentinel = 0x2C7A;  // "z"
 
 struct ReadCase {

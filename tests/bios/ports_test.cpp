@@ -4,9 +4,9 @@
 
 namespace {
 
-using bios_test::BiosMachine;
 using pc::Adapter;
 using pc::DisplayPorts;
+using quorvel_test::BiosMachine;
 
 TEST(StatusPort, RetraceComesSixtyTimesASecondForItsWindow) {
     int rising_edges = 0;

@@ -4,7 +4,7 @@
 
 namespace {
 
-using bios_test::BiosMachine;
+using quorvel_test::BiosMachine;
 
 struct UserTickProbe {
     int calls = 0;

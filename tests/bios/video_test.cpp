@@ -6,8 +6,8 @@
 
 namespace {
 
-using bios_test::BiosMachine;
 using pc::Adapter;
+using quorvel_test::BiosMachine;
 
 struct AdapterCase {
     const char* name;

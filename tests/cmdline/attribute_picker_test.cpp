@@ -7,7 +7,7 @@
 
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 constexpr std::uint16_t left = 0x4B00;
@@ -234,4 +234,4 @@ TEST(Picker, InAGraphicModeAsksFirst) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -5,13 +5,10 @@
 #include "cmdline/program_image.h"
 #include "cmdline/scanner.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 
 namespace {
 
-constexpr std::uint16_t stand_in_segment = 0xF000;
-constexpr std::uint16_t stack_segment = 0x9000;
-constexpr std::uint16_t stack_top = 0xFFF0;
 constexpr std::uint32_t shift_flags_address = 0x417;
 
 struct ProgramEnded {
@@ -20,20 +17,8 @@ struct ProgramEnded {
 
 }  // namespace
 
-CmdlineMachine::CmdlineMachine() {
-    machine.make_active();
-    std::vector<std::uint8_t> image(quorvel::program_image_size);
-    quorvel::build_program_image(image.data());
-    machine.memory.copy_in(static_cast<std::uint32_t>(own_segment) << 4, image.data(),
-                           static_cast<std::uint32_t>(image.size()));
-    // As the start does: the entry jump's three bytes become run_flags and
-    // the reserved pair.
-    block().run_flags = 0;
-    block().reserved_after_run_flags[0] = 0;
-    block().reserved_after_run_flags[1] = 0;
-    const std::uint32_t prefix = static_cast<std::uint32_t>(own_segment - 0x10) << 4;
-    machine.memory.write16(prefix + 0x2C, 0x0F00);  // environment segment
-    set_tail("");
+CmdlineMachine::CmdlineMachine() : BlockOnMachine(machine, own_segment) {
+    clear_entry_jump();
     for (auto& row : screen_) {
         for (auto& c : row) {
             c = 0x0720;
@@ -69,25 +54,6 @@ std::string CmdlineMachine::row_text(int row, int column, int count) const {
     return text;
 }
 
-void CmdlineMachine::set_tail(std::string_view text) {
-    const std::uint32_t prefix = static_cast<std::uint32_t>(own_segment - 0x10) << 4;
-    machine.memory.fill(prefix + 0x80, 0x80, 0);
-    const std::size_t length = text.size() < 126 ? text.size() : 126;
-    machine.memory.write8(prefix + 0x80, static_cast<std::uint8_t>(length));
-    machine.memory.copy_in(prefix + 0x81, text.data(), static_cast<std::uint32_t>(length));
-    machine.memory.write8(prefix + 0x81 + static_cast<std::uint32_t>(length), 0x0D);
-}
-
-quorvel::ResidentBlock& CmdlineMachine::block() {
-    return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine.memory.host(static_cast<std::uint32_t>(own_segment) << 4));
-}
-
-quorvel::TransientBlock& CmdlineMachine::transient() {
-    return *reinterpret_cast<quorvel::TransientBlock*>(machine.memory.host(
-        (static_cast<std::uint32_t>(own_segment) << 4) + quorvel::transient_offset));
-}
-
 void CmdlineMachine::make_resident_copy() {
     std::vector<std::uint8_t> image(quorvel::program_image_size);
     quorvel::build_program_image(image.data());
@@ -116,8 +82,8 @@ RunEnd CmdlineMachine::run(const std::function<void()>& program) {
     machine.cpu = platform::Registers{};
     machine.cpu.cs = own_segment;
     machine.cpu.ds = machine.cpu.es = static_cast<std::uint16_t>(own_segment - 0x10);
-    machine.cpu.ss = stack_segment;
-    machine.cpu.sp = stack_top;
+    machine.cpu.ss = test_stack_segment;
+    machine.cpu.sp = test_stack_top;
     RunEnd end;
     try {
         program();
@@ -126,8 +92,8 @@ RunEnd CmdlineMachine::run(const std::function<void()>& program) {
         end = ended.end;
     }
     machine.cpu.cs = own_segment;
-    machine.cpu.ss = stack_segment;
-    machine.cpu.sp = stack_top;
+    machine.cpu.ss = test_stack_segment;
+    machine.cpu.sp = test_stack_top;
     return end;
 }
 
@@ -255,4 +221,4 @@ void CmdlineMachine::dos() {
     machine.return_from_interrupt_with_flags(platform::carry_flag);
 }
 
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -15,10 +15,11 @@
 #include "pc/machine.h"
 #include "resident/resident_block.h"
 #include "resident/transient_block.h"
+#include "tests/support/block_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 
-inline constexpr std::uint16_t own_segment = 0x1010;
+inline constexpr std::uint16_t own_segment = quorvel_test::default_block_segment;
 inline constexpr std::uint16_t resident_segment = 0x3010;
 
 struct RunEnd {
@@ -30,11 +31,9 @@ struct RunEnd {
 // Thrown when the program asks for a key the test did not give.
 struct KeysRanOut {};
 
-class CmdlineMachine {
+class CmdlineMachine : public quorvel_test::MachineOwner, public quorvel_test::BlockOnMachine {
   public:
     CmdlineMachine();
-
-    pc::Machine machine;
 
     // What the stand-ins saw.
     std::string teletype;                      // every character through video function 0Eh
@@ -56,9 +55,6 @@ class CmdlineMachine {
     std::string row_text(int row, int column, int count) const;
     int cursor_row = 0, cursor_column = 0;
 
-    void set_tail(std::string_view text);
-    quorvel::ResidentBlock& block();
-    quorvel::TransientBlock& transient();
     // A resident copy laid from the same image, found by this run.
     void make_resident_copy();
     quorvel::ResidentBlock& resident();
@@ -79,4 +75,4 @@ class CmdlineMachine {
     std::uint16_t screen_[rows][80] = {};
 };
 
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -8,7 +8,7 @@
 #include "cmdline/exits.h"
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -154,4 +154,4 @@ TEST(HelpPages, AnyOtherKeyEndsSilently) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -7,7 +7,7 @@
 #include "cmdline/key_code_finder.h"
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 constexpr std::uint16_t alt_m = 0x3200;
@@ -107,4 +107,4 @@ TEST(KeyCodeFinder, SendsTheKeyToAResidentCopyOnlyOnTheKeyOfItsMode) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -8,7 +8,7 @@
 
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 struct BadCase {
@@ -240,4 +240,4 @@ TEST(VideoReport, TellsTheModeAndTheAdapterAndEndsWithZero) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -12,7 +12,7 @@
 #include "screen/password.h"
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 using quorvel::ResidentBlock;
@@ -298,4 +298,4 @@ TEST(ReadDecimal, ReadsDigitsAndCommasAndKeepsOverflowApart) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -14,7 +14,7 @@
 #include "pc/machine_fault.h"
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 using quorvel::ResidentBlock;
@@ -173,4 +173,4 @@ TEST(RandomTails, EndCleanlyAndTouchOnlyWhatTheyMay) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

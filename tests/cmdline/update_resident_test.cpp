@@ -12,7 +12,7 @@
 #include "platform/cpu.h"
 #include "tests/cmdline/cmdline_machine.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 using quorvel::ResidentBlock;
@@ -290,4 +290,4 @@ TEST(ResidentCopyFlags, ATickAnywhereInTheCopyKeepsTheBitsItRaises) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -14,7 +14,7 @@
 #include "pc/machine_fault.h"
 #include "tests/support/quorvel_pc.h"
 
-namespace cmdline_test {
+namespace quorvel_test {
 namespace {
 
 using quorvel::ResidentBlock;
@@ -148,4 +148,4 @@ TEST(WholeProgramTails, EndCleanlyAndLeaveTheResidentCopyAloneOnAnError) {
 }
 
 }  // namespace
-}  // namespace cmdline_test
+}  // namespace quorvel_test

@@ -5,7 +5,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct ClockReading {
@@ -117,4 +119,4 @@ TEST(DosVersion, IsAMachineSetting) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

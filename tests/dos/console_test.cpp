@@ -5,7 +5,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 constexpr platform::FarPointer hook_at = platform::FarPointer::at(0x9000, 0x0000);
@@ -146,4 +148,4 @@ TEST(Console, DisplayStringGoesThroughBiosTeletype) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
 
 TemporaryFolder::TemporaryFolder() {
     std::string pattern =
@@ -84,4 +85,4 @@ std::string run_shell(VirtualPc& pc, std::deque<std::string> lines) {
     return pc.take_output();
 }
 
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -12,7 +12,7 @@
 #include "pc/programs/program_context.h"
 #include "pc/virtual_pc.h"
 
-namespace pc::testing {
+namespace quorvel_test {
 
 class TemporaryFolder {
   public:
@@ -30,43 +30,45 @@ class TemporaryFolder {
 };
 
 // Types each line at the next wait for input; ends the session when none is left.
-class TypedLines : public InputSource {
+class TypedLines : public pc::InputSource {
   public:
-    TypedLines(VirtualPc& pc, std::deque<std::string> lines) : pc_(pc), lines_(std::move(lines)) {}
-    void on_idle(Machine&) override {
+    TypedLines(pc::VirtualPc& pc, std::deque<std::string> lines)
+        : pc_(pc), lines_(std::move(lines)) {}
+    void on_idle(pc::Machine&) override {
         if (lines_.empty()) {
-            throw SessionEnded{"script done"};
+            throw pc::SessionEnded{"script done"};
         }
         pc_.type_line(lines_.front());
         lines_.pop_front();
     }
 
   private:
-    VirtualPc& pc_;
+    pc::VirtualPc& pc_;
     std::deque<std::string> lines_;
 };
 
 // Ends the session at the first wait.
-class EndAtOnce : public InputSource {
+class EndAtOnce : public pc::InputSource {
   public:
-    void on_idle(Machine&) override { throw SessionEnded{"end"}; }
+    void on_idle(pc::Machine&) override { throw pc::SessionEnded{"end"}; }
 };
 
-VirtualPcConfig config_on(const TemporaryFolder& c_drive,
-                          DosDateTime start = {1993, 6, 15, 12, 0, 0});
+pc::VirtualPcConfig config_on(const TemporaryFolder& c_drive,
+                              pc::DosDateTime start = {1993, 6, 15, 12, 0, 0});
 
 // Runs `body` as the entry of a program named TEST (then exit code 0).
-ExecResult run_in_program(VirtualPc& pc, const std::function<void(ProgramContext&)>& body,
-                          const std::string& tail = "", InputSource* input = nullptr);
+pc::ExecResult run_in_program(pc::VirtualPc& pc,
+                              const std::function<void(pc::ProgramContext&)>& body,
+                              const std::string& tail = "", pc::InputSource* input = nullptr);
 
 // Runs a program that makes the one DOS call and returns what DOS gave back.
-platform::Registers dos_in_program(VirtualPc& pc, const platform::Registers& call);
+platform::Registers dos_in_program(pc::VirtualPc& pc, const platform::Registers& call);
 
 // A DOS call with DS:DX at a zero-terminated path written into the own segment.
-platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::string& path,
+platform::Registers path_call(pc::ProgramContext& c, std::uint16_t ax, const std::string& path,
                               std::uint16_t cx = 0);
 
 // Runs the shell with the lines typed and returns everything written to the console.
-std::string run_shell(VirtualPc& pc, std::deque<std::string> lines);
+std::string run_shell(pc::VirtualPc& pc, std::deque<std::string> lines);
 
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -13,7 +13,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 // DOS's packed date and time (seconds in steps of two).
@@ -173,4 +175,4 @@ TEST(FileDates, AMidnightNotYetAskedAboutAlreadyDatesTheFile) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

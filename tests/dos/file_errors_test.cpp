@@ -11,12 +11,14 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct FileCase {
     const char* name;
-    std::function<void(TemporaryFolder&)> prepare;
+    std::function<void(TemporaryFolder&)> prepare = {};  // nothing to lay out when empty
     std::function<platform::Registers(ProgramContext&)> call;
     bool carry;
     std::uint16_t ax;
@@ -42,147 +44,181 @@ platform::Registers set_read_only(ProgramContext& c, const std::string& path) {
 }
 
 const FileCase file_cases[] = {
-    {"OpenMissingFile",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3D00, "NOFILE.TXT"); },
-     true,
-     2},
-    {"OpenInMissingDirectory",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3D00, "NODIR\\A.TXT"); },
-     true,
-     3},
-    {"CreateInMissingDirectory",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3C00, "NODIR\\A.TXT"); },
-     true,
-     3},
-    {"OpenUnknownDrive",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3D00, "Q:\\A.TXT"); },
-     true,
-     3},
-    {"OpenDirectory",
-     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
-     [](ProgramContext& c) { return path_call(c, 0x3D00, "SUB"); }, true, 5},
-    {"CreateOverDirectory",
-     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
-     [](ProgramContext& c) { return path_call(c, 0x3C00, "SUB"); }, true, 5},
-    {"CreateOverReadOnlyFile", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
-     [](ProgramContext& c) {
-         set_read_only(c, "RO.TXT");
-         return path_call(c, 0x3C00, "RO.TXT");
-     },
-     true, 5},
-    {"OpenReadOnlyFileForWriting", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
-     [](ProgramContext& c) {
-         set_read_only(c, "ro.txt");
-         return path_call(c, 0x3D01, "RO.TXT");
-     },
-     true, 5},
-    {"OpenReadOnlyFileForReading", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
-     [](ProgramContext& c) {
-         set_read_only(c, "RO.TXT");
-         return path_call(c, 0x3D00, "RO.TXT");
-     },
-     false, 5},
-    {"DeleteReadOnlyFile", [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
-     [](ProgramContext& c) {
-         set_read_only(c, "RO.TXT");
-         return path_call(c, 0x4100, "RO.TXT");
-     },
-     true, 5},
-    {"DeleteMissingFile",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x4100, "NOFILE"); },
-     true,
-     2},
-    {"DeleteDirectory",
-     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
-     [](ProgramContext& c) { return path_call(c, 0x4100, "SUB"); }, true, 5},
-    {"NoHandleLeft", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
-     [](ProgramContext& c) {
-         // 20 handles, five of them standard: the 16th open fails.
-         platform::Registers r;
-         for (int i = 0; i < 16; ++i) {
-             r = path_call(c, 0x3D00, "A.TXT");
-         }
-         return r;
-     },
-     true, 4},
-    {"InvalidAccessMode", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
-     [](ProgramContext& c) { return path_call(c, 0x3D07, "A.TXT"); }, true, 12},
-    {"CloseBadHandle",
-     {},
-     [](ProgramContext& c) {
-         platform::Registers r;
-         r.ax = 0x3E00;
-         r.bx = 17;
-         return c.dos(r);
-     },
-     true,
-     6},
-    {"WriteToReadHandle", [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
-     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D00, "A.TXT").ax, 10); }, true,
-     5},
-    {"MakeExistingDirectory",
-     [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
-     [](ProgramContext& c) { return path_call(c, 0x3900, "SUB"); }, true, 5},
-    {"RemoveNonEmptyDirectory", [](TemporaryFolder& f) { f.write("SUB/A.TXT", "x"); },
-     [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); }, true, 5},
-    {"RemoveMissingDirectory",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); },
-     true,
-     3},
-    {"ChangeToMissingDirectory",
-     {},
-     [](ProgramContext& c) { return path_call(c, 0x3B00, "SUB"); },
-     true,
-     3},
-    {"RenameOntoExistingFile",
-     [](TemporaryFolder& f) {
-         f.write("A.TXT", "a");
-         f.write("B.TXT", "b");
-     },
-     [](ProgramContext& c) {
-         c.put_string(ProgramContext::path_b, "B.TXT");
-         c.put_string(ProgramContext::path_a, "A.TXT");
-         platform::Registers r;
-         r.ax = 0x5600;
-         r.ds = r.es = c.own_segment();
-         r.dx = ProgramContext::path_a;
-         r.di = ProgramContext::path_b;
-         return c.dos(r);
-     },
-     true, 5},
-    {"WriteWithRoom",
-     {},
-     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
-     false,
-     900,
-     1000},
-    {"ShortWriteOnFullDrive", [](TemporaryFolder& f) { f.write("OLD.BIN", std::string(300, 'o')); },
-     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
-     false, 700, 1000},
-    {"RewriteInPlaceNeedsNoRoom",
-     [](TemporaryFolder& f) { f.write("OUT.BIN", std::string(1000, 'o')); },
-     [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D01, "OUT.BIN").ax, 1000); },
-     false, 1000, 1000},
-    {"WritePastTheEndOfAFullDrive",
-     {},
-     [](ProgramContext& c) {
-         const std::uint16_t h = path_call(c, 0x3C00, "OUT.BIN").ax;
-         platform::Registers seek;
-         seek.ax = 0x4200;
-         seek.bx = h;
-         seek.cx = 0x0001;  // 64 KiB on: the gap alone is more than the drive holds
-         c.dos(seek);
-         return write_bytes(c, h, 100);
-     },
-     false,
-     0,
-     1000},
+    {.name = "OpenMissingFile",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3D00, "NOFILE.TXT"); },
+     .carry = true,
+     .ax = 2},
+    {.name = "OpenInMissingDirectory",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3D00, "NODIR\\A.TXT"); },
+     .carry = true,
+     .ax = 3},
+    {.name = "CreateInMissingDirectory",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3C00, "NODIR\\A.TXT"); },
+     .carry = true,
+     .ax = 3},
+    {.name = "OpenUnknownDrive",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3D00, "Q:\\A.TXT"); },
+     .carry = true,
+     .ax = 3},
+    {.name = "OpenDirectory",
+     .prepare = [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x3D00, "SUB"); },
+     .carry = true,
+     .ax = 5},
+    {.name = "CreateOverDirectory",
+     .prepare = [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x3C00, "SUB"); },
+     .carry = true,
+     .ax = 5},
+    {.name = "CreateOverReadOnlyFile",
+     .prepare = [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     .call =
+         [](ProgramContext& c) {
+             set_read_only(c, "RO.TXT");
+             return path_call(c, 0x3C00, "RO.TXT");
+         },
+     .carry = true,
+     .ax = 5},
+    {.name = "OpenReadOnlyFileForWriting",
+     .prepare = [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     .call =
+         [](ProgramContext& c) {
+             set_read_only(c, "ro.txt");
+             return path_call(c, 0x3D01, "RO.TXT");
+         },
+     .carry = true,
+     .ax = 5},
+    {.name = "OpenReadOnlyFileForReading",
+     .prepare = [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     .call =
+         [](ProgramContext& c) {
+             set_read_only(c, "RO.TXT");
+             return path_call(c, 0x3D00, "RO.TXT");
+         },
+     .carry = false,
+     .ax = 5},
+    {.name = "DeleteReadOnlyFile",
+     .prepare = [](TemporaryFolder& f) { f.write("RO.TXT", "x"); },
+     .call =
+         [](ProgramContext& c) {
+             set_read_only(c, "RO.TXT");
+             return path_call(c, 0x4100, "RO.TXT");
+         },
+     .carry = true,
+     .ax = 5},
+    {.name = "DeleteMissingFile",
+     .call = [](ProgramContext& c) { return path_call(c, 0x4100, "NOFILE"); },
+     .carry = true,
+     .ax = 2},
+    {.name = "DeleteDirectory",
+     .prepare = [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x4100, "SUB"); },
+     .carry = true,
+     .ax = 5},
+    {.name = "NoHandleLeft",
+     .prepare = [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     .call =
+         [](ProgramContext& c) {
+             // 20 handles, five of them standard: the 16th open fails.
+             platform::Registers r;
+             for (int i = 0; i < 16; ++i) {
+                 r = path_call(c, 0x3D00, "A.TXT");
+             }
+             return r;
+         },
+     .carry = true,
+     .ax = 4},
+    {.name = "InvalidAccessMode",
+     .prepare = [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x3D07, "A.TXT"); },
+     .carry = true,
+     .ax = 12},
+    {.name = "CloseBadHandle",
+     .call =
+         [](ProgramContext& c) {
+             platform::Registers r;
+             r.ax = 0x3E00;
+             r.bx = 17;
+             return c.dos(r);
+         },
+     .carry = true,
+     .ax = 6},
+    {.name = "WriteToReadHandle",
+     .prepare = [](TemporaryFolder& f) { f.write("A.TXT", "x"); },
+     .call = [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D00, "A.TXT").ax, 10); },
+     .carry = true,
+     .ax = 5},
+    {.name = "MakeExistingDirectory",
+     .prepare = [](TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "SUB"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x3900, "SUB"); },
+     .carry = true,
+     .ax = 5},
+    {.name = "RemoveNonEmptyDirectory",
+     .prepare = [](TemporaryFolder& f) { f.write("SUB/A.TXT", "x"); },
+     .call = [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); },
+     .carry = true,
+     .ax = 5},
+    {.name = "RemoveMissingDirectory",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3A00, "SUB"); },
+     .carry = true,
+     .ax = 3},
+    {.name = "ChangeToMissingDirectory",
+     .call = [](ProgramContext& c) { return path_call(c, 0x3B00, "SUB"); },
+     .carry = true,
+     .ax = 3},
+    {.name = "RenameOntoExistingFile",
+     .prepare =
+         [](TemporaryFolder& f) {
+             f.write("A.TXT", "a");
+             f.write("B.TXT", "b");
+         },
+     .call =
+         [](ProgramContext& c) {
+             c.put_string(ProgramContext::path_b, "B.TXT");
+             c.put_string(ProgramContext::path_a, "A.TXT");
+             platform::Registers r;
+             r.ax = 0x5600;
+             r.ds = r.es = c.own_segment();
+             r.dx = ProgramContext::path_a;
+             r.di = ProgramContext::path_b;
+             return c.dos(r);
+         },
+     .carry = true,
+     .ax = 5},
+    {.name = "WriteWithRoom",
+     .call =
+         [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
+     .carry = false,
+     .ax = 900,
+     .capacity = 1000},
+    {.name = "ShortWriteOnFullDrive",
+     .prepare = [](TemporaryFolder& f) { f.write("OLD.BIN", std::string(300, 'o')); },
+     .call =
+         [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3C00, "OUT.BIN").ax, 900); },
+     .carry = false,
+     .ax = 700,
+     .capacity = 1000},
+    {.name = "RewriteInPlaceNeedsNoRoom",
+     .prepare = [](TemporaryFolder& f) { f.write("OUT.BIN", std::string(1000, 'o')); },
+     .call =
+         [](ProgramContext& c) { return write_bytes(c, path_call(c, 0x3D01, "OUT.BIN").ax, 1000); },
+     .carry = false,
+     .ax = 1000,
+     .capacity = 1000},
+    {.name = "WritePastTheEndOfAFullDrive",
+     .call =
+         [](ProgramContext& c) {
+             const std::uint16_t h = path_call(c, 0x3C00, "OUT.BIN").ax;
+             platform::Registers seek;
+             seek.ax = 0x4200;
+             seek.bx = h;
+             seek.cx = 0x0001;  // 64 KiB on: the gap alone is more than the drive holds
+             c.dos(seek);
+             return write_bytes(c, h, 100);
+         },
+     .carry = false,
+     .ax = 0,
+     .capacity = 1000},
 };
 
 class FileErrors : public ::testing::TestWithParam<FileCase> {};
@@ -279,4 +315,4 @@ TEST(FileData, WrittenBytesReadBack) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -9,7 +9,9 @@
 #include "platform/search_block.h"
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 constexpr std::uint16_t psp = 0x1000;
@@ -141,4 +143,4 @@ TEST_F(FileServicesTest, PathServicesReportWhatStandsInTheWay) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -6,7 +6,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 // A routine standing in for a resident hook: it makes a DOS file call, then
@@ -106,4 +108,4 @@ TEST(InDos, UnknownFunctionAnswersWithZeroInAl) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -6,7 +6,9 @@
 #include "pc/dos/memory_arena.h"
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 platform::HookExit do_nothing(platform::Registers&) {
@@ -203,4 +205,4 @@ TEST(Memory, AllocationReportsTheLargestBlockWhenItFails) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -7,7 +7,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct PathCase {
@@ -193,4 +195,4 @@ TEST(Paths, CurrentDirectoryIsPerDrive) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

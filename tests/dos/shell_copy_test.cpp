@@ -12,7 +12,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 std::string host_text(const std::filesystem::path& p) {
@@ -129,4 +131,4 @@ TEST(ShellCopyDates, AFullDiskKeepsNoHalfCopy) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -6,7 +6,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct ShellCase {
@@ -225,4 +227,4 @@ TEST(Shell, SessionEndedFromTheInputSourceIsCaught) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

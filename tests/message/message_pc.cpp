@@ -1,21 +1,15 @@
 #include "tests/message/message_pc.h"
 
-#include "cmdline/program_image.h"
 #include "platform/far_pointer.h"
 
 namespace quorvel_test {
 
-MessagePc::MessagePc() {
-    machine.make_active();
-    const quorvel::ResidentBlock initial = quorvel::initial_block();
-    machine.memory.copy_in(static_cast<std::uint32_t>(block_segment) << 4, &initial,
-                           sizeof initial);
-    machine.cpu.cs = block_segment;
+MessagePc::MessagePc()
+    : BlockOnMachine(machine, block_segment),
+      RecordingVideo(machine, platform::FarPointer::at(bios_segment, 0x0010)) {
     machine.cpu.ds = block_segment;
     machine.cpu.es = block_segment;
-    machine.cpu.ss = 0x9000;
     machine.cpu.sp = 0xFFFE;
-    machine.cpu.flags = 0x0202;
 
     const platform::FarPointer timer = platform::FarPointer::at(bios_segment, 0x0008);
     machine.register_routine(
@@ -30,16 +24,6 @@ MessagePc::MessagePc() {
         },
         "message test INT 08h");
     machine.set_vector(0x08, timer);
-
-    const platform::FarPointer video = platform::FarPointer::at(bios_segment, 0x0010);
-    machine.register_routine(
-        video, [this] { video_service(); }, "message test INT 10h");
-    machine.set_vector(0x10, video);
-}
-
-quorvel::ResidentBlock& MessagePc::block() {
-    return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine.memory.host(static_cast<std::uint32_t>(block_segment) << 4));
 }
 
 void MessagePc::set_template(const char* text) {
@@ -67,48 +51,6 @@ std::uint32_t MessagePc::ticks() const {
     return machine.memory.read16(platform::FarPointer::at(0x40, 0x6C)) |
            (static_cast<std::uint32_t>(machine.memory.read16(platform::FarPointer::at(0x40, 0x6E)))
             << 16);
-}
-
-std::vector<CellWrite> MessagePc::take_writes() {
-    std::vector<CellWrite> out;
-    out.swap(writes_);
-    return out;
-}
-
-std::string MessagePc::take_written_text() {
-    std::string text;
-    for (const CellWrite& w : take_writes()) {
-        text.push_back(static_cast<char>(w.character));
-    }
-    return text;
-}
-
-void MessagePc::video_service() {
-    platform::Registers& r = machine.cpu;
-    const std::uint8_t page = r.bh() & 7;
-    switch (r.ah()) {
-        case 0x02:
-            cursor_[page] = r.dx;
-            break;
-        case 0x03:
-            r.dx = cursor_[page];
-            break;
-        case 0x09: {
-            const std::uint8_t row = platform::Registers::high(cursor_[page]);
-            const std::uint8_t column = platform::Registers::low(cursor_[page]);
-            for (std::uint16_t i = 0; record_writes && i < r.cx && column + i < 256; ++i) {
-                writes_.push_back(
-                    CellWrite{row, static_cast<std::uint8_t>(column + i), r.al(), r.bl()});
-            }
-            break;
-        }
-        case 0x0E:
-            ++teletype_calls;
-            break;
-        default:
-            break;
-    }
-    machine.return_from_interrupt();
 }
 
 }  // namespace quorvel_test

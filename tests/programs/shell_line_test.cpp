@@ -8,7 +8,9 @@
 
 #include "pc/programs/shell_line.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 struct RedirectionCase {
@@ -145,4 +147,4 @@ TEST(PathParts, SplitAfterTheLastBackslashOrColon) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

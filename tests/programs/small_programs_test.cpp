@@ -4,7 +4,9 @@
 
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 // Presses the keys given, one group at each wait, then ends the session.
@@ -172,4 +174,4 @@ TEST(ShellMode, MonoOnAMonochromeAdapter) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

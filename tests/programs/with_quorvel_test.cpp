@@ -7,7 +7,9 @@
 #include "pc/dos/memory_arena.h"
 #include "tests/dos/dos_fixture.h"
 
-namespace pc::testing {
+namespace quorvel_test {
+using namespace pc;
+
 namespace {
 
 class WithQuorvel : public ::testing::Test {
@@ -44,4 +46,4 @@ TEST_F(WithQuorvel, InstallsFromTheShellAndStaysResident) {
 }
 
 }  // namespace
-}  // namespace pc::testing
+}  // namespace quorvel_test

@@ -19,8 +19,8 @@
 
 namespace {
 
-namespace k = screen_test::keys;
-using screen_test::ScreenMachine;
+namespace k = quorvel_test::keys;
+using quorvel_test::ScreenMachine;
 
 struct ModeCase {
     const char* name;
@@ -264,7 +264,7 @@ TEST(MemoryArea, TheLargestAreaFitsBehindTheBlockWithoutWrapping) {
     quorvel::copy_video_to_buffer();
     const platform::FarPointer buffer = quorvel::save_buffer_address();
     const std::uint32_t start = static_cast<std::uint32_t>(buffer.segment) * 16 + buffer.offset;
-    EXPECT_EQ(start, static_cast<std::uint32_t>(screen_test::block_segment) * 16 +
+    EXPECT_EQ(start, static_cast<std::uint32_t>(quorvel_test::block_segment) * 16 +
                          quorvel::save_area_offset);
     EXPECT_EQ(sm.machine.memory.read16(start + 2 * 32766), sm.video_word(0xB000, 32766));
     EXPECT_EQ(std::memcmp(&copy, &b, sizeof copy), 0) << "the block is not written over";

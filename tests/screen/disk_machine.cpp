@@ -13,7 +13,7 @@
 #include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 
-namespace screen_test {
+namespace quorvel_test {
 namespace {
 
 std::filesystem::path fresh_folder() {
@@ -120,4 +120,4 @@ void DiskMachine::put_string(std::uint16_t offset, const std::string& text) {
     }
 }
 
-}  // namespace screen_test
+}  // namespace quorvel_test

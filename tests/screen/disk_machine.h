@@ -17,7 +17,7 @@
 #include "resident/resident_block.h"
 #include "tests/screen/screen_machine.h"
 
-namespace screen_test {
+namespace quorvel_test {
 
 class DiskMachine {
   public:
@@ -50,4 +50,4 @@ class DiskMachine {
     std::uint16_t program_segment_ = 0;
 };
 
-}  // namespace screen_test
+}  // namespace quorvel_test

@@ -29,8 +29,8 @@ namespace {
 using quorvel_test::word;
 
 namespace fs = std::filesystem;
-namespace k = screen_test::keys;
-using screen_test::DiskMachine;
+namespace k = quorvel_test::keys;
+using quorvel_test::DiskMachine;
 
 constexpr std::uint16_t colour_cells = 8000;
 constexpr std::uint16_t scratch = quorvel::transient_offset + 0x100;  // free in the program

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace screen_test::keys {
+namespace quorvel_test::keys {
 
 inline constexpr std::uint16_t alt_m = 0x3200;
 inline constexpr std::uint16_t alt_n = 0x3100;
@@ -33,4 +33,4 @@ inline constexpr std::uint16_t x = 0x2D78;
 inline constexpr std::uint16_t y = 0x1579;
 inline constexpr std::uint16_t z = 0x2C7A;
 
-}  // namespace screen_test::keys
+}  // namespace quorvel_test::keys

@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace k = screen_test::keys;
-using screen_test::ScreenMachine;
+namespace k = quorvel_test::keys;
+using quorvel_test::ScreenMachine;
 
 struct EditCase {
     const char* name;

@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace k = screen_test::keys;
+namespace k = quorvel_test::keys;
 using quorvel_test::QuorvelPc;
 
 // Acts at each wait of the machine: the test's steps, one after another,

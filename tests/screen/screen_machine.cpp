@@ -7,7 +7,7 @@
 #include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 
-namespace screen_test {
+namespace quorvel_test {
 
 void KeyQueue::on_idle(pc::Machine& machine) {
     ++waits;
@@ -25,46 +25,24 @@ void KeyQueue::on_idle(pc::Machine& machine) {
     keys.pop_front();
 }
 
-ScreenMachine::ScreenMachine(pc::Adapter adapter, bool with_timer) : bios(machine, adapter) {
-    machine.make_active();
+ScreenMachine::ScreenMachine(pc::Adapter adapter, bool with_timer)
+    : BlockOnMachine(machine, block_segment), bios(machine, adapter) {
     machine.set_input_source(&input);
-    machine.cpu.ss = stack_segment;
-    machine.cpu.sp = stack_top;
-    machine.cpu.cs = block_segment;
     machine.cpu.ip = 0x0100;
     machine.cpu.ds = program_segment;
     machine.cpu.es = program_segment;
-    machine.cpu.flags = 0x0202;
 
-    std::vector<std::uint8_t> image(quorvel::program_image_size);
-    quorvel::build_program_image(image.data());
-    machine.memory.copy_in(platform::FarPointer::at(block_segment, 0).linear(), image.data(),
-                           static_cast<std::uint32_t>(image.size()));
+    clear_entry_jump();
     quorvel::ResidentBlock& b = block();
-    b.run_flags = 0;
-    b.reserved_after_run_flags[0] = 0;
-    b.reserved_after_run_flags[1] = 0;
     b.resident_segment = block_segment;
     b.dos_major = 5;
     b.key_read_function = 0x0000;
 
-    machine.register_routine(at(quorvel::keyboard_hook_offset),
-                             pc::make_hook_routine(machine, &quorvel::keyboard_hook),
-                             "keyboard_hook");
-    b.hook_table.prev_int16 = machine.vector(0x16);
-    machine.set_vector(0x16, at(quorvel::keyboard_hook_offset));
+    stand_handlers();
+    b.hook_table.prev_int16 = hook(0x16, quorvel::keyboard_hook_offset);
     if (with_timer) {
-        machine.register_routine(at(quorvel::timer_hook_offset),
-                                 pc::make_hook_routine(machine, &quorvel::timer_hook),
-                                 "timer_hook");
-        b.hook_table.prev_int1c = machine.vector(0x1C);
-        machine.set_vector(0x1C, at(quorvel::timer_hook_offset));
+        b.hook_table.prev_int1c = hook(0x1C, quorvel::timer_hook_offset);
     }
-}
-
-quorvel::ResidentBlock& ScreenMachine::block() {
-    return *reinterpret_cast<quorvel::ResidentBlock*>(
-        machine.memory.host(platform::FarPointer::at(block_segment, 0).linear()));
 }
 
 void ScreenMachine::type(std::initializer_list<std::uint16_t> keys) {
@@ -113,4 +91,4 @@ void ScreenMachine::set_mode(std::uint8_t mode) {
     platform::bios_set_mode(mode);
 }
 
-}  // namespace screen_test
+}  // namespace quorvel_test

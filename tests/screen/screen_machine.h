@@ -15,13 +15,14 @@
 #include "pc/bios/bios.h"
 #include "pc/machine.h"
 #include "resident/resident_block.h"
+#include "tests/support/block_machine.h"
 
-namespace screen_test {
+namespace quorvel_test {
 
-inline constexpr std::uint16_t block_segment = 0x1010;
+inline constexpr std::uint16_t block_segment = quorvel_test::default_block_segment;
 inline constexpr std::uint16_t program_segment = 0x3000;
-inline constexpr std::uint16_t stack_segment = 0x9000;
-inline constexpr std::uint16_t stack_top = 0xFFF0;
+inline constexpr std::uint16_t stack_segment = quorvel_test::test_stack_segment;
+inline constexpr std::uint16_t stack_top = quorvel_test::test_stack_top;
 
 // Thrown when the machine waits for a key that the test did not give.
 struct OutOfKeys : std::runtime_error {
@@ -44,18 +45,12 @@ class KeyQueue : public pc::InputSource {
     pc::Bios& bios_;
 };
 
-class ScreenMachine {
+class ScreenMachine : public quorvel_test::MachineOwner, public quorvel_test::BlockOnMachine {
   public:
     explicit ScreenMachine(pc::Adapter adapter = pc::Adapter::vga, bool with_timer = false);
 
-    pc::Machine machine;
     pc::Bios bios;
     KeyQueue input{bios};
-
-    quorvel::ResidentBlock& block();
-    platform::FarPointer at(std::uint16_t offset) const {
-        return platform::FarPointer::at(block_segment, offset);
-    }
 
     void type(std::initializer_list<std::uint16_t> keys);
     void type_text(const std::string& text);
@@ -70,4 +65,4 @@ class ScreenMachine {
     void set_mode(std::uint8_t mode);
 };
 
-}  // namespace screen_test
+}  // namespace quorvel_test

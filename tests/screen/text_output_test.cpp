@@ -15,7 +15,7 @@ namespace {
 using quorvel_test::word;
 
 using quorvel::TextEnd;
-using screen_test::ScreenMachine;
+using quorvel_test::ScreenMachine;
 
 const std::uint8_t* bytes(const char* text) {
     return reinterpret_cast<const std::uint8_t*>(text);

@@ -47,8 +47,16 @@ void BlockOnMachine::lay_image() {
                             static_cast<std::uint32_t>(image.size()));
 }
 
+void BlockOnMachine::clear_entry_jump() {
+    quorvel::ResidentBlock& b = block();
+    b.run_flags = 0;
+    b.reserved_after_run_flags[0] = 0;
+    b.reserved_after_run_flags[1] = 0;
+}
+
 void BlockOnMachine::set_tail(std::string_view text) {
     const std::uint16_t psp = prefix_segment();
+    machine_.memory.fill(platform::FarPointer::at(psp, 0x80).linear(), 0x80, 0);
     const std::size_t length = text.size() > 126 ? 126 : text.size();
     machine_.memory.write8(platform::FarPointer::at(psp, 0x80), static_cast<std::uint8_t>(length));
     for (std::size_t i = 0; i < length; ++i) {

@@ -44,7 +44,11 @@ class BlockOnMachine {
 
     // Lays the program image (the block's initial values) at the segment again.
     void lay_image();
-    // The command tail in the prefix: length at 80h, text from 81h, then CR.
+    // As the start does: the entry jump's three bytes become run_flags and
+    // the reserved pair.
+    void clear_entry_jump();
+    // The command tail in the prefix: length at 80h, text from 81h, then CR,
+    // the rest of the tail's 128 bytes zero.
     void set_tail(std::string_view text);
     std::string tail_bytes() const;  // 81h up to and without the CR
 
