@@ -15,12 +15,6 @@ struct VideoState {
     std::uint8_t page;
 };
 
-struct TickCount {
-    std::uint16_t high;
-    std::uint16_t low;
-    bool midnight_passed;
-};
-
 inline VideoState bios_video_state() {
     Registers r;
     r.ax = 0x0F00;
@@ -109,20 +103,12 @@ inline std::uint8_t bios_ega_information() {
     return r.bl();
 }
 
-// Function 00h of interrupt 1Ah also reports the midnight flag and clears
-// it; DOS learns of a new day only from that flag, so the system reads the
-// count with bios_data_tick_count instead.
-inline TickCount bios_tick_count() {
-    Registers r;
-    r.ax = 0x0000;
-    interrupt(0x1A, r);
-    return TickCount{r.cx, r.dx, r.al() != 0};
-}
-
-// The tick count as the BIOS data area holds it, high word then low, which
-// leaves the midnight flag to DOS. The high word is read again after the
-// low one: a tick carrying into it between the two reads makes them read
-// again, so the pair is never half old, half new.
+// The tick count as the BIOS data area holds it, high word then low. Unlike
+// function 00h of interrupt 1Ah, which reports the midnight flag and clears
+// it, this leaves the flag to DOS, which learns of a new day only from it.
+// The high word is read again after the low one: a tick carrying into it
+// between the two reads makes them read again, so the pair is never half
+// old, half new.
 inline std::uint32_t bios_data_tick_count() {
     for (;;) {
         const std::uint16_t high = far_read16(bda::field(bda::tick_count_high));

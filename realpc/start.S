@@ -24,7 +24,7 @@ quorvel_entry:
         pop %ax
         and $0xF000, %ax
         cmp $0xF000, %ax
-        je old_processor
+        je realpc_old_processor
         mov %cx, %ax
         or $0x7000, %ax
         push %ax
@@ -44,7 +44,6 @@ quorvel_entry:
         jnz processor_ok
         .globl realpc_old_processor
 realpc_old_processor:
-old_processor:
         push %cs
         pop %ds
         mov $old_processor_text, %dx
