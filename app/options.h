@@ -33,6 +33,7 @@ struct Options {
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
@@ -44,6 +45,8 @@ struct ParsedOptions {
 ParsedOptions parse_options(const std::vector<std::string_view>& arguments);
 
 std::string help_text();
+// What --version prints: the front end's and QUORVEL's version.
+std::string version_text();
 
 std::string_view adapter_name(AdapterChoice adapter);
 
