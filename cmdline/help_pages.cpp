@@ -55,6 +55,7 @@ static_assert(sizeof page_one / sizeof page_one[0] == 21);
 
 constexpr HelpLine page_two[] = {
     {"QUORVEL SD<ntr> to Save screen to Disk (versus SM default which use mem)"},
+    {"QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
     {"QUORVEL FC:\\LEAF<ntr> saves screen to File C:\\LEAF\\QUORVEL (use w/above)"},
     {"QUORVEL A15<ntr>  sets pop up to bright white letter on black back."},
     {"QUORVEL M5<ntr>   makes alt numeric keypad \"5\" the menu hot key."},

@@ -19,7 +19,8 @@ struct TransientBlock {
     std::uint16_t changed_b;
     std::uint8_t finder_mode;
     std::uint8_t picker_saved_mode;
-    std::uint8_t reserved[8];
+    std::uint8_t keep_low;  // option L: the kept part stays in conventional memory
+    std::uint8_t reserved[7];
     // Texts printed through DOS function 09h are laid out here first.
     std::uint8_t print_buffer[print_buffer_size];
 };
