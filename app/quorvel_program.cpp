@@ -11,6 +11,8 @@ pc::ProgramDefinition quorvel_program_definition() {
     program.image.resize(quorvel::program_image_size);
     quorvel::build_program_image(program.image.data());
     program.entry_offset = quorvel::program_entry_offset;
+    // As QUORVEL.EXE asks: the image, the transient part and its stack.
+    program.minimum_bytes = quorvel::program_image_size + quorvel::transient_stack_size;
     program.entry = [] { quorvel::quorvel_start(); };
     for (const quorvel::ProgramRoutine& routine : quorvel::program_routines) {
         program.hooks.push_back({routine.offset, routine.function});

@@ -10,9 +10,6 @@ OUTPUT_ARCH(i386)
 ENTRY(quorvel_entry)
 INCLUDE layout.ld
 
-/* The transient part's stack, in bytes. */
-QUORVEL_TRANSIENT_STACK_SIZE = 2048;
-
 /* The room at the top of the resident stack that the brackets' own stack
    switch pushes into; a handler's frame starts below it. */
 QUORVEL_RESIDENT_STACK_START = QUORVEL_STACK_TOP - 40;
@@ -81,8 +78,7 @@ SECTIONS
   quorvel_transient_end = .;
 
   /* The transient part's stack lies right above it, so that DOS is asked for
-     no more than the image, the transient variables and this stack: the
-     deepest use measured (realpc/figures.sh) with a wide margin. The MZ
+     no more than the image, the transient variables and this stack. The MZ
      header's minimum allocation ends here. */
   quorvel_stack_start = ALIGN(. + QUORVEL_TRANSIENT_STACK_SIZE, 16);
   ASSERT(quorvel_stack_start <= 0xFFF0, "the transient part and its stack do not fit the segment")

@@ -32,4 +32,9 @@ inline constexpr std::uint16_t transient_offset =
 inline constexpr std::size_t program_image_size = transient_offset + sizeof(TransientBlock);
 static_assert(program_image_size < 0x10000);
 
+// The transient part's stack, right above its code and variables: what DOS
+// must give beyond them for the program to start. Its deepest use measured
+// on the real build is far below it (realpc/figures.sh).
+inline constexpr std::uint16_t transient_stack_size = 2048;
+
 }  // namespace quorvel

@@ -49,9 +49,50 @@ void Dos::function_memory(std::uint8_t function) {
             }
             return;
         }
+        case 0x58:
+            memory_setting();
+            return;
         default:
             return;
     }
+}
+
+// Function 58h: the allocation strategy (00h, 01h) and, from DOS 5, the link
+// of the upper memory blocks (02h, 03h). Without upper memory only an unlink
+// succeeds.
+void Dos::memory_setting() {
+    platform::Registers& c = machine_.cpu;
+    const bool dos_5 = settings_.major >= 5;
+    switch (c.al()) {
+        case 0x00:
+            c.ax = arena_.allocation_strategy();
+            succeed();
+            return;
+        case 0x01:
+            if (!arena_.set_allocation_strategy(c.bx)) {
+                fail(DosError::invalid_function);
+                return;
+            }
+            succeed();
+            return;
+        case 0x02:
+            if (!dos_5) {
+                break;
+            }
+            c.ax = arena_.upper_memory_linked() ? 1 : 0;
+            succeed();
+            return;
+        case 0x03:
+            if (!dos_5 || c.bx > 1 || (c.bx == 1 && !arena_.has_upper_memory())) {
+                break;
+            }
+            arena_.link_upper_memory(c.bx == 1);
+            succeed();
+            return;
+        default:
+            break;
+    }
+    fail(DosError::invalid_function);
 }
 
 void Dos::function_process(std::uint8_t function) {
