@@ -132,8 +132,7 @@ bool write_exe(const char* flat_path, const char* stack_text, const char* exe_pa
     std::ifstream in(flat_path, std::ios::binary);
     const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in), {}};
     const unsigned long stack_start = std::strtoul(stack_text, nullptr, 0);
-    if (!in.is_open() || program.empty() || stack_start > 0xFFF0 ||
-        stack_start < program.size()) {
+    if (!in.is_open() || program.empty() || stack_start > 0xFFF0 || stack_start < program.size()) {
         std::fprintf(stderr,
                      "quorvel_image_tool: %s with its stack at %s is not a program that fits one "
                      "segment\n",
@@ -147,15 +146,15 @@ bool write_exe(const char* flat_path, const char* stack_text, const char* exe_pa
     header[1] = 'Z';
     put16(header, 2, file_size % 512);
     put16(header, 4, (file_size + 511) / 512);
-    put16(header, 6, 0);                                           // relocations
-    put16(header, 8, header_size / 16);                            // header paragraphs
+    put16(header, 6, 0);                                          // relocations
+    put16(header, 8, header_size / 16);                           // header paragraphs
     put16(header, 10, (stack_start - program.size() + 15) / 16);  // minimum extra paragraphs
     put16(header, 12, 0xFFFF);                                    // maximum extra paragraphs
     put16(header, 14, 0);                                         // SS
     put16(header, 16, stack_start);                               // SP
-    put16(header, 20, quorvel::program_entry_offset);              // IP
-    put16(header, 22, 0);                                          // CS
-    put16(header, 24, 0x1C);                                       // relocation table
+    put16(header, 20, quorvel::program_entry_offset);             // IP
+    put16(header, 22, 0);                                         // CS
+    put16(header, 24, 0x1C);                                      // relocation table
     std::ofstream out(exe_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()),
               static_cast<std::streamsize>(header.size()));

@@ -52,8 +52,9 @@ void move_kept_part(std::uint16_t upper, std::uint16_t bytes) {
     const auto header = static_cast<std::uint16_t>(upper - 1);
     platform::far_write16(platform::FarPointer::at(header, owner_field), upper);
     for (std::uint16_t i = 0; i < sizeof block_name; ++i) {
-        platform::far_write8(platform::FarPointer::at(header, static_cast<std::uint16_t>(name_field + i)),
-                             static_cast<std::uint8_t>(block_name[i]));
+        platform::far_write8(
+            platform::FarPointer::at(header, static_cast<std::uint16_t>(name_field + i)),
+            static_cast<std::uint8_t>(block_name[i]));
     }
 }
 

@@ -83,6 +83,8 @@ void MemoryArena::write_header(const Header& h) {
     machine_.memory.write16(a + 3, h.paragraphs);
 }
 
+// Every header in memory, conventional and upper: DOS frees and resizes a
+// block wherever it lies, linked or not.
 std::vector<MemoryArena::Header> MemoryArena::chain() const {
     std::vector<Header> headers;
     std::uint32_t at = first_header_;
@@ -97,10 +99,14 @@ std::vector<MemoryArena::Header> MemoryArena::chain() const {
             machine_.fault("memory control block destroyed at " + hex4(h.at) + ":0000");
         }
         headers.push_back(h);
-        if (h.kind == kind_last) {
-            return headers;
-        }
         at += 1u + h.paragraphs;
+        if (h.kind == kind_last) {
+            if (!upper_ || at > upper_link_header) {
+                return headers;
+            }
+            // Unlinked: the upper part goes on from its own first header.
+            at = upper_link_header;
+        }
     }
 }
 
@@ -138,7 +144,8 @@ std::vector<std::vector<MemoryArena::Header>> MemoryArena::free_blocks_by_place(
         }
     }
     // Without the upper blocks in the chain, the place bits change nothing.
-    if (!upper_memory_linked() || (strategy_ & (strategy::upper_only | strategy::upper_first)) == 0) {
+    if (!upper_memory_linked() ||
+        (strategy_ & (strategy::upper_only | strategy::upper_first)) == 0) {
         low.insert(low.end(), high.begin(), high.end());
         return {low};
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/programs/command_shell.h"
 #include "pc/hex.h"
+#include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
 
 namespace pc {
@@ -127,8 +127,9 @@ void CommandShell::mem(const std::string& arguments) {
 
     std::string report = "\r\n";
     if (option == "/C") {
-        report += "Name         Conventional       Upper\r\n"
-                  "--------     ------------   ---------\r\n";
+        report +=
+            "Name         Conventional       Upper\r\n"
+            "--------     ------------   ---------\r\n";
         for (const MemoryUse& use : uses) {
             report += pad_right(use.name, 9) + pad_left(std::to_string(use.conventional), 16) +
                       pad_left(std::to_string(use.upper), 12) + "\r\n";
