@@ -33,8 +33,10 @@ inline constexpr std::size_t program_image_size = transient_offset + sizeof(Tran
 static_assert(program_image_size < 0x10000);
 
 // The transient part's stack, right above its code and variables: what DOS
-// must give beyond them for the program to start. Its deepest use measured
-// on the real build is far below it (realpc/figures.sh).
-inline constexpr std::uint16_t transient_stack_size = 2048;
+// must give beyond them for the program to start. The deepest command-line
+// path uses under 300 bytes of it (tests/realpc/transient_stack_test.cpp);
+// the rest is room for the resident copy's own work (its handlers run on the
+// stack they find when SS is their segment) and the BIOS's interrupts.
+inline constexpr std::uint16_t transient_stack_size = 1024;
 
 }  // namespace quorvel
