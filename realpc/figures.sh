@@ -2,8 +2,9 @@
 # The real build's figures: the size of QUORVEL.EXE, the memory DOS must give
 # it to start (the prefix, the load module and the minimum its MZ header asks
 # for beyond it), the bytes kept resident in memory mode (the default R, 8000
-# cells) and in disk mode, and the resident code against the room of its
-# areas. With --check N it fails when any area has less than N bytes to spare.
+# cells) and in disk mode, the conventional memory a default install takes
+# without a free upper memory block, and the resident code against the room
+# of its areas. With --check N it fails when any area has less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
 set -euo pipefail
@@ -35,6 +36,11 @@ printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
+# Without a free upper memory block a default install keeps its block in
+# conventional memory: whole paragraphs and the block's own header (with one
+# it takes none there).
+memory_kept=$((prefix + block_and_code + 2 * default_save_words + kept_beyond))
+printf 'conventional used, no upper block %6d bytes\n' $(((memory_kept + 15) / 16 * 16 + 16))
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0
