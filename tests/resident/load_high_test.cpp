@@ -189,4 +189,26 @@ TEST(LoadsHighOnce, TheKeptBlockIsFreedThroughItsPrefixSegment) {
     EXPECT_FALSE(q.pc.machine.has_routine(platform::FarPointer::at(segment, timer_hook_offset)));
 }
 
+// Started in a block that holds the program but not what memory mode keeps,
+// with nowhere to grow, it says so and installs nothing.
+TEST(StaysLowWithoutRoom, RefusesToInstallWhenItsBlockCannotHoldTheKeptPart) {
+    QuorvelPc q;
+    pc::MemoryArena& arena = q.pc.dos.memory();
+    const std::uint16_t free = arena.allocate(0xFFFF, 0x0999).largest_available;
+    ASSERT_EQ(arena.allocate(static_cast<std::uint16_t>(free - 0x0800 - 1), 0x0999).error,
+              pc::DosError::none);
+    const platform::FarPointer keyboard = q.pc.machine.vector(0x16);
+
+    const pc::ExecResult r = q.run_quorvel("R50 RUN");
+    EXPECT_EQ(r.type, pc::TerminationType::normal);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string out = q.pc.take_output();
+    EXPECT_NE(out.find("Not enough memory to keep QUORVEL resident; nothing is installed.\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("QUORVEL 2.0 is now resident"), std::string::npos);
+    EXPECT_EQ(q.pc.machine.vector(0x16), keyboard);
+    EXPECT_FALSE(q.resident_segment().has_value());
+}
+
 }  // namespace
