@@ -82,8 +82,12 @@ void install() {
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
     const bool high = upper != 0 || prefix_segment() >= upper_memory_start;
     print_text(high ? kept_high_text : kept_low_text);
-    platform::dos_free_memory(platform::far_read16(
-        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment)));
+    // The environment is released, and the kept prefix no longer names it,
+    // so that nothing that finds the copy frees that memory a second time.
+    const platform::FarPointer environment =
+        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment);
+    platform::dos_free_memory(platform::far_read16(environment));
+    platform::far_write16(environment, 0);
     // Staying resident closes no file, and the resident copy never writes to
     // the standard handles: closed now, a redirected notice is written out
     // whole and its file closed as it would be at a normal exit. The results

@@ -102,6 +102,8 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     EXPECT_EQ(block_name(q.pc.machine, upper), "QUORVEL");
     EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0)), 0x20CD)
         << "the prefix's INT 20h";
+    EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0x2C)), 0)
+        << "the environment, freed, is named no more";
 
     const ResidentBlock& b = q.resident_block(segment);
     EXPECT_EQ(+b.resident_segment, segment);
@@ -147,7 +149,9 @@ TEST_P(StaysLow, InConventionalMemoryWithTheStrategyAndLinkAsFound) {
     EXPECT_EQ(q.run_quorvel(c.tail).type, pc::TerminationType::resident);
     EXPECT_NE(q.pc.take_output().find("QUORVEL is kept in conventional memory.\r\n"),
               std::string::npos);
-    EXPECT_LT(q.resident_segment().value(), 0xA000);
+    const std::uint16_t segment = q.resident_segment().value();
+    EXPECT_LT(segment, 0xA000);
+    EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(segment - 0x10, 0x2C)), 0);
     EXPECT_EQ(arena.allocation_strategy(), pc::strategy::best_fit);
     EXPECT_FALSE(arena.upper_memory_linked());
     // Nothing of QUORVEL's in upper memory: the adapters' block, the other
