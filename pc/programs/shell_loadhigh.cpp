@@ -11,13 +11,6 @@ namespace {
 
 constexpr std::uint16_t upper_first_fit = 0x80;
 
-platform::Registers memory_setting(std::uint8_t subfunction, std::uint16_t value) {
-    platform::Registers r;
-    r.ax = platform::make_word(0x58, subfunction);
-    r.bx = value;
-    return r;
-}
-
 }  // namespace
 
 void CommandShell::loadhigh(const std::string& arguments) {
@@ -26,18 +19,18 @@ void CommandShell::loadhigh(const std::string& arguments) {
         return;
     }
     const CommandWord word = split_command_word(arguments, &ends_before_path);
-    const std::uint16_t strategy = context_.dos(memory_setting(0x00, 0)).ax;
-    const platform::Registers link = context_.dos(memory_setting(0x02, 0));
+    const DosResult<std::uint16_t> strategy = dos_.memory_setting(0x00);
+    const DosResult<std::uint16_t> link = dos_.memory_setting(0x02);
     // Without upper memory (before DOS 5, or none there) the program loads
     // low, as any other.
-    const bool linked = !link.carry() && !context_.dos(memory_setting(0x03, 1)).carry();
+    const bool linked = strategy.ok() && link.ok() && dos_.memory_setting(0x03, 1).ok();
     if (linked) {
-        (void)context_.dos(memory_setting(0x01, upper_first_fit));
+        (void)dos_.memory_setting(0x01, upper_first_fit);
     }
     run_program(word.command, word.tail);
     if (linked) {
-        (void)context_.dos(memory_setting(0x01, strategy));
-        (void)context_.dos(memory_setting(0x03, link.al()));
+        (void)dos_.memory_setting(0x01, strategy.value());
+        (void)dos_.memory_setting(0x03, static_cast<std::uint16_t>(link.value() & 0xFFu));
     }
 }
 

@@ -56,13 +56,6 @@ std::string owner_name(const Memory& memory, std::uint16_t owner) {
     return name.empty() ? "(" + hex4(owner) + ")" : name;
 }
 
-platform::Registers memory_setting(std::uint8_t subfunction, std::uint16_t value) {
-    platform::Registers r;
-    r.ax = platform::make_word(0x58, subfunction);
-    r.bx = value;
-    return r;
-}
-
 }  // namespace
 
 void CommandShell::mem(const std::string& arguments) {
@@ -78,8 +71,8 @@ void CommandShell::mem(const std::string& arguments) {
     largest.bx = 0xFFFF;
     const std::uint32_t free = static_cast<std::uint32_t>(context_.dos(largest).bx) * 16;
 
-    const platform::Registers link = context_.dos(memory_setting(0x02, 0));
-    const bool upper = !link.carry() && !context_.dos(memory_setting(0x03, 1)).carry();
+    const DosResult<std::uint16_t> link = dos_.memory_setting(0x02);
+    const bool upper = link.ok() && dos_.memory_setting(0x03, 1).ok();
     platform::Registers lists;
     lists.ax = 0x5200;
     lists = context_.dos(lists);
@@ -101,7 +94,7 @@ void CommandShell::mem(const std::string& arguments) {
         at += 1u + paragraphs;
     }
     if (upper) {
-        (void)context_.dos(memory_setting(0x03, link.al()));
+        (void)dos_.memory_setting(0x03, static_cast<std::uint16_t>(link.value() & 0xFFu));
     }
 
     std::vector<MemoryUse> uses;

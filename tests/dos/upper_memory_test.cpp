@@ -152,15 +152,22 @@ TEST_P(AllocationPlace, FollowsTheStrategyAndTheLink) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AllocationPlace, ::testing::ValuesIn(place_cases), CaseName{});
 
-TEST(UpperMemory, FitsChooseTheirBlockAndLastFitTakesItsTop) {
+// A PC whose upper block is linked, allocating from upper memory only.
+class UpperArena : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        arena.link_upper_memory(true);
+        ASSERT_TRUE(arena.set_allocation_strategy(strategy::upper_only));
+    }
     TemporaryFolder c;
-    VirtualPc pc(config_on(c));
+    VirtualPc pc{config_on(c)};
     MemoryArena& arena = pc.dos.memory();
-    arena.link_upper_memory(true);
+};
+
+TEST_F(UpperArena, FitsChooseTheirBlockAndLastFitTakesItsTop) {
     // Upper memory cut into a free 0x100, a used 0x10, a free 0x80 and the rest.
-    ASSERT_TRUE(arena.set_allocation_strategy(strategy::upper_only));
     const std::uint16_t a = arena.allocate(0x100, 0x0999).segment;
-    const std::uint16_t b = arena.allocate(0x10, 0x0999).segment;
+    ASSERT_EQ(arena.allocate(0x10, 0x0999).error, DosError::none);
     const std::uint16_t d = arena.allocate(0x80, 0x0999).segment;
     ASSERT_EQ(arena.allocate(0x10, 0x0999).error, DosError::none);
     ASSERT_EQ(arena.free(a), DosError::none);
@@ -173,15 +180,9 @@ TEST(UpperMemory, FitsChooseTheirBlockAndLastFitTakesItsTop) {
     ASSERT_TRUE(arena.set_allocation_strategy(strategy::upper_only | strategy::last_fit));
     const AllocationResult top = arena.allocate(0x40, 0x0999);
     EXPECT_EQ(top.segment + 0x40u, Dos::upper_memory.end);
-    EXPECT_NE(b, 0);
 }
 
-TEST(UpperMemory, AnUpperBlockIsFreedWhileUnlinkedAndTheNextFitsAgain) {
-    TemporaryFolder c;
-    VirtualPc pc(config_on(c));
-    MemoryArena& arena = pc.dos.memory();
-    arena.link_upper_memory(true);
-    ASSERT_TRUE(arena.set_allocation_strategy(strategy::upper_only));
+TEST_F(UpperArena, AnUpperBlockIsFreedWhileUnlinkedAndTheNextFitsAgain) {
     const AllocationResult r = arena.allocate(0x0FFF, 0x0999);
     ASSERT_EQ(r.error, DosError::none);
     arena.link_upper_memory(false);
