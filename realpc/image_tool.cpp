@@ -6,6 +6,7 @@
 //   quorvel_image_tool layout IMAGE.S LAYOUT.LD
 //   quorvel_image_tool exe FLAT.BIN STACK_START QUORVEL.EXE
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "cmdline/program_description.h"
 #include "cmdline/program_image.h"
 #include "resident/hooks.h"
+#include "resident/kept_size.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 #include "screen/keyboard_hook.h"
@@ -126,8 +128,10 @@ void put16(std::vector<std::uint8_t>& to, std::size_t at, std::size_t value) {
 // One segment for code, data and stack: CS = SS = the load segment (the
 // prefix segment + 10h), IP = 0 (the entry jump), no relocations. DOS must
 // give at least the memory up to the top of the transient part's stack, which
-// the link places right above the transient variables; it may give more (the
-// largest block), which memory mode's save area can use at installation.
+// the link places right above the transient variables, and is asked for at
+// most what the largest kept part (memory mode, the largest save area) covers:
+// no more than 63 KB, so that LH loads it into an upper memory block of that
+// size, and what the installation needs wherever the memory is there.
 bool write_exe(const char* flat_path, const char* stack_text, const char* exe_path) {
     std::ifstream in(flat_path, std::ios::binary);
     const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in), {}};
@@ -149,12 +153,13 @@ bool write_exe(const char* flat_path, const char* stack_text, const char* exe_pa
     put16(header, 6, 0);                                          // relocations
     put16(header, 8, header_size / 16);                           // header paragraphs
     put16(header, 10, (stack_start - program.size() + 15) / 16);  // minimum extra paragraphs
-    put16(header, 12, 0xFFFF);                                    // maximum extra paragraphs
-    put16(header, 14, 0);                                         // SS
-    put16(header, 16, stack_start);                               // SP
-    put16(header, 20, quorvel::program_entry_offset);             // IP
-    put16(header, 22, 0);                                         // CS
-    put16(header, 24, 0x1C);                                      // relocation table
+    const std::size_t most = std::max<std::size_t>(stack_start, quorvel::largest_kept_from_segment);
+    put16(header, 12, (most - program.size() + 15) / 16);  // maximum extra paragraphs
+    put16(header, 14, 0);                                  // SS
+    put16(header, 16, stack_start);                        // SP
+    put16(header, 20, quorvel::program_entry_offset);      // IP
+    put16(header, 22, 0);                                  // CS
+    put16(header, 24, 0x1C);                               // relocation table
     std::ofstream out(exe_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()),
               static_cast<std::streamsize>(header.size()));

@@ -174,6 +174,7 @@ class Dos : private FileServices::Host {
     // Memory and programs (dos_process.cpp).
     void function_memory(std::uint8_t function);
     void memory_setting();
+    AllocationResult allocate_program_block(const ProgramDefinition& program, std::uint32_t needed);
     void function_process(std::uint8_t function);
     ExecResult execute(const ProgramDefinition& program, const std::string& tail,
                        std::uint16_t environment_source, std::uint16_t parent_psp);

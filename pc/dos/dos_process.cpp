@@ -172,6 +172,24 @@ void Dos::function_process(std::uint8_t function) {
     }
 }
 
+// A program with a maximum gets that much, or the largest block when less
+// is free (at least its minimum), where the strategy finds it; one without
+// gets the whole first block that holds its minimum.
+AllocationResult Dos::allocate_program_block(const ProgramDefinition& program,
+                                             std::uint32_t needed) {
+    const std::uint16_t minimum = paragraphs_for(needed);
+    if (program.maximum_bytes == 0) {
+        return arena_.allocate_whole_block(minimum, MemoryArena::owner_dos);
+    }
+    const std::uint16_t most =
+        paragraphs_for(std::max(needed, program.maximum_bytes + platform::psp_field::size));
+    const std::uint16_t largest = arena_.allocate(0xFFFF, MemoryArena::owner_dos).largest_available;
+    if (largest < minimum) {
+        return AllocationResult{DosError::not_enough_memory, 0, largest};
+    }
+    return arena_.allocate(std::min(most, largest), MemoryArena::owner_dos);
+}
+
 std::vector<std::uint8_t> Dos::environment_for(std::uint16_t source,
                                                const std::string& program_path) const {
     std::vector<std::uint8_t> bytes;
@@ -223,8 +241,7 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
         std::max<std::uint32_t>(program.minimum_bytes,
                                 static_cast<std::uint32_t>(program.image.size())) +
         platform::psp_field::size;
-    const AllocationResult block =
-        arena_.allocate_whole_block(paragraphs_for(needed), MemoryArena::owner_dos);
+    const AllocationResult block = allocate_program_block(program, needed);
     if (block.error != DosError::none) {
         arena_.free(env.segment);
         result.error = DosError::not_enough_memory;

@@ -143,9 +143,11 @@ std::vector<std::vector<MemoryArena::Header>> MemoryArena::free_blocks_by_place(
             (h.at >= upper_link_header ? high : low).push_back(h);
         }
     }
-    // Without the upper blocks in the chain, the place bits change nothing.
-    if (!upper_memory_linked() ||
-        (strategy_ & (strategy::upper_only | strategy::upper_first)) == 0) {
+    // Without the upper blocks in the chain, DOS allocates only below them.
+    if (!upper_memory_linked()) {
+        return {low};
+    }
+    if ((strategy_ & (strategy::upper_only | strategy::upper_first)) == 0) {
         low.insert(low.end(), high.begin(), high.end());
         return {low};
     }

@@ -131,6 +131,8 @@ const PlaceCase place_cases[] = {
     {"UpperFirstTooLargeForIt", strategy::upper_first, true, 0x2000, false, false},
     {"UpperOnlyTooLargeForIt", strategy::upper_only, true, 0x2000, false, true},
     {"UpperOnlyUnlinked", strategy::upper_only, false, 0x100, false, false},
+    {"BestFitUnlinked", strategy::best_fit, false, 0x100, false, false},
+    {"BestFitLinkedTakesTheSmallerUpperBlock", strategy::best_fit, true, 0x100, true, false},
 };
 
 class AllocationPlace : public ::testing::TestWithParam<PlaceCase> {};

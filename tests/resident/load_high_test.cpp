@@ -69,8 +69,8 @@ struct HighCase {
 
 const HighCase high_cases[] = {
     {"MemoryModeFirstFitUnlinked", "RUN", 2u * 8000u, pc::strategy::first_fit, false},
-    {"DiskModeBestFitLinked", "SD RUN", disk_save_area_size, pc::strategy::best_fit, true},
-    {"LargestMemoryReserveLastFit", "R50 RUN", 2u * 25000u, pc::strategy::last_fit, false},
+    {"DiskModeFirstFitLinked", "SD RUN", disk_save_area_size, pc::strategy::first_fit, true},
+    {"LargestMemoryReserveBestFit", "R50 RUN", 2u * 25000u, pc::strategy::best_fit, false},
 };
 
 class LoadsHigh : public ::testing::TestWithParam<HighCase> {};
