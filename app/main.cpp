@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
     config.adapter = adapter_of(options.adapter);
     config.dos_major = options.dos_major;
     config.dos_minor = options.dos_minor;
+    config.upper_memory = options.upper_memory;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config.drives)) {

@@ -157,6 +157,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.quiet = true;
             continue;
         }
+        if (argument == "--no-umb") {
+            options.upper_memory = false;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -238,6 +242,8 @@ type QUORVEL T1 at the prompt and the screen blanks after a minute without keys.
 Options:
   --adapter cga|mono|ega|vga  the display adapter (default vga)
   --dos X.YY                  the DOS version the PC reports (default 5.00)
+  --no-umb                    no upper memory block (DOS 5 and later have one
+                              free block of about 63 KB by default)
   --clock "YYYY-MM-DD HH:MM:SS"
                               the PC's date and time at start (default now)
   --drive C=FOLDER            a host folder as a DOS drive, made if missing

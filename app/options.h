@@ -26,6 +26,7 @@ struct Options {
     AdapterChoice adapter = AdapterChoice::vga;
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;
+    bool upper_memory = true;         // --no-umb: none
     std::optional<CivilTime> clock;   // none: the host's local time now
     std::vector<DriveFolder> drives;  // none for C: the default folder
     double speed = 1.0;

@@ -66,6 +66,7 @@ constexpr HelpLine page_two[] = {
     {"QUORVEL +E<ntr>   sends menu Clear key to menu <esc>."},
     {"QUORVEL C5<ntr>  after menu Clear, the screen clears in 5 seconds, not 1"},
     {"QUORVEL Wpassword<ntr> this password must be typed to get back to screen"},
+    {"QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
 };
 
 constexpr std::uint16_t text_length(const char* text) {

@@ -1,4 +1,4 @@
-// B, R, F, P and S: which screen area is saved, and where.
+// B, R, F, P, S and L: which screen area is saved, and where.
 
 #include "cmdline/exits.h"
 #include "cmdline/messages.h"
@@ -159,6 +159,14 @@ std::uint16_t option_save_place(std::uint16_t position) {
     } else {
         option_error(save_message, position);
     }
+    return position;
+}
+
+// L: the kept part stays in conventional memory instead of loading itself
+// into an upper memory block.
+std::uint16_t option_keep_low(std::uint16_t position) {
+    first_copy_only(position);
+    transient().keep_low = 1;
     return position;
 }
 

@@ -130,6 +130,9 @@ void scan_options(std::uint16_t position) {
             case 'S':
                 position = option_save_place(position);
                 break;
+            case 'L':
+                position = option_keep_low(position);
+                break;
             case 'H':
                 break;
             case 'T':

@@ -60,6 +60,19 @@ void Machine::unregister_routines(std::uint32_t linear_begin, std::uint32_t line
     }
 }
 
+void Machine::copy_routines(std::uint32_t linear_from, std::uint32_t linear_to,
+                            std::uint32_t bytes) {
+    std::vector<std::pair<std::uint32_t, RoutineSlot>> copies;
+    for (const auto& [at, slot] : routines_) {
+        if (at >= linear_from && at - linear_from < bytes) {
+            copies.emplace_back(linear_to + (at - linear_from), slot);
+        }
+    }
+    for (auto& [at, slot] : copies) {
+        routines_[at] = std::move(slot);
+    }
+}
+
 bool Machine::has_routine(platform::FarPointer where) const {
     return routines_.count(where.linear()) != 0;
 }

@@ -83,6 +83,9 @@ class Machine {
     // Routines at addresses.
     void register_routine(platform::FarPointer where, Routine routine, std::string name);
     void unregister_routines(std::uint32_t linear_begin, std::uint32_t linear_end);
+    // Code is bytes on a real PC: copying memory copies the routines that
+    // stand in it to the same offsets of the target.
+    void copy_routines(std::uint32_t linear_from, std::uint32_t linear_to, std::uint32_t bytes);
     bool has_routine(platform::FarPointer where) const;
     std::string routine_name(platform::FarPointer where) const;
 

@@ -30,6 +30,7 @@ DosSettings dos_settings_of(const VirtualPcConfig& config) {
     DosSettings s;
     s.major = config.dos_major;
     s.minor = config.dos_minor;
+    s.upper_memory = config.upper_memory;
     s.start = config.start;
     return s;
 }

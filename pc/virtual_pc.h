@@ -24,6 +24,8 @@ struct VirtualPcConfig {
     Adapter adapter = Adapter::vga;
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;
+    // One free upper memory block under DOS 5 and later.
+    bool upper_memory = true;
     // The date and time the clock starts at; empty: the host's local time.
     std::optional<DosDateTime> start;
     // Drive letter -> host folder. Without C: the PC makes an empty

@@ -76,7 +76,12 @@ SECTIONS
     __bss_end = .;
   }
   quorvel_transient_end = .;
-  ASSERT(. <= QUORVEL_STACK_START - 2048, "the transient part leaves too little room for its stack")
+
+  /* The transient part's stack lies right above it, so that DOS is asked for
+     no more than the image, the transient variables and this stack. The MZ
+     header's minimum allocation ends here. */
+  quorvel_stack_start = ALIGN(. + QUORVEL_TRANSIENT_STACK_SIZE, 16);
+  ASSERT(quorvel_stack_start <= 0xFFF0, "the transient part and its stack do not fit the segment")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.group) }
 }

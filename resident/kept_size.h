@@ -24,6 +24,12 @@ constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint
                                       bytes_kept_beyond_save_area);
 }
 
+// The most a copy keeps, counted from its own segment (the prefix below it
+// not counted): memory mode with the largest save area. What the program
+// asks DOS for at most, so that it needs no more memory at installation.
+inline constexpr std::uint16_t largest_kept_from_segment =
+    resident_bytes_to_keep(0, max_memory_save_words) - prefix_size;
+
 static_assert(resident_bytes_to_keep(0, max_memory_save_words) ==
               256u + sizeof(ResidentBlock) + 50000u + 16u);
 

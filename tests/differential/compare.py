@@ -46,6 +46,11 @@ LEFT_OUT = {
     "refresh_countdown", "dos_function_entered",
     # where each shell left the cursor when the screen was saved
     "saved_cursor",
+    # how far the idle count has run since the last key read: a tick may fall
+    # before the block is read, the more often since the kept part is copied
+    # into upper memory at installation (idle_reload, which the count starts
+    # from, stays in)
+    "idle_countdown",
     # the brackets' scratch word for the return address: the virtual PC's
     # registers hold the handler's own offset there, the real build's
     # record no instruction pointer
