@@ -388,6 +388,10 @@ void RealPc::dos_service() {
             set_reg(UC_X86_REG_BX, read16(0, static_cast<std::uint16_t>(al * 4)));
             set_reg(UC_X86_REG_ES, read16(0, static_cast<std::uint16_t>(al * 4 + 2)));
             break;
+        case 0x43:  // attributes: every path names a folder, the save folder among them
+            set_reg(UC_X86_REG_CX, 0x0010);
+            frame_flags(0, platform::carry_flag);
+            break;
         case 0x49:  // free memory
             frame_flags(0, platform::carry_flag);
             break;
