@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     config.adapter = adapter_of(options.adapter);
     config.dos_major = options.dos_major;
     config.dos_minor = options.dos_minor;
+    config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config.drives)) {

@@ -99,6 +99,8 @@ class Machine {
     // The same around a far call made as an interrupt (PUSHF; CALL FAR).
     platform::Registers call_as_interrupt(platform::FarPointer target,
                                           const platform::Registers& regs);
+    // The same around a plain far call (CALL FAR), which a far return ends.
+    platform::Registers call_far(platform::FarPointer target, const platform::Registers& regs);
     void hardware_interrupt(std::uint8_t number);
     void call_far_as_interrupt(platform::FarPointer target);
     void jump(platform::FarPointer target);
@@ -107,6 +109,8 @@ class Machine {
     // handler set (as a handler does that edits the flags image on its stack).
     void return_from_interrupt_with_flags(std::uint16_t result_mask);
     void return_far_keep_flags();
+    // RETF: the end of a routine entered by a plain far call.
+    void return_far();
     void push(std::uint16_t value);
     std::uint16_t pop();
     int nesting() const { return depth_; }

@@ -28,6 +28,10 @@ void call_as_interrupt(FarPointer target, Registers& regs) {
     regs = pc::machine().call_as_interrupt(target, regs);
 }
 
+void far_call(FarPointer target, Registers& regs) {
+    regs = pc::machine().call_far(target, regs);
+}
+
 void far_return_to(FarPointer target) {
     pc::Machine& m = pc::machine();
     m.jump(target);

@@ -39,8 +39,12 @@ void wipe_command_tail() {
 void install() {
     ResidentBlock& b = own_block();
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
-    platform::dos_free_memory(platform::far_read16(
-        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment)));
+    // The prefix keeps no pointer to the freed environment, so that nothing
+    // frees it again once another program owns that memory.
+    const platform::FarPointer environment =
+        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment);
+    platform::dos_free_memory(platform::far_read16(environment));
+    platform::far_write16(environment, 0);
     // Staying resident closes no file, and the resident copy never writes to
     // the standard handles: closed now, a redirected notice is written out
     // whole and its file closed as it would be at a normal exit. The results
@@ -65,10 +69,12 @@ void install() {
     point_vector_at(0x21, table.dos_call_hook);
 
     wipe_command_tail();
-    if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
+    const bool in_memory =
+        !any_flag(b, run_flag::save_to_disk) && !any_flag(b, state_flag::save_to_xms);
+    if (in_memory && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
-    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words);
 
     // INT 27h takes the prefix from CS, which lies 10h paragraphs below this
     // segment: the two bytes of the instruction go into line_save, free now,
