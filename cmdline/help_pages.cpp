@@ -55,7 +55,6 @@ static_assert(sizeof page_one / sizeof page_one[0] == 21);
 
 constexpr HelpLine page_two[] = {
     {"QUORVEL SD<ntr> to Save screen to Disk (versus SM default which use mem)"},
-    {"QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
     {"QUORVEL FC:\\LEAF<ntr> saves screen to File C:\\LEAF\\QUORVEL (use w/above)"},
     {"QUORVEL A15<ntr>  sets pop up to bright white letter on black back."},
     {"QUORVEL M5<ntr>   makes alt numeric keypad \"5\" the menu hot key."},
@@ -67,6 +66,7 @@ constexpr HelpLine page_two[] = {
     {"QUORVEL +E<ntr>   sends menu Clear key to menu <esc>."},
     {"QUORVEL C5<ntr>  after menu Clear, the screen clears in 5 seconds, not 1"},
     {"QUORVEL Wpassword<ntr> this password must be typed to get back to screen"},
+    {"QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
     {"QUORVEL X<ntr>  removes the first copy from memory (X alone on the line)"},
 };
 

@@ -27,6 +27,9 @@ printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
+# SX keeps only the 16-byte description of the extended memory move there.
+printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
+    $((prefix + block_and_code + 16 + kept_beyond))
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0
