@@ -47,9 +47,7 @@ class ResidentCopyView {
   public:
     explicit ResidentCopyView(std::uint16_t segment) : segment_(segment) {}
 
-    std::uint16_t word(std::size_t offset) const {
-        return platform::far_read16(at(offset));
-    }
+    std::uint16_t word(std::size_t offset) const { return platform::far_read16(at(offset)); }
     std::uint8_t byte(std::size_t offset) const { return platform::far_read8(at(offset)); }
     platform::FarPointer far_pointer(std::size_t offset) const {
         return platform::FarPointer::at(word(offset + 2), word(offset));
@@ -58,9 +56,9 @@ class ResidentCopyView {
         return byte(offsetof(ResidentBlock, hook_table) + offsetof(HookTable, numbers) + index);
     }
     platform::FarPointer handler(std::uint16_t index) const {
-        return platform::FarPointer::at(
-            segment_, word(offsetof(ResidentBlock, hook_table) +
-                           offsetof(HookTable, equipment_hook) + 2u * index));
+        return platform::FarPointer::at(segment_,
+                                        word(offsetof(ResidentBlock, hook_table) +
+                                             offsetof(HookTable, equipment_hook) + 2u * index));
     }
     platform::FarPointer previous(std::uint16_t index) const {
         return far_pointer(offsetof(ResidentBlock, hook_table) + offsetof(HookTable, prev_int11) +
@@ -95,8 +93,8 @@ void free_environment(std::uint16_t block, std::uint16_t owner) {
     if (block == 0) {
         return;
     }
-    const platform::FarPointer header = platform::FarPointer::at(
-        static_cast<std::uint16_t>(block - 1), block_owner_offset);
+    const platform::FarPointer header =
+        platform::FarPointer::at(static_cast<std::uint16_t>(block - 1), block_owner_offset);
     if (platform::far_read16(header) == owner) {
         platform::dos_free_memory(block);
     }

@@ -181,7 +181,7 @@ platform::Registers Machine::call_as_interrupt(platform::FarPointer target,
 }
 
 platform::Registers Machine::call_far(platform::FarPointer target,
-                                     const platform::Registers& regs) {
+                                      const platform::Registers& regs) {
     return call_with_registers(cpu, regs, [&] {
         spend(cost::far_call);
         const std::uint16_t ss = cpu.ss;

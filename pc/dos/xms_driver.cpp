@@ -19,8 +19,10 @@ XmsDriver::XmsDriver(Machine& machine, std::uint16_t extended_kib)
       total_kib_(extended_kib),
       previous_multiplex_(machine.vector(platform::multiplex_interrupt)) {
     const platform::FarPointer hook = platform::FarPointer::at(segment, multiplex_offset);
-    machine_.register_routine(hook, [this] { multiplex(); }, "XMS driver multiplex (2Fh)");
-    machine_.register_routine(entry(), [this] { dispatch(); }, "XMS driver entry");
+    machine_.register_routine(
+        hook, [this] { multiplex(); }, "XMS driver multiplex (2Fh)");
+    machine_.register_routine(
+        entry(), [this] { dispatch(); }, "XMS driver entry");
     machine_.set_vector(platform::multiplex_interrupt, hook);
 }
 
@@ -201,8 +203,7 @@ void XmsDriver::move(platform::FarPointer description) {
     const auto end_of = [&](std::uint16_t handle, std::uint32_t offset, std::uint8_t bad_handle,
                             std::uint8_t bad_offset, MoveEnd& end) -> bool {
         if (handle == 0) {
-            const std::uint32_t linear =
-                (offset >> 16) * 16u + static_cast<std::uint16_t>(offset);
+            const std::uint32_t linear = (offset >> 16) * 16u + static_cast<std::uint16_t>(offset);
             if (linear + d.length > Memory::size) {
                 fail(bad_offset);
                 return false;

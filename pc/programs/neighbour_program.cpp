@@ -33,7 +33,8 @@ ProgramDefinition make_hook16_program(Machine& machine) {
         platform::Registers r;
         r.ax = 0x3500 | keyboard_interrupt;
         const platform::Registers previous = c.dos(r);
-        const std::uint32_t slot = (static_cast<std::uint32_t>(c.own_segment()) << 4) + previous_offset;
+        const std::uint32_t slot =
+            (static_cast<std::uint32_t>(c.own_segment()) << 4) + previous_offset;
         machine.memory.write16(slot, previous.bx);
         machine.memory.write16(slot + 2, previous.es);
         r.ax = 0x2500 | keyboard_interrupt;
