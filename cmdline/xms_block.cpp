@@ -2,6 +2,7 @@
 
 #include "cmdline/exits.h"
 #include "cmdline/messages.h"
+#include "platform/save_area_code.h"
 #include "platform/xms.h"
 #include "resident/own_block.h"
 
@@ -22,6 +23,7 @@ void take_xms_block() {
     }
     b.xms_entry = entry;
     b.xms_handle = block.value;
+    platform::lay_out_xms_save_code();
 }
 
 }  // namespace quorvel

@@ -4,8 +4,9 @@
 
 namespace quorvel {
 
-// Fills xms_entry and xms_handle, or ends the run with exit code 1 when there
-// is no driver or no block of the area's size.
+// Fills xms_entry and xms_handle and lays the extended memory save code into
+// the save area, or ends the run with exit code 1 when there is no driver or
+// no block of the area's size.
 void take_xms_block();
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 
 #include "pc/machine.h"
 #include "platform/cpu.h"
+#include "platform/save_area_code.h"
 
 namespace pc {
 namespace {
@@ -115,6 +116,9 @@ void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
         to = to.plus(2);
     }
 }
+
+// The virtual PC runs the extended memory save code natively.
+void lay_out_xms_save_code() {}
 
 std::uint16_t code_segment() {
     return pc::machine().cpu.cs;

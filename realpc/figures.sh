@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real build's figures: the size of QUORVEL.EXE, the bytes kept resident in
-# memory mode (the default R, 8000 cells) and in disk mode, and the resident
-# code against the room of its areas. With --check N it fails when any area
+# memory mode (the default R, 8000 cells), in disk mode and in XMS mode, and
+# the resident code against the room of its areas. With --check N it fails when any area
 # has less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
@@ -27,9 +27,9 @@ printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
-# SX keeps only the 16-byte description of the extended memory move there.
+xms_area=$((at[QUORVEL_XMS_AREA_END] - at[QUORVEL_SAVE_AREA]))
 printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
-    $((prefix + block_and_code + 16 + kept_beyond))
+    $((prefix + block_and_code + xms_area + kept_beyond))
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0
@@ -48,4 +48,6 @@ area "resident code" "${at[QUORVEL_RESIDENT_CODE_AFTER]}" "${at[quorvel_resident
     "${at[QUORVEL_SAVE_AREA]}"
 area "disk save code (disk mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_disk_code_end]}" \
     "${at[QUORVEL_DISK_MESSAGES]}"
+area "XMS save code (SX mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_xms_code_end]}" \
+    "${at[QUORVEL_XMS_MOVE]}"
 exit "$short"

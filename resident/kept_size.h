@@ -13,7 +13,7 @@ namespace quorvel {
 // In memory mode save_buffer takes two bytes a cell; the option scanner keeps
 // save_words at most max_memory_save_words there, and the count is limited to
 // that again so that the kept size always fits the 16-bit count of INT 27h.
-// With SX the save area holds only the description of the driver's move.
+// With SX the save area holds the driver's move and the code that makes it.
 constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint8_t state_flags,
                                                std::uint16_t save_words) {
     std::uint32_t save_area = disk_save_area_size;
