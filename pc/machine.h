@@ -173,6 +173,10 @@ class Machine {
     const std::vector<std::string>& log_lines() const { return log_; }
 
   private:
+    enum class FlagsInFrame { no, yes };
+    // A far call (after the flags with FlagsInFrame::yes) whose routine must
+    // come back through the frame it was given.
+    void call_through_frame(platform::FarPointer target, FlagsInFrame flags);
     void run_routine_at(platform::FarPointer target);
     void deliver_tick_if_due();
     void fire_write_watch(std::uint32_t linear);

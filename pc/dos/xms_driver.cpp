@@ -56,19 +56,19 @@ void XmsDriver::dispatch() {
             c.dx = free_kib();
             c.set_bl(c.ax == 0 ? xms_error::all_memory_allocated : 0);
             break;
-        case 0x09:
+        case 0x09:  // allocate DX KiB
             allocate(c.dx);
             break;
-        case 0x0A:
+        case 0x0A:  // free a block
             free_block(c.dx);
             break;
-        case 0x0B:
+        case 0x0B:  // move, as DS:SI describes it
             move(platform::FarPointer::at(c.ds, c.si));
             break;
-        case 0x0C:
+        case 0x0C:  // lock a block: its address
             lock(c.dx);
             break;
-        case 0x0D:
+        case 0x0D:  // unlock a block
             unlock(c.dx);
             break;
         default:
@@ -149,44 +149,50 @@ void XmsDriver::allocate(std::uint16_t kib) {
     machine_.cpu.dx = handle;
 }
 
-void XmsDriver::free_block(std::uint16_t handle) {
+XmsDriver::Block* XmsDriver::block_or_fail(std::uint16_t handle) {
     const auto it = blocks_.find(handle);
     if (it == blocks_.end()) {
         fail(xms_error::invalid_handle);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void XmsDriver::free_block(std::uint16_t handle) {
+    const Block* block = block_or_fail(handle);
+    if (block == nullptr) {
         return;
     }
-    if (it->second.locks != 0) {
+    if (block->locks != 0) {
         fail(xms_error::block_locked);
         return;
     }
-    blocks_.erase(it);
+    blocks_.erase(handle);
     succeed();
 }
 
 void XmsDriver::lock(std::uint16_t handle) {
-    const auto it = blocks_.find(handle);
-    if (it == blocks_.end()) {
-        fail(xms_error::invalid_handle);
+    Block* block = block_or_fail(handle);
+    if (block == nullptr) {
         return;
     }
-    ++it->second.locks;
-    const std::uint32_t address = extended_base + it->second.start_kib * bytes_per_kib;
+    ++block->locks;
+    const std::uint32_t address = extended_base + block->start_kib * bytes_per_kib;
     succeed();
     machine_.cpu.dx = static_cast<std::uint16_t>(address >> 16);
     machine_.cpu.bx = static_cast<std::uint16_t>(address);
 }
 
 void XmsDriver::unlock(std::uint16_t handle) {
-    const auto it = blocks_.find(handle);
-    if (it == blocks_.end()) {
-        fail(xms_error::invalid_handle);
+    Block* block = block_or_fail(handle);
+    if (block == nullptr) {
         return;
     }
-    if (it->second.locks == 0) {
+    if (block->locks == 0) {
         fail(xms_error::block_not_locked);
         return;
     }
-    --it->second.locks;
+    --block->locks;
     succeed();
 }
 

@@ -70,6 +70,8 @@ class XmsDriver {
 
     void multiplex();
     void dispatch();
+    // The block of `handle`, or null with the invalid handle's error set.
+    Block* block_or_fail(std::uint16_t handle);
     void allocate(std::uint16_t kib);
     void free_block(std::uint16_t handle);
     void move(platform::FarPointer description);
