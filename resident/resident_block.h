@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8928;
+inline constexpr std::size_t resident_code_after_size = 8960;
 
 #pragma pack(push, 1)
 
@@ -246,7 +246,7 @@ inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // the real build needs (its figures report the room left), and at its end
 // the description of the driver's move.
 inline constexpr std::uint16_t xms_move_description_size = 16;
-inline constexpr std::uint16_t xms_save_area_size = 374;
+inline constexpr std::uint16_t xms_save_area_size = 392;
 inline constexpr std::uint16_t xms_move_offset =
     save_area_offset + xms_save_area_size - xms_move_description_size;
 static_assert(xms_save_area_size <= disk_save_area_size);
