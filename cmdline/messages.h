@@ -195,6 +195,8 @@ inline constexpr char hooked_since_message[] =
     "copy of QUORVEL.EXE was installed, so it cannot be removed" QUORVEL_NL
     "now.  Remove that program first, then run \"QUORVEL X\" again." QUORVEL_NL "$";
 inline constexpr std::uint16_t hooked_since_digits = 39;
+static_assert(hooked_since_message[hooked_since_digits] == '0' &&
+              hooked_since_message[hooked_since_digits + 2] == 'h');
 
 inline constexpr char time_message[] =
     "Valid time values are \"T1\" through \"T59\" for " QUORVEL_NL
