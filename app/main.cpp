@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     config.dos_major = options.dos_major;
     config.dos_minor = options.dos_minor;
     config.upper_memory = options.upper_memory;
+    config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config.drives)) {

@@ -161,6 +161,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.upper_memory = false;
             continue;
         }
+        if (argument == "--no-xms") {
+            options.extended_memory = false;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -251,6 +255,7 @@ Options:
                               ~/.local/share)
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
+  --no-xms                    no extended memory driver (default: 15 MiB of XMS)
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text

@@ -33,6 +33,7 @@ struct Options {
     std::optional<std::string> script;  // "-": standard input
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
+    bool extended_memory = true;        // an XMS driver with extended memory
     bool help = false;
     bool version = false;
 };

@@ -63,6 +63,7 @@ constexpr std::array fields = {
     QUORVEL_FLAG(run_flag, mode_switched),
     QUORVEL_FLAG(state_flag, busy),
     QUORVEL_FLAG(state_flag, in_tick),
+    QUORVEL_FLAG(state_flag, save_to_xms),
     QUORVEL_FLAG(state_flag, pass_unblank_key),
     QUORVEL_FLAG(state_flag, move_due),
     QUORVEL_FLAG(state_flag, blanked),
@@ -166,6 +167,8 @@ constexpr std::array fields = {
     QUORVEL_FIELD(dos_function_entered),
     QUORVEL_FIELD(deferred_work),
     QUORVEL_FIELD(bracket_depth),
+    QUORVEL_FIELD(xms_entry),
+    QUORVEL_FIELD(xms_handle),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

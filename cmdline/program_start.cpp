@@ -10,6 +10,7 @@
 #include "cmdline/scanner.h"
 #include "cmdline/tail.h"
 #include "cmdline/update_resident.h"
+#include "cmdline/xms_block.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "resident/clock.h"
@@ -162,6 +163,9 @@ void end_of_options() {
     check_save_folder();
     if (transient().first_copy_segment != 0) {
         update_resident_copy();
+    }
+    if (any_flag(own_block(), state_flag::save_to_xms)) {
+        take_xms_block();
     }
     install();
 }

@@ -3,6 +3,7 @@
 
 #include "pc/machine.h"
 #include "platform/cpu.h"
+#include "platform/save_area_code.h"
 
 namespace pc {
 namespace {
@@ -26,6 +27,10 @@ void interrupt(std::uint8_t number, Registers& regs) {
 
 void call_as_interrupt(FarPointer target, Registers& regs) {
     regs = pc::machine().call_as_interrupt(target, regs);
+}
+
+void far_call(FarPointer target, Registers& regs) {
+    regs = pc::machine().call_far(target, regs);
 }
 
 void far_return_to(FarPointer target) {
@@ -115,6 +120,9 @@ void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
         to = to.plus(2);
     }
 }
+
+// The virtual PC runs the extended memory save code natively.
+void lay_out_xms_save_code() {}
 
 std::uint16_t code_segment() {
     return pc::machine().cpu.cs;

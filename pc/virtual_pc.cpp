@@ -40,6 +40,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
     : machine(),
       bios(machine, config.adapter),
       dos(machine, dos_settings_of(config)),
+      xms(config.extended_memory_kib == 0
+              ? nullptr
+              : std::make_unique<XmsDriver>(machine, config.extended_memory_kib)),
       feeder_(std::make_unique<KeyFeeder>(*this)) {
     machine.make_active();
     if (config.drives.count('C') == 0 && config.drives.count('c') == 0) {

@@ -15,6 +15,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/xms_driver.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -33,6 +34,8 @@ struct VirtualPcConfig {
     std::map<char, std::filesystem::path> drives;
     // Bytes a drive holds before writes come back short; 0 = the host's free space.
     std::uint64_t drive_capacity_bytes = 0;
+    // Extended memory behind an XMS driver; 0: no driver.
+    std::uint16_t extended_memory_kib = XmsDriver::default_kib;
     // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
     bool standard_programs = true;
 };
@@ -54,6 +57,8 @@ class VirtualPc {
     Machine machine;
     Bios bios;
     Dos dos;
+    // Null when the PC has no extended memory.
+    std::unique_ptr<XmsDriver> xms;
 
     void register_program(ProgramDefinition program);
 

@@ -2,9 +2,10 @@
 # The real build's figures: the size of QUORVEL.EXE, the memory DOS must give
 # it to start (the prefix, the load module and the minimum its MZ header asks
 # for beyond it), the bytes kept resident in memory mode (the default R, 8000
-# cells) and in disk mode, the conventional memory a default install takes
-# without a free upper memory block, and the resident code against the room
-# of its areas. With --check N it fails when any area has less than N bytes to spare.
+# cells), in disk mode and in XMS mode, the conventional memory a default
+# install takes without a free upper memory block, and the resident code
+# against the room of its areas. With --check N it fails when any area has
+# less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
 set -euo pipefail
@@ -36,6 +37,9 @@ printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
+xms_area=$((at[QUORVEL_XMS_AREA_END] - at[QUORVEL_SAVE_AREA]))
+printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
+    $((prefix + block_and_code + xms_area + kept_beyond))
 # Without a free upper memory block a default install keeps its block in
 # conventional memory: whole paragraphs and the block's own header (with one
 # it takes none there).
@@ -59,4 +63,6 @@ area "resident code" "${at[QUORVEL_RESIDENT_CODE_AFTER]}" "${at[quorvel_resident
     "${at[QUORVEL_SAVE_AREA]}"
 area "disk save code (disk mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_disk_code_end]}" \
     "${at[QUORVEL_DISK_MESSAGES]}"
+area "XMS save code (SX mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_xms_code_end]}" \
+    "${at[QUORVEL_XMS_MOVE]}"
 exit "$short"

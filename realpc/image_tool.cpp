@@ -104,6 +104,8 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_SAVE_AREA", quorvel::save_area_offset);
     define("QUORVEL_DISK_MESSAGES", quorvel::disk_messages_offset);
     define("QUORVEL_DISK_AREA_END", quorvel::save_area_offset + quorvel::disk_save_area_size);
+    define("QUORVEL_XMS_MOVE", quorvel::xms_move_offset);
+    define("QUORVEL_XMS_AREA_END", quorvel::save_area_offset + quorvel::xms_save_area_size);
     define("QUORVEL_TRANSIENT", quorvel::transient_offset);
     define("QUORVEL_IMAGE_END", quorvel::program_image_size);
     define("QUORVEL_TRANSIENT_STACK_SIZE", quorvel::transient_stack_size);

@@ -69,10 +69,12 @@ void make_room_in_place(std::uint16_t paragraphs) {
 
 void install() {
     ResidentBlock& b = own_block();
-    if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
+    const bool in_memory =
+        !any_flag(b, run_flag::save_to_disk) && !any_flag(b, state_flag::save_to_xms);
+    if (in_memory && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
-    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words);
     const auto paragraphs = static_cast<std::uint16_t>((std::uint32_t{keep} + 15u) / 16u);
     const std::uint16_t upper = upper_block_for(paragraphs);
     if (upper == 0) {

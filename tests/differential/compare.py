@@ -35,6 +35,8 @@ LEFT_OUT = {
     # segments and the vectors saved at installation: where DOS put things
     "resident_segment", "indos_flag", "hook_table", "hook_table.prev_int11",
     "hook_table.prev_int16", "hook_table.prev_int1c", "hook_table.prev_int21",
+    # the extended memory driver's entry and the handle it gave: each PC's own
+    "xms_entry", "xms_handle",
     # the code: the virtual PC runs the handlers natively, the real build
     # holds its machine code here
     "resident_code_before", "resident_code_after",
