@@ -55,11 +55,13 @@ realpc_call_far:
         subw $CALLED_CODE_ROOM, %bx
         movw %bx, %cs:realpc_resident_sp
         // The interrupt frame through which the handler comes back, then the
-        // target for the far return that enters it.
-        shrl %ecx
+        // target for the far return that enters it. The flags in the frame
+        // have the carry clear: DOSBox's 5800h returns without setting it.
+        testl $2, %ecx
         jnz 1f
+        testl %ecx, %ecx
         pushfw
-        jnc 1f
+        jz 1f
         cli
 1:      pushw %cs
         pushw $2f
