@@ -58,9 +58,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
     }
     for (const auto& [letter, folder] : config.drives) {
         const auto medium = config.media.find(letter);
-        if (!dos.files().mount(letter, folder,
-                               medium == config.media.end() ? DriveMedium::writable
-                                                            : medium->second)) {
+        if (!dos.files().mount(
+                letter, folder,
+                medium == config.media.end() ? DriveMedium::writable : medium->second)) {
             throw MachineFault(std::string("the folder for drive ") + letter +
                                ": does not exist: " + folder.string());
         }

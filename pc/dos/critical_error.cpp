@@ -49,9 +49,10 @@ bool Dos::disk_access_allowed(std::uint8_t function) {
     platform::Registers& c = machine_.cpu;
     switch (function) {
         case 0x36: {  // free disk space: reads the FAT; AX = FFFFh when it cannot
-            const char drive = c.dl() == 0 ? files_.current_drive()
-                                           : static_cast<char>('A' + c.dl() - 1);
-            if (!files_.has_drive(drive) || drive_ready(drive, DiskAccess::reading, DiskArea::fat)) {
+            const char drive =
+                c.dl() == 0 ? files_.current_drive() : static_cast<char>('A' + c.dl() - 1);
+            if (!files_.has_drive(drive) ||
+                drive_ready(drive, DiskAccess::reading, DiskArea::fat)) {
                 return true;
             }
             c.ax = 0xFFFF;

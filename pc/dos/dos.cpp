@@ -65,7 +65,8 @@ Dos::Dos(Machine& machine, DosSettings settings)
     machine_.memory.write8(platform::FarPointer::at(segment, indos_offset).linear(), 0);
     machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset).linear(), 0);
     // The disk drives' device header: the last in the chain, a block device.
-    const platform::FarPointer header = platform::FarPointer::at(segment, disk_device_header_offset);
+    const platform::FarPointer header =
+        platform::FarPointer::at(segment, disk_device_header_offset);
     machine_.memory.write16(header, 0xFFFF);
     machine_.memory.write16(header.plus(2), 0xFFFF);
     machine_.memory.write16(header.plus(4), 0x0000);

@@ -70,8 +70,7 @@ std::optional<std::uint8_t> critical_error_answer(std::uint8_t ah, char key) {
             return (answers & allowed::retry) != 0 ? std::optional<std::uint8_t>(1) : std::nullopt;
         case 'I':
         case 'i':
-            return (answers & allowed::ignore) != 0 ? std::optional<std::uint8_t>(0)
-                                                    : std::nullopt;
+            return (answers & allowed::ignore) != 0 ? std::optional<std::uint8_t>(0) : std::nullopt;
         case 'F':
         case 'f':
             return (answers & allowed::fail) != 0 ? std::optional<std::uint8_t>(3) : std::nullopt;
@@ -91,8 +90,8 @@ void install_critical_error_handler(ProgramContext& context) {
             Machine& m = context.machine();
             const platform::Registers entry = m.cpu;
             const std::uint8_t ah = entry.ah();
-            console_text(context,
-                         critical_error_prompt(ah, entry.al(), static_cast<std::uint8_t>(entry.di)));
+            console_text(context, critical_error_prompt(ah, entry.al(),
+                                                        static_cast<std::uint8_t>(entry.di)));
             std::optional<std::uint8_t> given;
             char key = 0;
             while (!given) {
