@@ -131,7 +131,8 @@ std::uint8_t Dos::raise_critical_error(char drive, std::uint8_t error_code, Disk
                                        DiskArea area) {
     platform::Registers& c = machine_.cpu;
     const platform::Registers at_call = c;
-    for (std::uint16_t word : {c.ax, c.bx, c.cx, c.dx, c.si, c.di, c.bp, c.ds, c.es}) {
+    // The caller's registers, AX nearest the handler's frame.
+    for (std::uint16_t word : {c.es, c.ds, c.bp, c.di, c.si, c.dx, c.cx, c.bx, c.ax}) {
         machine_.push(word);
     }
     auto ah = static_cast<std::uint8_t>(static_cast<std::uint8_t>(access) |
