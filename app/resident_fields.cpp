@@ -166,11 +166,11 @@ constexpr std::array fields = {
     QUORVEL_FIELD(dos_function_entered),
     QUORVEL_FIELD(deferred_work),
     QUORVEL_FIELD(bracket_depth),
+    QUORVEL_FIELD(critical_error_answer),
     QUORVEL_FIELD(critical_error_vector_kept),
     QUORVEL_FIELD(critical_error_code),
-    QUORVEL_FIELD(critical_error_answer),
-    QUORVEL_FIELD(critical_error_depth),
     QUORVEL_FIELD(critical_error_flag),
+    QUORVEL_FIELD(critical_error_depth),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

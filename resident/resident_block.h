@@ -151,11 +151,11 @@ struct ResidentBlock {
     std::uint8_t deferred_work;         // requests put off while DOS may not be entered
     std::uint8_t bracket_depth;         // brackets open now; only the outermost switches stacks
     // Critical errors of the resident copy's own DOS calls.
+    std::uint8_t critical_error_answer;               // Fail from DOS 3.0 on, Ignore before
     platform::FarPointer critical_error_vector_kept;  // ours, or the program's while ours stands
     std::uint16_t critical_error_code;         // DI of the last critical error noted; FFFFh: none
-    std::uint8_t critical_error_answer;        // Fail from DOS 3.0 on, Ignore before
-    std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     platform::FarPointer critical_error_flag;  // DOS's, beside InDOS, found at installation
+    std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -228,6 +228,8 @@ static_assert(offsetof(HookTable, prev_int11) == 5);
 static_assert(offsetof(HookTable, equipment_hook) == 21);
 static_assert(offsetof(HookTable, signature) == 29);
 static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, series_claims));
+// Exchanged in place through a reference, so at an even offset.
+static_assert(offsetof(ResidentBlock, critical_error_vector_kept) % 2 == 0);
 
 // Offsets of the four handlers in the resident segment, inside the code.
 inline constexpr std::uint16_t resident_code_offset =
@@ -247,7 +249,7 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1897;
+inline constexpr std::uint16_t disk_save_area_size = 1898;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 inline constexpr std::uint16_t max_memory_save_words = 25000;
 

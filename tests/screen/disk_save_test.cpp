@@ -366,7 +366,7 @@ TEST_P(CriticalSave, ShowsTheFittingMessageAndLeavesTheProgramItsHandler) {
         EXPECT_EQ(pc.machine.vector(0x24), handler);
         EXPECT_EQ(b.critical_error_depth, 0);
         if (c.snapshot_inside) {
-            EXPECT_GT(b.refresh_countdown, 1)
+            EXPECT_GT(word(b.refresh_countdown), 1)
                 << "the snapshot was taken and the countdown reloaded";
         }
         for (std::uint16_t i = 80; i < colour_cells; ++i) {
