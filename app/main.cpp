@@ -122,14 +122,19 @@ bool drive_folder_made(char letter, const std::string& folder) {
 
 // The drive folders, each made on first use; C's is the default folder unless
 // one is given.
-bool drive_folders(const app::Options& options, std::map<char, std::filesystem::path>& drives) {
+bool drive_folders(const app::Options& options, pc::VirtualPcConfig& config) {
+    std::map<char, std::filesystem::path>& drives = config.drives;
     for (const app::DriveFolder& d : options.drives) {
+        config.media[d.letter] = d.medium;
+        if (d.medium == pc::DriveMedium::empty) {
+            continue;
+        }
         if (!drive_folder_made(d.letter, d.folder)) {
             return false;
         }
         drives[d.letter] = d.folder;
     }
-    if (drives.count('C') == 0) {
+    if (drives.count('C') == 0 && config.media.count('C') == 0) {
         const std::string folder =
             app::default_drive_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
         if (!drive_folder_made('C', folder)) {
@@ -176,7 +181,7 @@ int main(int argc, char** argv) {
     config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
-    if (!drive_folders(options, config.drives)) {
+    if (!drive_folders(options, config)) {
         return exit_bad_usage;
     }
     const std::vector<std::uint16_t> first_keys =

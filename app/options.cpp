@@ -67,6 +67,19 @@ bool parse_dos_version(std::string_view text, std::uint8_t& major, std::uint8_t&
     return true;
 }
 
+// "FOLDER", "FOLDER,ro" (a write-protected disk) or "empty" (no disk).
+DriveFolder drive_folder_of(char letter, std::string_view text) {
+    constexpr std::string_view write_protected = ",ro";
+    if (text == "empty") {
+        return {letter, "", pc::DriveMedium::empty};
+    }
+    if (text.size() > write_protected.size() && text.ends_with(write_protected)) {
+        text.remove_suffix(write_protected.size());
+        return {letter, std::string(text), pc::DriveMedium::write_protected};
+    }
+    return {letter, std::string(text), pc::DriveMedium::writable};
+}
+
 bool parse_speed(std::string_view text, double& speed) {
     const std::string copy(text);
     char* end = nullptr;
@@ -218,7 +231,7 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
                     return fail(shown + ": drive " + std::string(1, upper) + " is given twice");
                 }
             }
-            options.drives.push_back({upper, std::string(value->substr(2))});
+            options.drives.push_back(drive_folder_of(upper, value->substr(2)));
         } else if (name == "--speed") {
             if (!parse_speed(*value, options.speed)) {
                 return fail(shown + ": the speed is a number above 0, at most 100000");
@@ -252,7 +265,8 @@ Options:
                               the PC's date and time at start (default now)
   --drive C=FOLDER            a host folder as a DOS drive, made if missing
                               (default for C: quorvel/C in $XDG_DATA_HOME or
-                              ~/.local/share)
+                              ~/.local/share); A=FOLDER,ro a write-protected
+                              disk, A=empty a drive with no disk in it
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
   --no-xms                    no extended memory driver (default: 15 MiB of XMS)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos/file_system.h"
+
 namespace app {
 
 enum class AdapterChoice : std::uint8_t { cga, mono, ega, vga };
@@ -18,7 +20,8 @@ struct CivilTime {
 
 struct DriveFolder {
     char letter = 'C';
-    std::string folder;
+    std::string folder;  // empty for a drive with no disk in it
+    pc::DriveMedium medium = pc::DriveMedium::writable;
     bool operator==(const DriveFolder&) const = default;
 };
 

@@ -169,6 +169,11 @@ constexpr std::array fields = {
     QUORVEL_FIELD(bracket_depth),
     QUORVEL_FIELD(xms_entry),
     QUORVEL_FIELD(xms_handle),
+    QUORVEL_FIELD(critical_error_answer),
+    QUORVEL_FIELD(critical_error_vector_kept),
+    QUORVEL_FIELD(critical_error_code),
+    QUORVEL_FIELD(critical_error_flag),
+    QUORVEL_FIELD(critical_error_depth),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

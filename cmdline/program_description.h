@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/hooks.h"
+#include "resident/critical_errors.h"
 #include "resident/hooks.h"
 #include "resident/resident_block.h"
 #include "screen/keyboard_hook.h"
@@ -21,12 +22,14 @@ struct ProgramRoutine {
     const char* name;
 };
 
-// In the order of the hook table.
+// In the order of the hook table, then the critical-error handler, which
+// is in none.
 inline constexpr ProgramRoutine program_routines[] = {
     {equipment_hook_offset, &equipment_hook, "equipment_hook"},
     {keyboard_hook_offset, &keyboard_hook, "keyboard_hook"},
     {timer_hook_offset, &timer_hook, "timer_hook"},
     {dos_call_hook_offset, &dos_call_hook, "dos_call_hook"},
+    {critical_error_hook_offset, &critical_error_hook, "critical_error_hook"},
 };
 
 }  // namespace quorvel

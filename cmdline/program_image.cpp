@@ -1,5 +1,6 @@
 #include "cmdline/program_image.h"
 
+#include "resident/critical_errors.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 
@@ -148,6 +149,9 @@ ResidentBlock initial_block() {
     b.msg_column = 0;
     b.msg_row = 0;
     copy_text(b.menu_line, "<esc> exit(hotkey exit&send key), Display new, Clear");
+    b.critical_error_vector_kept = platform::FarPointer::at(0, critical_error_hook_offset);
+    b.critical_error_code = no_critical_error;
+    b.critical_error_answer = critical_answer_fail;
     fill(b.resident_code_after, 0x90);
     return b;
 }

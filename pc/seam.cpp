@@ -100,6 +100,18 @@ void far_write16(FarPointer at, std::uint16_t value) {
     m.note_write(at.linear());
 }
 
+// With interrupts held off between the halves, as the one exchange of a
+// real processor allows none.
+void far_exchange_pointer(FarPointer at, FarPointer& value) {
+    pc::Machine& m = pc::machine();
+    m.spend(4 * pc::cost::memory_word);
+    const FarPointer in_place = FarPointer::at(m.memory.read16(at.plus(2)), m.memory.read16(at));
+    m.memory.write16(at, value.offset);
+    m.memory.write16(at.plus(2), value.segment);
+    m.note_write(at.linear());
+    value = in_place;
+}
+
 // Cell by cell through the reads and writes above, so each cell costs what
 // it did as a loop of them, and a tick may fall between any two cells.
 void far_copy16(FarPointer to, FarPointer from, std::uint16_t cells) {

@@ -45,7 +45,8 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
               : std::make_unique<XmsDriver>(machine, config.extended_memory_kib)),
       feeder_(std::make_unique<KeyFeeder>(*this)) {
     machine.make_active();
-    if (config.drives.count('C') == 0 && config.drives.count('c') == 0) {
+    if (config.drives.count('C') == 0 && config.drives.count('c') == 0 &&
+        config.media.count('C') == 0) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-pc-c-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -54,8 +55,16 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
         temporary_c_ = pattern;
         config.drives['C'] = temporary_c_;
     }
+    for (const auto& [letter, medium] : config.media) {
+        if (medium == DriveMedium::empty) {
+            dos.files().mount_empty(letter);
+        }
+    }
     for (const auto& [letter, folder] : config.drives) {
-        if (!dos.files().mount(letter, folder)) {
+        const auto medium = config.media.find(letter);
+        if (!dos.files().mount(
+                letter, folder,
+                medium == config.media.end() ? DriveMedium::writable : medium->second)) {
             throw MachineFault(std::string("the folder for drive ") + letter +
                                ": does not exist: " + folder.string());
         }

@@ -32,6 +32,9 @@ struct VirtualPcConfig {
     // Drive letter -> host folder. Without C: the PC makes an empty
     // temporary folder for it and removes it again at the end.
     std::map<char, std::filesystem::path> drives;
+    // What a drive holds when it is not a writable disk; an empty drive
+    // needs no folder.
+    std::map<char, DriveMedium> media;
     // Bytes a drive holds before writes come back short; 0 = the host's free space.
     std::uint64_t drive_capacity_bytes = 0;
     // Extended memory behind an XMS driver; 0: no driver.

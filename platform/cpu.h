@@ -52,6 +52,9 @@ std::uint8_t far_read8(FarPointer at);
 std::uint16_t far_read16(FarPointer at);
 void far_write8(FarPointer at, std::uint8_t value);
 void far_write16(FarPointer at, std::uint16_t value);
+// Exchanges the far pointer at `at` (an interrupt vector) with `value` in one
+// step that no interrupt can split: `value` gets what stood there.
+void far_exchange_pointer(FarPointer at, FarPointer& value);
 
 // Block moves of 16-bit cells in ascending order, the offsets stepping by
 // two within their segments: `cells` cells copied from `from` to `to`, or

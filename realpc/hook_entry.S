@@ -94,6 +94,16 @@
 // The fast paths lie with the resident code, where the timer's own code
 // would otherwise be.
         .section .quorvel.fast_paths,"ax",@progbits
+// First in the resident code after the block's second section: the
+// critical-error handler, in interrupt 24h only while the resident copy's own
+// DOS calls run. It notes the device's error code and answers, on DOS's
+// stack, with no frame of its own.
+        .globl realpc_critical_error_stub
+realpc_critical_error_stub:
+        movw %di, %cs:QUORVEL_CRITICAL_ERROR_CODE
+        movb %cs:QUORVEL_CRITICAL_ERROR_ANSWER, %al
+        iret
+
 // A keyboard call goes on to the previous handler at once, with the caller's
 // registers and flags, unless a blank request, a due move or a dialogue
 // waits, or it reads a key (functions 00h and 10h).

@@ -61,6 +61,8 @@ void write_fast_path_layout(const Define& define) {
     define("QUORVEL_MOVE_INTERVAL", offsetof(ResidentBlock, move_interval));
     define("QUORVEL_REFRESH_COUNTDOWN", offsetof(ResidentBlock, refresh_countdown));
     define("QUORVEL_DOS_FUNCTION_ENTERED", offsetof(ResidentBlock, dos_function_entered));
+    define("QUORVEL_CRITICAL_ERROR_CODE", offsetof(ResidentBlock, critical_error_code));
+    define("QUORVEL_CRITICAL_ERROR_ANSWER", offsetof(ResidentBlock, critical_error_answer));
     define("QUORVEL_TICKS_PER_MINUTE", quorvel::ticks_per_minute);
     define("QUORVEL_RUN_FLAG_BLANK_REQUEST", quorvel::run_flag::blank_request.mask);
     define("QUORVEL_STATE_FLAG_BUSY", quorvel::state_flag::busy.mask);
@@ -117,6 +119,7 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
     define("QUORVEL_DOS_CALL_HOOK", quorvel::dos_call_hook_offset);
+    define("QUORVEL_CRITICAL_ERROR_HOOK", quorvel::critical_error_hook_offset);
     write_fast_path_layout(define);
     out << "        .section .note.GNU-stack,\"\",@progbits\n";
     return out.good() && script.good();

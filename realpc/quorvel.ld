@@ -39,6 +39,7 @@ SECTIONS
   ASSERT(realpc_keyboard_stub == QUORVEL_KEYBOARD_HOOK, "keyboard_hook's stub is not where the hook table says")
   ASSERT(realpc_timer_stub == QUORVEL_TIMER_HOOK, "timer_hook's stub is not where the hook table says")
   ASSERT(realpc_dos_call_stub == QUORVEL_DOS_CALL_HOOK, "dos_call_hook's stub is not where the hook table says")
+  ASSERT(realpc_critical_error_stub == QUORVEL_CRITICAL_ERROR_HOOK, "the critical-error handler's entry is not where the resident code points interrupt 24h")
 
   .block_second QUORVEL_SECOND_SECTION : {
     KEEP(*(.quorvel.block_second))

@@ -69,6 +69,14 @@ inline void far_write16(FarPointer at, std::uint16_t value) {
                  : "memory");
 }
 
+// One XCHG, which an interrupt cannot split.
+inline void far_exchange_pointer(FarPointer at, FarPointer& value) {
+    asm volatile("movw %w1, %%fs\n\tmovl %0, %%eax\n\txchgl %%eax, %%fs:(%2)\n\tmovl %%eax, %0"
+                 : "+m"(value)
+                 : "rm"(at.segment), "r"(static_cast<std::uint32_t>(at.offset))
+                 : "eax", "memory");
+}
+
 // REP MOVSW and REP STOSW with ES on the target for their length, FS on the
 // source; 16-bit SI, DI and CX, so the offsets wrap as the cells' do. ES's
 // segment comes in a register: the push would move a stack operand.

@@ -3,6 +3,7 @@
 // counted calls. Console functions (below 0Fh) are not counted.
 #include "resident/brackets.h"
 #include "resident/clock.h"
+#include "resident/critical_errors.h"
 #include "resident/hooks.h"
 #include "resident/own_block.h"
 
@@ -14,7 +15,9 @@ constexpr std::uint8_t refreshing = 0x01;
 void take_snapshot(ResidentBlock& b) {
     ++b.in_refresh;
     enter_resident();
+    take_critical_errors();
     refresh_clock();
+    give_back_critical_errors();
     b.refresh_countdown = b.refresh_every;
     leave_resident();
     --b.in_refresh;

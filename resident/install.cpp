@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/dos.h"
+#include "resident/critical_errors.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
 #include "resident/own_block.h"
@@ -20,6 +21,7 @@ constexpr std::uint8_t int_instruction = 0xCD;
 constexpr std::uint8_t stay_resident_interrupt = 0x27;
 constexpr std::uint8_t first_dos_with_upper_memory = 5;
 constexpr std::uint8_t exit_error = 1;
+constexpr std::uint8_t first_dos_with_fail = 3;
 
 constexpr char kept_high_text[] = "QUORVEL is kept in upper memory.\r\n";
 constexpr char kept_low_text[] = "QUORVEL is kept in conventional memory.\r\n";
@@ -100,6 +102,14 @@ void install() {
     // Known before the first hook is live: the keyboard hook asks it whether
     // DOS may be entered.
     b.indos_flag = platform::dos_indos_address();
+    // DOS's critical-error flag is the byte after InDOS in DOS 2, the byte
+    // before it from DOS 3 on; DOS 2 has no Fail.
+    b.critical_error_flag = b.indos_flag.plus(1);
+    if (b.dos_major >= first_dos_with_fail) {
+        b.critical_error_flag = b.indos_flag.plus(0xFFFF);
+    } else {
+        b.critical_error_answer = critical_answer_ignore;
+    }
 
     // Each previous vector is in its slot, in the copy that stays, before the
     // vector leads to the handler, which passes its calls on through that

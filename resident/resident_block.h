@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8960;
+inline constexpr std::size_t resident_code_after_size = 8986;
 
 #pragma pack(push, 1)
 
@@ -153,6 +153,12 @@ struct ResidentBlock {
     // Save to extended memory (SX): the driver's far entry and the block's handle.
     platform::FarPointer xms_entry;
     std::uint16_t xms_handle;
+    // Critical errors of the resident copy's own DOS calls.
+    std::uint8_t critical_error_answer;               // Fail from DOS 3.0 on, Ignore before
+    platform::FarPointer critical_error_vector_kept;  // ours, or the program's while ours stands
+    std::uint16_t critical_error_code;         // DI of the last critical error noted; FFFFh: none
+    platform::FarPointer critical_error_flag;  // DOS's, beside InDOS, found at installation
+    std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -226,6 +232,8 @@ static_assert(offsetof(HookTable, prev_int11) == 5);
 static_assert(offsetof(HookTable, equipment_hook) == 21);
 static_assert(offsetof(HookTable, signature) == 29);
 static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, series_claims));
+// Exchanged in place through a reference, so at an even offset.
+static_assert(offsetof(ResidentBlock, critical_error_vector_kept) % 2 == 0);
 
 // Offsets of the four handlers in the resident segment, inside the code.
 inline constexpr std::uint16_t resident_code_offset =
@@ -234,13 +242,18 @@ inline constexpr std::uint16_t equipment_hook_offset = resident_code_offset + 0x
 inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0010;
 inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0020;
 inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0030;
+// The critical-error handler is in no hook table: it stands in interrupt 24h
+// only while the resident copy's own DOS calls run. It comes first in the
+// resident code after the second section.
+inline constexpr std::uint16_t critical_error_hook_offset =
+    static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_after));
 
 // The save area follows the record: save_buffer in memory mode, the disk save
 // routines and their six messages in disk mode.
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1824;
+inline constexpr std::uint16_t disk_save_area_size = 1898;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end

@@ -2,6 +2,7 @@
 
 #include "message/text_output.h"
 #include "platform/dos.h"
+#include "resident/critical_errors.h"
 #include "resident/own_block.h"
 #include "screen/disk_messages.h"
 #include "screen/key_read.h"
@@ -43,12 +44,14 @@ const std::uint8_t* disk_error_message(std::uint16_t condition) {
             index = disk_message_file_not_found;
             break;
         case 3:
+        case critical_condition_base | critical_not_ready:
             index = disk_message_path_not_found;
             break;
         case 4:
             index = disk_message_no_handles;
             break;
         case 5:
+        case critical_condition_base | critical_write_protect:
             index = disk_message_access_denied;
             break;
         default:
@@ -62,6 +65,25 @@ bool report_disk_error(std::uint16_t condition) {
     return report_save_error(disk_error_message(condition));
 }
 
+namespace {
+
+// No condition: the calls succeeded.
+constexpr std::uint16_t saved_or_loaded = 0;
+
+// Ends the DOS calls: the previous critical-error handler comes back, then
+// any failure's message. A critical error noted on the way fails the calls
+// with the message that fits it, even when DOS 2 let them pass after Ignore.
+bool end_disk_calls(std::uint16_t condition) {
+    const std::uint16_t critical = own_block().critical_error_code;
+    give_back_critical_errors();
+    if (critical != no_critical_error) {
+        condition = critical_condition_base | (critical & 0x00FFu);
+    }
+    return condition == saved_or_loaded || report_disk_error(condition);
+}
+
+}  // namespace
+
 bool save_screen_to_disk() {
     ResidentBlock& b = own_block();
     const DosCallNote note;
@@ -69,10 +91,11 @@ bool save_screen_to_disk() {
     const std::uint16_t path = near_offset(b.save_file_path);
 
     display_off();
+    take_critical_errors();
     const platform::DosResult created =
         platform::dos_create(segment, path, create_attribute_normal);
     if (!created.ok) {
-        return report_disk_error(created.value);
+        return end_disk_calls(created.value);
     }
     const std::uint16_t handle = created.value;
     const std::uint16_t asked = area_bytes();
@@ -82,15 +105,15 @@ bool save_screen_to_disk() {
         // A partial file is of no use to anyone: close it and take it away.
         platform::dos_close(handle);
         platform::dos_delete(segment, path);
-        return report_disk_error(written.ok ? disk_full_condition : written.value);
+        return end_disk_calls(written.ok ? disk_full_condition : written.value);
     }
     const platform::DosResult closed = platform::dos_close(handle);
     if (!closed.ok) {
         // The close writes the directory entry; without it the file is lost.
         platform::dos_delete(segment, path);
-        return report_disk_error(closed.value);
+        return end_disk_calls(closed.value);
     }
-    return true;
+    return end_disk_calls(saved_or_loaded);
 }
 
 bool load_screen_from_disk() {
@@ -99,19 +122,20 @@ bool load_screen_from_disk() {
     const std::uint16_t segment = platform::code_segment();
     const std::uint16_t path = near_offset(b.save_file_path);
 
+    take_critical_errors();
     const platform::DosResult opened = platform::dos_open(segment, path, open_for_reading);
     if (!opened.ok) {
-        return report_disk_error(opened.value);
+        return end_disk_calls(opened.value);
     }
     const std::uint16_t handle = opened.value;
     const platform::DosResult read =
         platform::dos_read(handle, b.video_segment, b.video_offset, area_bytes());
     platform::dos_close(handle);
     if (!read.ok) {
-        return report_disk_error(read.value);
+        return end_disk_calls(read.value);
     }
     platform::dos_delete(segment, path);
-    return true;
+    return end_disk_calls(saved_or_loaded);
 }
 
 }  // namespace quorvel

@@ -10,8 +10,10 @@ namespace quorvel {
 bool save_screen_to_disk();
 bool load_screen_from_disk();
 
-// The condition a message is chosen by: a DOS error code, or the short write.
+// The condition a message is chosen by: a DOS error code, the short write,
+// or a critical error (the device's error code after critical_condition_base).
 inline constexpr std::uint16_t disk_full_condition = 0xFFFF;
+inline constexpr std::uint16_t critical_condition_base = 0x0100;
 
 bool report_disk_error(std::uint16_t condition);
 

@@ -9,6 +9,11 @@ bool dos_may_be_entered() {
     if (b.indos_flag.segment == 0 && b.indos_flag.offset == 0) {
         return true;
     }
+    // While DOS handles a critical error, its handler may call only DOS's
+    // console functions.
+    if (platform::far_read8(b.critical_error_flag) != 0) {
+        return false;
+    }
     const std::uint8_t indos = platform::far_read8(b.indos_flag);
     if (indos == 0) {
         return true;

@@ -9,8 +9,8 @@
 namespace quorvel {
 
 // True when InDOS is 0, or 1 with a console function (01h to 0Ch) as the
-// DOS call in progress. Without a known InDOS address (no DOS seen yet)
-// nothing is in progress.
+// DOS call in progress, and DOS is not handling a critical error. Without a known InDOS address (no
+// DOS seen yet) nothing is in progress.
 bool dos_may_be_entered();
 
 // Whether the work on hand needs DOS: only the disk save and restore do.

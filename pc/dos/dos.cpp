@@ -69,6 +69,13 @@ Dos::Dos(Machine& machine, DosSettings settings)
     machine_.memory.write16(
         platform::FarPointer::at(segment, static_cast<std::uint16_t>(list_of_lists_offset - 2)),
         arena_first_header);
+    // The disk drives' device header: the last in the chain, a block device.
+    const platform::FarPointer header =
+        platform::FarPointer::at(segment, disk_device_header_offset);
+    machine_.memory.write16(header, 0xFFFF);
+    machine_.memory.write16(header.plus(2), 0xFFFF);
+    machine_.memory.write16(header.plus(4), 0x0000);
+    machine_.memory.write8(header.plus(10), 26);
     install_routines();
 }
 
@@ -90,7 +97,7 @@ void Dos::install_routines() {
     // Ctrl-Break goes on with the program, as "BREAK OFF" does.
     stand(
         entry::int23, 0x23, [this] { machine_.return_from_interrupt(); }, "DOS Ctrl-Break handler");
-    // Critical errors fail the call (AL = 3).
+    // Without a shell's handler, critical errors fail the call (AL = 3).
     stand(
         entry::int24, 0x24,
         [this] {
@@ -226,6 +233,9 @@ std::string Dos::take_output() {
 
 void Dos::dispatch_function(std::uint8_t function) {
     platform::Registers& c = machine_.cpu;
+    if (!disk_access_allowed(function)) {
+        return;
+    }
     switch (function) {
         case 0x00:  // terminate (CS = prefix)
             terminate(0, TerminationType::normal);

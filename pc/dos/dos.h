@@ -63,6 +63,8 @@ class Dos : private FileServices::Host {
     static constexpr std::uint16_t segment = 0x0070;
     static constexpr std::uint16_t indos_offset = 0x0100;
     static constexpr std::uint16_t critical_error_offset = 0x00FF;
+    // The block device header a critical error points BP:SI at.
+    static constexpr std::uint16_t disk_device_header_offset = 0x0110;
     static constexpr std::uint16_t stack_top = 0x0800;
     static constexpr std::uint16_t arena_first_header = 0x0100;
     static constexpr std::uint16_t memory_end = 0xA000;
@@ -105,6 +107,9 @@ class Dos : private FileServices::Host {
     platform::FarPointer indos_address() const {
         return platform::FarPointer::at(segment, indos_offset);
     }
+    // Set while a critical-error handler runs: DOS may then be entered only
+    // for its console functions, which use the console itself.
+    bool in_critical_error() const;
     std::uint16_t current_psp() const { return current_psp_; }
     std::size_t programs_running() const { return running_.size(); }
 
@@ -149,6 +154,19 @@ class Dos : private FileServices::Host {
     std::string path_at(std::uint16_t at_segment, std::uint16_t at_offset) const;
     // Writes `text` and its terminating zero, at most `limit` bytes in all.
     void write_asciiz(platform::FarPointer at, const std::string& text, std::size_t limit);
+
+    // Critical errors (critical_error.cpp): a drive that is not ready, or a
+    // write to a write-protected disk, raises interrupt 24h through the vector
+    // table until the handler answers Fail (the call then fails) or Abort
+    // (the program ends); Retry tries the drive again.
+    enum class DiskAccess : std::uint8_t { reading = 0, writing = 1 };
+    enum class DiskArea : std::uint8_t { dos = 0, fat = 1, directory = 2, data = 3 };
+    bool disk_access_allowed(std::uint8_t function);
+    bool drive_ready(char drive, DiskAccess access, DiskArea area);
+    bool path_ready(const std::string& path, DiskAccess access);
+    bool handle_ready(std::uint16_t handle, DiskAccess access);
+    std::uint8_t raise_critical_error(char drive, std::uint8_t error_code, DiskAccess access,
+                                      DiskArea area);
 
     // Console (dos_console.cpp).
     void console_output(std::uint8_t byte);

@@ -86,8 +86,9 @@ std::uint8_t Dos::console_read_character() {
 }
 
 std::uint8_t Dos::standard_input_character() {
+    // A critical-error handler asks the console itself, wherever input goes.
     OpenFile* in = file_services_.file_of_handle(current_psp_, 0);
-    if (in == nullptr || in->kind == OpenFileKind::console) {
+    if (in == nullptr || in->kind == OpenFileKind::console || in_critical_error()) {
         return console_read_character();
     }
     // Redirected input: a byte of the file, Ctrl-Z at its end.
@@ -103,7 +104,7 @@ std::uint8_t Dos::standard_input_character() {
 
 void Dos::standard_output(std::uint8_t byte) {
     OpenFile* out = file_services_.file_of_handle(current_psp_, 1);
-    if (out == nullptr || out->kind == OpenFileKind::console) {
+    if (out == nullptr || out->kind == OpenFileKind::console || in_critical_error()) {
         console_output(byte);
         return;
     }

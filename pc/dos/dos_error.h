@@ -24,6 +24,7 @@ enum class DosError : std::uint16_t {
     not_same_device = 17,
     no_more_files = 18,
     general_failure = 31,
+    failed_on_critical_error = 83,  // the critical-error handler answered Fail
 };
 
 inline constexpr std::uint16_t code(DosError e) {

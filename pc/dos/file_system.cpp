@@ -73,7 +73,7 @@ std::string ResolvedPath::dos_text() const {
     return text;
 }
 
-bool FileSystem::mount(char drive, const fs::path& host_folder) {
+bool FileSystem::mount(char drive, const fs::path& host_folder, DriveMedium medium) {
     std::error_code ec;
     const fs::path canonical = fs::canonical(host_folder, ec);
     if (ec || !fs::is_directory(canonical, ec)) {
@@ -81,8 +81,28 @@ bool FileSystem::mount(char drive, const fs::path& host_folder) {
     }
     drive = upper(drive);
     folders_[drive] = canonical;
+    media_[drive] = medium;
     current_[drive] = {};
     return true;
+}
+
+void FileSystem::mount_empty(char drive) {
+    drive = upper(drive);
+    folders_[drive] = fs::path{};
+    media_[drive] = DriveMedium::empty;
+    current_[drive] = {};
+}
+
+DriveMedium FileSystem::medium(char drive) const {
+    auto it = media_.find(upper(drive));
+    return it == media_.end() ? DriveMedium::writable : it->second;
+}
+
+void FileSystem::set_medium(char drive, DriveMedium medium) {
+    drive = upper(drive);
+    if (has_drive(drive) && !drive_folder(drive).empty()) {
+        media_[drive] = medium;
+    }
 }
 
 bool FileSystem::has_drive(char drive) const {
@@ -168,7 +188,8 @@ ResolveResult FileSystem::resolve(const std::string& dos_path) const {
         rest = rest.substr(2);
     }
     auto folder_it = folders_.find(drive);
-    if (folder_it == folders_.end()) {
+    if (folder_it == folders_.end() || folder_it->second.empty()) {
+        // No such drive, or no disk in it: nothing of the host is reached.
         result.error = DosError::path_not_found;
         return result;
     }

@@ -56,10 +56,18 @@ struct DirectoryEntry {
     std::uint16_t dos_date = 0;
 };
 
+// What is in a drive: a disk (the folder), a write-protected one, or none.
+enum class DriveMedium : std::uint8_t { writable, write_protected, empty };
+
 class FileSystem {
   public:
     // Returns false when the folder does not exist.
-    bool mount(char drive, const std::filesystem::path& host_folder);
+    bool mount(char drive, const std::filesystem::path& host_folder,
+               DriveMedium medium = DriveMedium::writable);
+    // A drive with no disk in it: it is there, but never ready.
+    void mount_empty(char drive);
+    DriveMedium medium(char drive) const;
+    void set_medium(char drive, DriveMedium medium);
     bool has_drive(char drive) const;
     std::vector<char> drives() const;
     std::filesystem::path drive_folder(char drive) const;
@@ -103,7 +111,8 @@ class FileSystem {
                                                     bool* hidden = nullptr) const;
     std::uint64_t used_bytes(char drive) const;
 
-    std::map<char, std::filesystem::path> folders_;
+    std::map<char, std::filesystem::path> folders_;  // an empty drive has an empty path
+    std::map<char, DriveMedium> media_;
     std::map<char, std::vector<std::string>> current_;
     std::map<std::string, std::uint8_t> attributes_;
     char current_drive_ = 'C';

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
+#include "pc/dos/dos.h"
+#include "pc/programs/shell_critical_error.h"
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
 #include "platform/bios_data_area.h"
@@ -106,6 +109,7 @@ void CommandShell::run() {
     shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
     context_.dos(shrink);
     take_own_environment();
+    install_critical_error_handler(context_);
     for (;;) {
         context_.print(prompt());
         const std::string line = context_.read_line(127);
@@ -124,13 +128,25 @@ void CommandShell::execute_line(const std::string& typed) {
     }
     const CommandWord word = split_command_word(parsed.command_line, &ends_before_path);
     SavedStandardHandles saved;
-    if (!apply_redirection(parsed.redirection, saved)) {
+    bool redirected = false;
+    const bool completed = unless_aborted([&] {
+        redirected = apply_redirection(parsed.redirection, saved);
+        if (redirected) {
+            screen_cleared_ = false;
+            run_command(word.command, trimmed(word.tail), word.tail);
+        }
+    });
+    if (completed && !redirected) {
         context_.print("\r\n");  // the prompt comes after a blank line, as always
         return;
     }
-    screen_cleared_ = false;
-    run_command(word.command, trimmed(word.tail), word.tail);
     undo_redirection(saved);
+    if (!completed) {
+        // The files the command had open are closed.
+        for (std::uint16_t h = 5; h < platform::psp_field::handles; ++h) {
+            (void)dos_.close(h);
+        }
+    }
     // The prompt follows after a blank line, except on a screen just cleared,
     // where it stands on the top row.
     if (!screen_cleared_) {
@@ -186,6 +202,22 @@ void CommandShell::undo_redirection(const SavedStandardHandles& saved) {
     };
     restore(saved.output, 1);
     restore(saved.input, 0);
+}
+
+bool CommandShell::unless_aborted(const std::function<void()>& work) {
+    Machine& m = context_.machine();
+    const platform::Registers before = m.cpu;
+    try {
+        work();
+        return true;
+    } catch (const ProgramTermination& ended) {
+        if (ended.psp != context_.psp() || ended.type != TerminationType::critical_error) {
+            throw;
+        }
+        // Abort at a critical error of the shell's own ends the command, not the shell.
+        m.cpu = before;
+        return false;
+    }
 }
 
 void CommandShell::run_command(const std::string& command, const std::string& arguments,

@@ -7,6 +7,7 @@
 // standard output to a file, "<" takes standard input from one.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ class CommandShell {
     std::string prompt();
     void run_command(const std::string& command, const std::string& arguments,
                      const std::string& tail);
+    // Runs the shell's own work; false when the user answered Abort at a
+    // critical error on the way.
+    bool unless_aborted(const std::function<void()>& work);
     void run_program(const std::string& command, const std::string& tail);
     bool apply_redirection(const Redirection& r, SavedStandardHandles& saved);
     // Puts the file handle in place of a standard handle; gives back a copy

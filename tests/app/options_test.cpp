@@ -54,6 +54,17 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.command_line, "QUORVEL T1");
 }
 
+TEST(Options, ADriveMayBeWriteProtectedOrEmpty) {
+    const auto parsed = parse({"--drive", "A=/tmp/floppy,ro", "--drive", "b=empty", "--drive",
+                               "D=/tmp/empty", "--drive", "E=/tmp/dir,ro,ro"});
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->drives, (std::vector<app::DriveFolder>{
+                                          {'A', "/tmp/floppy", pc::DriveMedium::write_protected},
+                                          {'B', "", pc::DriveMedium::empty},
+                                          {'D', "/tmp/empty", pc::DriveMedium::writable},
+                                          {'E', "/tmp/dir,ro", pc::DriveMedium::write_protected}}));
+}
+
 TEST(Options, BadOptionsAreRefusedWithAClearMessage) {
     const struct {
         std::vector<std::string_view> arguments;

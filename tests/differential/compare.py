@@ -33,7 +33,8 @@ LEFT_OUT = {
     "clock_minute", "clock_hour", "ticks_to_minute", "dos_seconds", "date_text",
     "blank_minutes", "blank_hours", "total_minutes", "total_hours",
     # segments and the vectors saved at installation: where DOS put things
-    "resident_segment", "indos_flag", "hook_table", "hook_table.prev_int11",
+    "resident_segment", "indos_flag", "critical_error_flag", "critical_error_vector_kept",
+    "hook_table", "hook_table.prev_int11",
     "hook_table.prev_int16", "hook_table.prev_int1c", "hook_table.prev_int21",
     # the extended memory driver's entry and the handle it gave: each PC's own
     "xms_entry", "xms_handle",

@@ -8,6 +8,7 @@
 #include "cmdline/program_image.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "resident/critical_errors.h"
 #include "resident/hooks.h"
 #include "resident/own_block.h"
 #include "resident/transient_block.h"
@@ -48,7 +49,8 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
     program.image.resize(quorvel::program_image_size);
     quorvel::build_program_image(program.image.data());
     program.hooks = {{quorvel::keyboard_hook_offset, &quorvel::keyboard_hook},
-                     {quorvel::dos_call_hook_offset, &quorvel::dos_call_hook}};
+                     {quorvel::dos_call_hook_offset, &quorvel::dos_call_hook},
+                     {quorvel::critical_error_hook_offset, &quorvel::critical_error_hook}};
     program.entry = [this, &steps] {
         quorvel::ResidentBlock& b = quorvel::own_block();
         program_segment_ = platform::code_segment();
@@ -58,6 +60,7 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
         b.resident_segment = program_segment_;
         b.dos_major = 5;
         b.indos_flag = platform::dos_indos_address();
+        b.critical_error_flag = b.indos_flag.plus(0xFFFF);
         b.hook_table.prev_int16 = platform::dos_get_vector(0x16);
         b.hook_table.prev_int21 = platform::dos_get_vector(0x21);
         platform::dos_set_vector(0x16, {quorvel::keyboard_hook_offset, program_segment_});

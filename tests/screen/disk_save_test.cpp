@@ -18,6 +18,7 @@
 #include "pc/dos/file_system.h"
 #include "platform/bios.h"
 #include "platform/cpu.h"
+#include "platform/dos.h"
 #include "resident/transient_block.h"
 #include "tests/screen/disk_machine.h"
 #include "tests/screen/keys.h"
@@ -296,6 +297,124 @@ INSTANTIATE_TEST_SUITE_P(
                       RestoreErrorCase{"file_deleted_with_plus_k", true, delete_the_file}),
     quorvel_test::CaseName{});
 
+// A critical error of the save's own DOS calls: a write-protected floppy or
+// a drive with no disk in it. The program's own handler (interrupt 24h) is
+// never called, and it is back in the vector once the calls are done, even
+// when a clock snapshot nests inside them.
+struct CriticalSaveCase {
+    const char* name;
+    pc::DriveMedium medium;
+    const char* message;
+    std::uint8_t dos_major = 5;
+    bool snapshot_inside = false;
+};
+
+class CriticalSave : public DiskTest, public ::testing::WithParamInterface<CriticalSaveCase> {
+  protected:
+    // Stands a handler of the program's own in interrupt 24h, counting its calls.
+    platform::FarPointer program_handler() {
+        const platform::FarPointer at = platform::FarPointer::at(pc.program_segment(), 0xF000);
+        pc.machine.register_routine(
+            at,
+            [this] {
+                ++program_handler_calls;
+                pc.machine.cpu.set_al(3);
+                pc.machine.return_from_interrupt();
+            },
+            "the program's critical error handler");
+        platform::dos_set_vector(0x24, at);
+        return at;
+    }
+    int program_handler_calls = 0;
+};
+
+TEST_P(CriticalSave, ShowsTheFittingMessageAndLeavesTheProgramItsHandler) {
+    const CriticalSaveCase& c = GetParam();
+    const fs::path floppy = pc.folder / "FLOPPY";
+    fs::create_directory(floppy);
+    if (c.medium == pc::DriveMedium::empty) {
+        pc.dos.files().mount_empty('A');
+    } else {
+        pc.dos.files().mount('A', floppy, c.medium);
+    }
+    pc.run([&](quorvel::ResidentBlock& b) {
+        const char path[] = "A:\\QUORVEL";
+        std::memcpy(b.save_file_path, path, sizeof path);
+        b.dos_major = c.dos_major;
+        b.critical_error_answer = c.dos_major < 3 ? 0 : 3;
+        if (c.snapshot_inside) {
+            b.refresh_countdown = 1;
+        }
+        const platform::FarPointer handler = program_handler();
+        tones();
+        pc.type({k::q, k::a});
+        std::string message_shown;
+        pc.input.at_wait = [&](pc::Machine&) {
+            if (message_shown.empty()) {
+                message_shown =
+                    pc.row_text(0, 0, static_cast<std::uint8_t>(std::strlen(c.message)));
+                EXPECT_EQ(pc.machine.vector(0x24), handler)
+                    << "the program's handler is back before the key wait";
+            }
+        };
+        blank_now(b);
+        pc.input.at_wait = nullptr;
+        EXPECT_EQ(message_shown, c.message);
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(tones(), 1u);
+        EXPECT_EQ(program_handler_calls, 0);
+        EXPECT_EQ(pc.machine.vector(0x24), handler);
+        EXPECT_EQ(b.critical_error_depth, 0);
+        if (c.snapshot_inside) {
+            EXPECT_GT(word(b.refresh_countdown), 1)
+                << "the snapshot was taken and the countdown reloaded";
+        }
+        for (std::uint16_t i = 80; i < colour_cells; ++i) {
+            ASSERT_EQ(pc.video_word(i), before[i]) << "cell " << i;
+        }
+        EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::a) << "no key is lost";
+    });
+    EXPECT_FALSE(fs::exists(floppy / "QUORVEL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, CriticalSave,
+    ::testing::Values(CriticalSaveCase{.name = "write_protected",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "Access to file denied.  Any key to continue."},
+                      CriticalSaveCase{
+                          .name = "not_ready",
+                          .medium = pc::DriveMedium::empty,
+                          .message = "Path name does not exist.  Any key to continue."},
+                      CriticalSaveCase{.name = "not_ready_under_dos_2_which_is_answered_ignore",
+                                       .medium = pc::DriveMedium::empty,
+                                       .message = "Path name does not exist.  Any key to continue.",
+                                       .dos_major = 2},
+                      CriticalSaveCase{.name = "write_protected_with_a_clock_snapshot_inside",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "Access to file denied.  Any key to continue.",
+                                       .snapshot_inside = true}),
+    quorvel_test::CaseName{});
+
+TEST_F(DiskTest, DiskTakenOutWhileBlankLeavesTheFillAndTheNotReadyMessage) {
+    const fs::path floppy = pc.folder / "FLOPPY";
+    fs::create_directory(floppy);
+    pc.dos.files().mount('A', floppy);
+    pc.run([&](quorvel::ResidentBlock& b) {
+        const char path[] = "A:\\QUORVEL";
+        std::memcpy(b.save_file_path, path, sizeof path);
+        blank_now(b);
+        ASSERT_TRUE(blank(b));
+        pc.dos.files().set_medium('A', pc::DriveMedium::empty);
+        pc.type({k::x, k::q, k::n});
+        EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::n);
+        EXPECT_FALSE(blank(b));
+        EXPECT_EQ(pc.row_text(0, 0, 47), "Path name does not exist.  Any key to continue.");
+        EXPECT_TRUE(filled());
+        EXPECT_EQ(b.critical_error_depth, 0);
+    });
+}
+
 TEST_F(DiskTest, AShortFileIsReadAsFarAsItGoesWithoutAMessage) {
     pc.run([&](quorvel::ResidentBlock& b) {
         blank_now(b);
@@ -399,6 +518,26 @@ TEST_F(DiskTest, BlankRequestInsideTheConsoleLineInputIsServedThere) {
         EXPECT_EQ(
             pc.machine.memory.read8(platform::FarPointer::at(pc.program_segment(), scratch + 1)), 1)
             << "the key after the waking one reaches the program";
+    });
+}
+
+// A critical-error handler reads its answer through DOS's console
+// functions; the disk save must not call DOS from inside that.
+TEST_F(DiskTest, BlankRequestInsideACriticalErrorsConsoleReadWaits) {
+    pc.run([&](quorvel::ResidentBlock& b) {
+        quorvel::set_flag(b, quorvel::run_flag::blank_request);
+        const platform::FarPointer error_mode =
+            platform::FarPointer::at(pc::Dos::segment, pc::Dos::critical_error_offset);
+        pc.machine.memory.write8(error_mode, 1);
+        pc.type({k::a});
+        platform::Registers r;
+        r.ax = 0x0800;
+        EXPECT_EQ(pc.dos_call(r).al(), 'a') << "no typed key is lost";
+        pc.machine.memory.write8(error_mode, 0);
+        EXPECT_FALSE(blank(b));
+        EXPECT_NE(b.run_flags & quorvel::run_flag::blank_request.mask, 0);
+        pc.keyboard_call(0x0100);
+        EXPECT_TRUE(blank(b));
     });
 }
 
