@@ -166,6 +166,7 @@ constexpr std::array fields = {
     QUORVEL_FIELD(dos_function_entered),
     QUORVEL_FIELD(deferred_work),
     QUORVEL_FIELD(bracket_depth),
+    QUORVEL_FIELD(plane_keep_paragraph),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

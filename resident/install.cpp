@@ -68,7 +68,8 @@ void install() {
     if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
-    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
+    b.plane_keep_paragraph = plane_keep_paragraph(b.run_flags, b.save_words, b.adapter_kind);
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words, b.adapter_kind);
 
     // INT 27h takes the prefix from CS, which lies 10h paragraphs below this
     // segment: the two bytes of the instruction go into line_save, free now,

@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8928;
+inline constexpr std::size_t resident_code_after_size = 9096;
 
 #pragma pack(push, 1)
 
@@ -150,6 +150,8 @@ struct ResidentBlock {
     std::uint8_t dos_function_entered;  // AH of the last DOS call the hook saw
     std::uint8_t deferred_work;         // requests put off while DOS may not be entered
     std::uint8_t bracket_depth;         // brackets open now; only the outermost switches stacks
+    // A graphics picture's font plane, kept over a blank in text mode.
+    std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -239,6 +241,13 @@ inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(siz
 inline constexpr std::uint16_t disk_save_area_size = 1824;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 inline constexpr std::uint16_t max_memory_save_words = 25000;
+// The bytes of plane 2 that a text mode set loads its font into: 16 at the
+// start of each of the 256 character slots of 32 bytes.
+inline constexpr std::uint16_t font_slots = 256;
+inline constexpr std::uint16_t font_slot_bytes = 32;
+inline constexpr std::uint16_t font_bytes_kept_per_slot = 16;
+inline constexpr std::uint16_t plane_keep_size = font_slots * font_bytes_kept_per_slot;
+inline constexpr std::uint8_t adapter_kind_ega_vga = 2;
 
 static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);
 

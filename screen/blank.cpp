@@ -7,30 +7,33 @@
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
+#include "screen/plane_keep.h"
 #include "screen/save_area.h"
 
 namespace quorvel {
 namespace {
 
-constexpr std::uint8_t adapter_ega_vga = 2;
 constexpr std::uint8_t keep_memory = 0x80;
 constexpr std::uint8_t colour_text_80x25 = 3;
 constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
-    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
+    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_kind_ega_vga &&
            is_graphics_mode(b.video_mode);
 }
 
 // Text mode keeps the area within what the system saves, and the copies are
-// faster there than on a graphics buffer.
+// faster there than on a graphics buffer. On an EGA or VGA both modes share
+// the planes: the area saved in text mode is the part of the picture that
+// the blank's text writes reach, and the font plane is kept apart.
 void switch_to_text_mode() {
     ResidentBlock& b = own_block();
     if (b.video_page != 0) {
         platform::bios_select_page(0);
     }
     set_flag(b, run_flag::mode_switched);
+    keep_font_plane();
     platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
 }
 
@@ -121,17 +124,22 @@ void restore_video_mode() {
     if (b.video_page != 0) {
         platform::bios_select_page(b.video_page);
     }
+    put_back_font_plane();
 }
 
+// The area goes back while a switched mode is still text, the mode the blank
+// wrote it in, so that it lands on the same bytes of the planes; the
+// graphics mode follows with memory kept.
 void restore_screen() {
     book_blank_time();
     if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();
-        return;
+    } else {
+        display_off();
+        copy_buffer_to_video();
+        display_on();
     }
-    display_off();
-    copy_buffer_to_video();
-    display_on();
+    restore_video_mode();
 }
 
 }  // namespace quorvel
