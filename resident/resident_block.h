@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 9096;
+inline constexpr std::size_t resident_code_after_size = 9128;
 
 #pragma pack(push, 1)
 

@@ -65,10 +65,12 @@ void read_video_state() {
     const platform::VideoState state = platform::bios_video_state();
     b.video_page = state.page;
     b.max_column = static_cast<std::uint8_t>(state.columns - 1);
-    if (state.mode == monochrome_text_mode) {
+    if ((state.mode & ~keep_memory) == monochrome_text_mode) {
         platform::bios_set_cursor_shape(monochrome_cursor_lines);
     }
-    b.video_mode = state.mode;
+    // An EGA or VGA BIOS reports a mode set with memory kept with bit 80h;
+    // the mode is the rest.
+    b.video_mode = static_cast<std::uint8_t>(state.mode & ~keep_memory);
     const std::uint8_t rows_minus_one =
         platform::far_read8(platform::bda::field(platform::bda::rows_minus_one));
     if (rows_minus_one != 0) {

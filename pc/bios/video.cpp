@@ -475,8 +475,10 @@ void Video::service() {
         case 0x0E:  // teletype
             teletype(r.bh(), r.al(), r.bl());
             break;
-        case 0x0F:  // video state
-            r.set_al(mode_->number);
+        case 0x0F:  // video state; on EGA/VGA bit 80h: the mode was set with memory kept
+            r.set_al(static_cast<std::uint8_t>(
+                mode_->number |
+                (machine_.memory.read8(platform::bda::base + platform::bda::ega_control) & 0x80)));
             r.set_ah(mode_->columns);
             r.set_bh(active_page());
             break;

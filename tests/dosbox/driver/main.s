@@ -225,6 +225,10 @@ commands:
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
         .word c_exit, cmd_exit
+        .word c_setmode, cmd_setmode
+        .word c_page, cmd_page
+        .word c_fillplanes, cmd_fillplanes
+        .word c_planes, cmd_planes
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -245,6 +249,10 @@ c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"
 c_exit:         .asciz "exit"
+c_setmode:      .asciz "setmode"
+c_page:         .asciz "page"
+c_fillplanes:   .asciz "fillplanes"
+c_planes:       .asciz "planes"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "
