@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real build's figures: the size of QUORVEL.EXE, the bytes kept resident in
-# memory mode (the default R, 8000 cells) and in disk mode, and the resident
-# code against the room of its areas. With --check N it fails when any area
+# memory mode (the default R, 8000 cells) and in disk mode, and with an EGA or
+# VGA, whose font plane is kept from the paragraph behind the save area, and
+# the resident code against the room of its areas. With --check N it fails when any area
 # has less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
@@ -19,6 +20,7 @@ done < <(nm "$elf")
 prefix=256
 kept_beyond=16
 default_save_words=8000
+plane_keep=4096
 disk_area=$((at[QUORVEL_DISK_AREA_END] - at[QUORVEL_SAVE_AREA]))
 block_and_code=${at[QUORVEL_SAVE_AREA]}
 
@@ -27,6 +29,13 @@ printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
+with_plane_keep() {
+    echo $((prefix + ($1 + 15) / 16 * 16 + plane_keep + kept_beyond))
+}
+printf 'with an EGA or VGA, memory mode  %6d bytes\n' \
+    "$(with_plane_keep $((block_and_code + 2 * default_save_words)))"
+printf 'with an EGA or VGA, disk mode    %6d bytes\n' \
+    "$(with_plane_keep $((block_and_code + disk_area)))"
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0
