@@ -116,8 +116,8 @@ void Video::clear_memory() {
 }
 
 // The registers of the mode as the card's BIOS programs them; then the
-// planes are cleared (unless the caller keeps them) and a text mode gets its
-// font in plane 2 whether or not the rest is kept.
+// mode's memory is cleared (unless the caller keeps it) and a text mode gets
+// its font in plane 2 whether or not the rest is kept.
 void Video::program_planes(bool keep_memory) {
     using R = VideoPlanes::Registers;
     R registers{0x0F, 0x06, 0x00, 0x00, 0x05};  // the 16-colour modes
@@ -137,12 +137,10 @@ void Video::program_planes(bool keep_memory) {
             break;
     }
     planes_.set_registers(registers);
+    // The BIOS clears through the mode's own window: a mode that uses
+    // planes 0 and 1 alone leaves plane 2, and the font in it, as it is.
     if (!keep_memory) {
-        if (mode_->text()) {
-            clear_memory();
-        } else {
-            planes_.clear();
-        }
+        clear_memory();
     }
     if (mode_->text()) {
         planes_.load_font(mode_->character_height);

@@ -38,12 +38,6 @@ void VideoPlanes::attach() {
     }
 }
 
-void VideoPlanes::clear() {
-    for (auto& plane : planes_) {
-        std::fill(plane.begin(), plane.end(), std::uint8_t{0});
-    }
-}
-
 void VideoPlanes::load_font(int lines) {
     for (int character = 0; character < 256; ++character) {
         for (int line = 0; line < lines; ++line) {

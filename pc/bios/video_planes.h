@@ -40,7 +40,6 @@ class VideoPlanes : public PortDevice, public VideoWindow {
     // What a BIOS mode set programs.
     void set_registers(const Registers& registers) { registers_ = registers; }
     const Registers& registers() const { return registers_; }
-    void clear();
     // The character generator's first block in plane 2: `lines` bytes a
     // character at the start of each 32-byte slot.
     void load_font(int lines);

@@ -25,9 +25,11 @@ struct GraphicsBlankCase {
 
 std::string case_name(const ::testing::TestParamInfo<GraphicsBlankCase>& info) {
     const GraphicsBlankCase& c = info.param;
-    return std::string(c.adapter == pc::Adapter::ega ? "Ega" : "Vga") + "Mode" + c.mode + "Page" +
-           std::to_string(c.page) + (c.on_disk ? "Disk" : "Memory") +
-           (c.password ? "Password" : "");
+    const char* adapter = c.adapter == pc::Adapter::cga   ? "Cga"
+                          : c.adapter == pc::Adapter::ega ? "Ega"
+                                                          : "Vga";
+    return std::string(adapter) + "Mode" + c.mode + "Page" + std::to_string(c.page) +
+           (c.on_disk ? "Disk" : "Memory") + (c.password ? "Password" : "");
 }
 
 // The script's output: blanked in text mode, and after the restore the
@@ -60,16 +62,22 @@ TEST_P(GraphicsBlank, EveryByteOfEveryPlaneComesBack) {
     app::ScriptRunner runner(std::move(script.commands), q.pc.bios, q.pc.dos, out);
     q.pc.run(runner);
 
-    const std::string graphics =
-        std::string("mode ") + c.mode + "h page " + std::to_string(c.page) + " columns " +
-        (std::string(c.mode) == "0D" || std::string(c.mode) == "13" ? "40" : "80");
-    const std::string text = "mode 03h page 0 columns 80\n";
+    const std::string mode = c.mode;
+    const bool narrow = mode == "04" || mode == "0D" || mode == "13";
+    const std::string graphics = "mode " + mode + "h page " + std::to_string(c.page) + " columns " +
+                                 (narrow ? "40" : "80") + "\n";
+    // A CGA keeps its graphics mode while blank.
+    const std::string blank =
+        c.adapter == pc::Adapter::cga ? graphics : std::string("mode 03h page 0 columns 80\n");
     const std::string expected =
-        text + (c.password ? text : "") + "0\n" + graphics + "\nvram same\n";
+        blank + (c.password ? blank : "") + "0\n" + graphics + "vram same\n";
     EXPECT_EQ(out.str(), expected);
 }
 
+// The CGA's mode 4, and the VGA's, whose pixels lie in planes 0 and 1 alone,
+// as they always came back.
 constexpr GraphicsBlankCase mode_pages[] = {
+    {pc::Adapter::cga, "04", 0, false, false}, {pc::Adapter::vga, "04", 0, false, false},
     {pc::Adapter::ega, "0D", 0, false, false}, {pc::Adapter::ega, "0E", 1, false, false},
     {pc::Adapter::ega, "10", 1, false, false}, {pc::Adapter::vga, "0D", 0, false, false},
     {pc::Adapter::vga, "0D", 1, false, false}, {pc::Adapter::vga, "0E", 0, false, false},
