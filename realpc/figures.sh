@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real build's figures: the size of QUORVEL.EXE, the bytes kept resident in
-# memory mode (the default R, 8000 cells) and in disk mode, and with an EGA or
-# VGA, whose font plane is kept from the paragraph behind the save area, and
-# the resident code against the room of its areas. With --check N it fails when any area
+# memory mode (the default R, 8000 cells), the same with an EGA or VGA, whose
+# font plane is kept from the paragraph behind the save area (in disk mode the
+# save file carries it), in disk mode, and the resident code against the room
+# of its areas. With --check N it fails when any area
 # has less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
@@ -34,8 +35,6 @@ with_plane_keep() {
 }
 printf 'with an EGA or VGA, memory mode  %6d bytes\n' \
     "$(with_plane_keep $((block_and_code + 2 * default_save_words)))"
-printf 'with an EGA or VGA, disk mode    %6d bytes\n' \
-    "$(with_plane_keep $((block_and_code + disk_area)))"
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0

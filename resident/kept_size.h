@@ -20,12 +20,13 @@ constexpr std::uint32_t save_area_bytes(std::uint8_t run_flags, std::uint16_t sa
     return 2u * (save_words > max_memory_save_words ? max_memory_save_words : save_words);
 }
 
-// On an EGA or VGA the font plane's keep follows the save area, from the next
-// paragraph, unless it would take the kept size past INT 27h's count (the
-// largest memory areas): a switched graphics blank then keeps no font plane.
+// On an EGA or VGA in memory mode the font plane's keep follows the save
+// area, from the next paragraph, unless it would take the kept size past INT
+// 27h's count (the largest areas): a switched graphics blank then keeps no
+// font plane. In disk mode the save file carries it.
 constexpr std::uint16_t plane_keep_paragraph(std::uint8_t run_flags, std::uint16_t save_words,
                                              std::uint8_t adapter_kind) {
-    if (adapter_kind != adapter_kind_ega_vga) {
+    if (adapter_kind != adapter_kind_ega_vga || run_flag::save_to_disk.in(run_flags)) {
         return 0;
     }
     const std::uint32_t paragraph =

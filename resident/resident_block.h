@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 9128;
+inline constexpr std::size_t resident_code_after_size = 9288;
 
 #pragma pack(push, 1)
 
@@ -238,7 +238,7 @@ inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1824;
+inline constexpr std::uint16_t disk_save_area_size = 2228;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 inline constexpr std::uint16_t max_memory_save_words = 25000;
 // The bytes of plane 2 that a text mode set loads its font into: 16 at the

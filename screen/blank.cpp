@@ -23,20 +23,6 @@ bool graphics_mode_to_switch() {
            is_graphics_mode(b.video_mode);
 }
 
-// Text mode keeps the area within what the system saves, and the copies are
-// faster there than on a graphics buffer. On an EGA or VGA both modes share
-// the planes: the area saved in text mode is the part of the picture that
-// the blank's text writes reach, and the font plane is kept apart.
-void switch_to_text_mode() {
-    ResidentBlock& b = own_block();
-    if (b.video_page != 0) {
-        platform::bios_select_page(0);
-    }
-    set_flag(b, run_flag::mode_switched);
-    keep_font_plane();
-    platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
-}
-
 // Blank minutes go into the total; the pair is taken and cleared as one step,
 // since the timer counts it while the screen is blank.
 void book_blank_time() {
@@ -59,6 +45,20 @@ void book_blank_time() {
 }
 
 }  // namespace
+
+// Text mode keeps the area within what the system saves, and the copies are
+// faster there than on a graphics buffer. On an EGA or VGA both modes share
+// the planes: the area saved in text mode is the part of the picture that
+// the blank's text writes reach, and the font plane is kept apart.
+void switch_to_text_mode() {
+    ResidentBlock& b = own_block();
+    if (b.video_page != 0) {
+        platform::bios_select_page(0);
+    }
+    set_flag(b, run_flag::mode_switched);
+    keep_font_plane();
+    platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
+}
 
 void read_video_state() {
     ResidentBlock& b = own_block();
@@ -83,17 +83,20 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
-    if (graphics_mode_to_switch()) {
+    // On disk the save makes the switch, after the font plane's block.
+    const bool switching = graphics_mode_to_switch();
+    const bool on_disk = any_flag(b, run_flag::save_to_disk);
+    if (switching && !on_disk) {
         switch_to_text_mode();
     }
     clear_flag(b, run_flag::blank_request);
     display_off();
-    if (any_flag(b, run_flag::save_to_disk)) {
+    if (on_disk) {
         // A failed save shows its message and waits for a key. Busy keeps
         // the idle countdown still meanwhile, and the countdown starts again
         // from the dismissal, so the next attempt comes after the idle time.
         set_flag(b, state_flag::busy);
-        const bool saved = save_screen_to_disk();
+        const bool saved = save_screen_to_disk(switching);
         clear_flag(b, state_flag::busy);
         if (!saved) {
             b.idle_countdown = b.idle_reload;

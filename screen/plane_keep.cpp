@@ -1,7 +1,9 @@
 #include "screen/plane_keep.h"
 
 #include "platform/cpu.h"
+#include "resident/flag_byte.h"
 #include "resident/own_block.h"
+#include "screen/disk_save.h"
 
 namespace quorvel {
 namespace {
@@ -22,7 +24,6 @@ constexpr std::uint8_t memory_mode_chained = 0x0E;
 constexpr std::uint8_t memory_mode_unchained = 0x06;
 // Modes below 0Dh keep their pixels in planes 0 and 1 alone.
 constexpr std::uint8_t first_mode_with_font_plane = 0x0D;
-constexpr std::uint16_t graphics_segment = 0xA000;
 
 void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
     platform::port_out(port, index);
@@ -30,8 +31,7 @@ void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
 }
 
 bool font_plane_to_keep() {
-    const ResidentBlock& b = own_block();
-    return b.plane_keep_paragraph != 0 && b.video_mode >= first_mode_with_font_plane;
+    return own_block().plane_keep_paragraph != 0 && mode_has_font_plane();
 }
 
 void set_chained(bool chained) {
@@ -43,19 +43,12 @@ void set_chained(bool chained) {
 
 enum class Towards { keep, video };
 
-// Unchained, with the font plane the one read (towards the keep) or the only
-// one written (towards the video memory); the mode's own registers after.
 void move_font_plane(Towards towards) {
     if (!font_plane_to_keep()) {
         return;
     }
-    set_chained(false);
     const bool to_keep = towards == Towards::keep;
-    if (to_keep) {
-        set_register(graphics_controller_port, read_map_index, font_plane);
-    } else {
-        set_register(sequencer_port, map_mask_index, font_plane_bit);
-    }
+    select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
     platform::FarPointer keep = platform::FarPointer::at(
         static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
     platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
@@ -66,12 +59,32 @@ void move_font_plane(Towards towards) {
         video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
     }
     if (!to_keep) {
-        set_register(sequencer_port, map_mask_index, all_planes);
-        set_chained(true);
+        select_all_planes();
     }
 }
 
 }  // namespace
+
+bool mode_has_font_plane() {
+    return own_block().video_mode >= first_mode_with_font_plane;
+}
+
+// Unchained, with the font plane the one read or the only one written.
+void select_font_plane(FontPlaneAccess access) {
+    set_chained(false);
+    if (access == FontPlaneAccess::read) {
+        set_register(graphics_controller_port, read_map_index, font_plane);
+    } else {
+        set_register(sequencer_port, map_mask_index, font_plane_bit);
+    }
+}
+
+// The registers as the mode set leaves them.
+void select_all_planes() {
+    set_register(graphics_controller_port, read_map_index, 0);
+    set_register(sequencer_port, map_mask_index, all_planes);
+    set_chained(true);
+}
 
 // The text mode set that follows programs every register anew.
 void keep_font_plane() {
@@ -80,6 +93,12 @@ void keep_font_plane() {
 
 // After the graphics mode set, whose registers are the mode's own.
 void put_back_font_plane() {
+    if (any_flag(own_block(), run_flag::save_to_disk)) {
+        if (mode_has_font_plane()) {
+            load_from_disk(true);
+        }
+        return;
+    }
     move_font_plane(Towards::video);
 }
 

@@ -5,11 +5,26 @@
 // also loads its font into plane 2, over the picture's bytes there. Those
 // bytes are kept before the switch and put back once the graphics mode is set
 // again, through the sequencer's map mask and the graphics controller's read
-// map.
+// map: in memory mode in the keep behind the save area, in disk mode in the
+// save file, ahead of the area.
+
+#include <cstdint>
 
 namespace quorvel {
 
+// The font's block of plane 2 as the save file carries it.
+inline constexpr std::uint16_t font_block_bytes = 0x2000;
+inline constexpr std::uint16_t graphics_segment = 0xA000;
+
+// Whether the mode switched from has its pixels in plane 2 too.
+bool mode_has_font_plane();
 void keep_font_plane();
 void put_back_font_plane();
+
+// A000h:0 reaches plane 2 alone, for reading or for writing; then the
+// mode's own planes again.
+enum class FontPlaneAccess { read, write };
+void select_font_plane(FontPlaneAccess access);
+void select_all_planes();
 
 }  // namespace quorvel

@@ -28,7 +28,8 @@ const KeptCase kept_cases[] = {
     // The font plane's keep would pass the 16-bit count of INT 27h.
     {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, 2u * 25000u, false},
     {"DiskMode", "SD RUN", pc::Adapter::cga, disk_save_area_size, false},
-    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, true},
+    // In disk mode the save file carries the font plane.
+    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, false},
 };
 
 std::uint32_t kept_bytes(const KeptCase& c) {
