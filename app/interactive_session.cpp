@@ -278,8 +278,7 @@ TerminalFrame InteractiveSession::current_frame() {
         return frame_of(take_snapshot(bios_));
     }
     const pc::Memory& memory = bios_.machine().memory;
-    const std::uint8_t* window = memory.host(static_cast<std::uint32_t>(view.segment) << 4);
-    constexpr std::size_t window_bytes = 0x10000;
+    const std::vector<std::uint8_t> picture = bios_.video().display_memory();
     const GraphicsState state = {
         view.mode,
         view.page,
@@ -287,15 +286,15 @@ TerminalFrame InteractiveSession::current_frame() {
         bios_.display_ports().mode_control(),
         static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
     };
-    // A kept frame was made from a whole window of memory.
+    // A kept frame was made from the whole display memory.
     const bool same = graphics_frame_kept_ && state == graphics_state_seen_ &&
-                      std::memcmp(graphics_memory_seen_.data(), window, window_bytes) == 0 &&
+                      graphics_memory_seen_ == picture &&
                       ++graphics_redraws_since_read_ < graphics_full_read_every;
     if (same) {
         return *graphics_frame_kept_;
     }
     graphics_state_seen_ = state;
-    graphics_memory_seen_.assign(window, window + window_bytes);
+    graphics_memory_seen_ = picture;
     graphics_redraws_since_read_ = 0;
     graphics_frame_kept_ = frame_of(take_snapshot(bios_));
     return *graphics_frame_kept_;

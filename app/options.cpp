@@ -293,6 +293,7 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   beeps              print the tones and bells since the last beeps
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
+  vram save|compare  keep the display memory, or compare it plane by plane
 
 Exit codes: 0 done; 1 no terminal to run in (standard input and output must
 be one); 2 bad options or script, or a drive folder that cannot be made;

@@ -174,6 +174,7 @@ constexpr std::array fields = {
     QUORVEL_FIELD(critical_error_code),
     QUORVEL_FIELD(critical_error_flag),
     QUORVEL_FIELD(critical_error_depth),
+    QUORVEL_FIELD(plane_keep_paragraph),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

@@ -98,6 +98,7 @@ constexpr VerbName verbs[] = {
     {"beeps", ScriptVerb::beeps},
     {"exitcode", ScriptVerb::exitcode},
     {"scrolllock", ScriptVerb::scrolllock},
+    {"vram", ScriptVerb::vram},
 };
 
 }  // namespace
@@ -160,6 +161,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
     Script script;
     int line_number = 0;
     std::uint64_t total_wait_ticks = 0;
+    bool vram_saved = false;
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t end = text.find('\n', at);
@@ -291,6 +293,18 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                     continue;
                 }
                 command.on = args[0] == "on";
+                break;
+            case ScriptVerb::vram:
+                if (args.size() != 1 || (args[0] != "save" && args[0] != "compare")) {
+                    report("expected vram save or vram compare");
+                    continue;
+                }
+                command.on = args[0] == "save";
+                if (!command.on && !vram_saved) {
+                    report("vram compare needs a vram save before it");
+                    continue;
+                }
+                vram_saved = vram_saved || command.on;
                 break;
             case ScriptVerb::screen:
             case ScriptVerb::cursor:

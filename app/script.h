@@ -26,6 +26,7 @@ enum class ScriptVerb : std::uint8_t {
     beeps,
     exitcode,
     scrolllock,
+    vram,
 };
 
 struct ScriptCommand {
@@ -35,7 +36,7 @@ struct ScriptCommand {
     std::uint64_t ticks = 0;  // wait
     int row = 0;              // attrs
     std::string argument;     // field, file
-    bool on = false;          // scrolllock
+    bool on = false;          // scrolllock; vram: true to save, false to compare
 };
 
 struct Script {

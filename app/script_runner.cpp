@@ -8,6 +8,7 @@
 
 #include "app/bios_keys.h"
 #include "app/cp437.h"
+#include "app/display_memory_compare.h"
 #include "app/pc_screen.h"
 #include "app/resident_fields.h"
 #include "app/terminal_frame.h"
@@ -138,6 +139,21 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
         case ScriptVerb::scrolllock:
             bios_.set_scroll_lock(command.on);
             break;
+        case ScriptVerb::vram:
+            save_or_compare_display_memory(command.on);
+            break;
+    }
+}
+
+void ScriptRunner::save_or_compare_display_memory(bool save) {
+    if (save) {
+        display_memory_saved_ = bios_.video().display_memory();
+        return;
+    }
+    const bool planes = pc::is_ega_class(bios_.video().adapter());
+    for (const std::string& line :
+         compare_display_memory(display_memory_saved_, bios_.video().display_memory(), planes)) {
+        out_ << line << '\n';
     }
 }
 

@@ -55,6 +55,7 @@ class ScriptRunner : public pc::InputSource {
     void print_block(pc::Machine& machine);
     void print_file(const std::string& path);
     void print_beeps();
+    void save_or_compare_display_memory(bool save);
 
     std::vector<ScriptCommand> commands_;
     std::size_t next_ = 0;
@@ -64,6 +65,7 @@ class ScriptRunner : public pc::InputSource {
     std::deque<std::uint16_t> pending_keys_;
     std::optional<std::uint64_t> wait_until_tick_;
     std::optional<std::uint64_t> keys_unread_since_tick_;
+    std::vector<std::uint8_t> display_memory_saved_;
 };
 
 // What programs wrote to standard output, as UTF-8 text: CR LF and LF end a

@@ -11,6 +11,19 @@
 
 namespace pc {
 
+// Display memory that an adapter keeps apart from the machine's bytes and
+// maps into A000h to BFFFh as its registers say (the EGA's and VGA's planes).
+// Where it maps nothing, the machine's own bytes answer as before.
+class VideoWindow {
+  public:
+    static constexpr std::uint32_t first = 0xA0000;
+    static constexpr std::uint32_t bytes = 0x20000;
+    virtual ~VideoWindow() = default;
+    virtual bool maps(std::uint32_t linear) const = 0;
+    virtual std::uint8_t read(std::uint32_t linear) const = 0;
+    virtual void write(std::uint32_t linear, std::uint8_t value) = 0;
+};
+
 class Memory {
   public:
     static constexpr std::uint32_t size = 0x100000;
@@ -18,8 +31,23 @@ class Memory {
 
     Memory() : bytes_(size + 0x10000, 0) {}
 
-    std::uint8_t read8(std::uint32_t linear) const { return bytes_[linear & address_mask]; }
-    void write8(std::uint32_t linear, std::uint8_t value) { bytes_[linear & address_mask] = value; }
+    std::uint8_t read8(std::uint32_t linear) const {
+        const std::uint32_t a = linear & address_mask;
+        if (in_video_window(a)) {
+            return video_->read(a);
+        }
+        return bytes_[a];
+    }
+    void write8(std::uint32_t linear, std::uint8_t value) {
+        const std::uint32_t a = linear & address_mask;
+        if (in_video_window(a)) {
+            video_->write(a, value);
+            return;
+        }
+        bytes_[a] = value;
+    }
+
+    void attach_video(VideoWindow* video) { video_ = video; }
     std::uint16_t read16(std::uint32_t linear) const {
         return static_cast<std::uint16_t>(read8(linear) | (read8(linear + 1) << 8));
     }
@@ -57,14 +85,20 @@ class Memory {
         }
     }
 
-    // A host view of the bytes from `linear` on; valid for 64 KiB.
+    // A host view of the bytes from `linear` on; valid for 64 KiB. It shows
+    // the machine's own bytes, never an adapter's planes.
     std::uint8_t* host(std::uint32_t linear) { return bytes_.data() + (linear & address_mask); }
     const std::uint8_t* host(std::uint32_t linear) const {
         return bytes_.data() + (linear & address_mask);
     }
 
   private:
+    bool in_video_window(std::uint32_t a) const {
+        return video_ != nullptr && a - VideoWindow::first < VideoWindow::bytes && video_->maps(a);
+    }
+
     std::vector<std::uint8_t> bytes_;
+    VideoWindow* video_ = nullptr;
 };
 
 }  // namespace pc

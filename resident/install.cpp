@@ -76,7 +76,10 @@ void install() {
     if (in_memory && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
-    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words);
+    b.plane_keep_paragraph =
+        plane_keep_paragraph(b.run_flags, b.state_flags, b.save_words, b.adapter_kind);
+    const std::uint16_t keep =
+        resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words, b.adapter_kind);
     const auto paragraphs = static_cast<std::uint16_t>((std::uint32_t{keep} + 15u) / 16u);
     const std::uint16_t upper = upper_block_for(paragraphs);
     if (upper == 0) {

@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8986;
+inline constexpr std::size_t resident_code_after_size = 9346;
 
 #pragma pack(push, 1)
 
@@ -159,6 +159,8 @@ struct ResidentBlock {
     std::uint16_t critical_error_code;         // DI of the last critical error noted; FFFFh: none
     platform::FarPointer critical_error_flag;  // DOS's, beside InDOS, found at installation
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
+    // A graphics picture's font plane, kept over a blank in text mode.
+    std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -253,7 +255,7 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1898;
+inline constexpr std::uint16_t disk_save_area_size = 2302;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end
@@ -264,6 +266,13 @@ inline constexpr std::uint16_t xms_move_offset =
     save_area_offset + xms_save_area_size - xms_move_description_size;
 static_assert(xms_save_area_size <= disk_save_area_size);
 inline constexpr std::uint16_t max_memory_save_words = 25000;
+// The bytes of plane 2 that a text mode set loads its font into: 16 at the
+// start of each of the 256 character slots of 32 bytes.
+inline constexpr std::uint16_t font_slots = 256;
+inline constexpr std::uint16_t font_slot_bytes = 32;
+inline constexpr std::uint16_t font_bytes_kept_per_slot = 16;
+inline constexpr std::uint16_t plane_keep_size = font_slots * font_bytes_kept_per_slot;
+inline constexpr std::uint8_t adapter_kind_ega_vga = 2;
 
 static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);
 

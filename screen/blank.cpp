@@ -7,32 +7,21 @@
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
+#include "screen/plane_keep.h"
 #include "screen/save_area.h"
 #include "screen/xms_save.h"
 
 namespace quorvel {
 namespace {
 
-constexpr std::uint8_t adapter_ega_vga = 2;
 constexpr std::uint8_t keep_memory = 0x80;
 constexpr std::uint8_t colour_text_80x25 = 3;
 constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
-    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_ega_vga &&
+    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_kind_ega_vga &&
            is_graphics_mode(b.video_mode);
-}
-
-// Text mode keeps the area within what the system saves, and the copies are
-// faster there than on a graphics buffer.
-void switch_to_text_mode() {
-    ResidentBlock& b = own_block();
-    if (b.video_page != 0) {
-        platform::bios_select_page(0);
-    }
-    set_flag(b, run_flag::mode_switched);
-    platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
 }
 
 // Blank minutes go into the total; the pair is taken and cleared as one step,
@@ -58,15 +47,31 @@ void book_blank_time() {
 
 }  // namespace
 
+// Text mode keeps the area within what the system saves, and the copies are
+// faster there than on a graphics buffer. On an EGA or VGA both modes share
+// the planes: the area saved in text mode is the part of the picture that
+// the blank's text writes reach, and the font plane is kept apart.
+void switch_to_text_mode() {
+    ResidentBlock& b = own_block();
+    if (b.video_page != 0) {
+        platform::bios_select_page(0);
+    }
+    set_flag(b, run_flag::mode_switched);
+    keep_font_plane();
+    platform::bios_set_mode(static_cast<std::uint8_t>(colour_text_80x25 | keep_memory));
+}
+
 void read_video_state() {
     ResidentBlock& b = own_block();
     const platform::VideoState state = platform::bios_video_state();
     b.video_page = state.page;
     b.max_column = static_cast<std::uint8_t>(state.columns - 1);
-    if (state.mode == monochrome_text_mode) {
+    if ((state.mode & ~keep_memory) == monochrome_text_mode) {
         platform::bios_set_cursor_shape(monochrome_cursor_lines);
     }
-    b.video_mode = state.mode;
+    // An EGA or VGA BIOS reports a mode set with memory kept with bit 80h;
+    // the mode is the rest.
+    b.video_mode = static_cast<std::uint8_t>(state.mode & ~keep_memory);
     const std::uint8_t rows_minus_one =
         platform::far_read8(platform::bda::field(platform::bda::rows_minus_one));
     if (rows_minus_one != 0) {
@@ -79,18 +84,21 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
-    if (graphics_mode_to_switch()) {
+    // On disk the save makes the switch, after the font plane's block.
+    const bool switching = graphics_mode_to_switch();
+    const bool on_disk = any_flag(b, run_flag::save_to_disk);
+    if (switching && !on_disk) {
         switch_to_text_mode();
     }
     clear_flag(b, run_flag::blank_request);
     display_off();
     const bool to_xms = any_flag(b, state_flag::save_to_xms);
-    if (to_xms || any_flag(b, run_flag::save_to_disk)) {
+    if (to_xms || on_disk) {
         // A failed save shows its message and waits for a key. Busy keeps
         // the idle countdown still meanwhile, and the countdown starts again
         // from the dismissal, so the next attempt comes after the idle time.
         set_flag(b, state_flag::busy);
-        const bool saved = to_xms ? save_screen_to_xms() : save_screen_to_disk();
+        const bool saved = to_xms ? save_screen_to_xms() : save_screen_to_disk(switching);
         clear_flag(b, state_flag::busy);
         if (!saved) {
             b.idle_countdown = b.idle_reload;
@@ -123,22 +131,27 @@ void restore_video_mode() {
     if (b.video_page != 0) {
         platform::bios_select_page(b.video_page);
     }
+    put_back_font_plane();
 }
 
+// The area goes back while a switched mode is still text, the mode the blank
+// wrote it in, so that it lands on the same bytes of the planes; the
+// graphics mode follows with memory kept.
 void restore_screen() {
     book_blank_time();
     if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();
-        return;
-    }
-    display_off();
-    if (any_flag(own_block(), state_flag::save_to_xms)) {
-        // A failed move leaves the fill on screen under its message.
-        load_screen_from_xms();
     } else {
-        copy_buffer_to_video();
+        display_off();
+        if (any_flag(own_block(), state_flag::save_to_xms)) {
+            // A failed move leaves the fill on screen under its message.
+            load_screen_from_xms();
+        } else {
+            copy_buffer_to_video();
+        }
+        display_on();
     }
-    display_on();
+    restore_video_mode();
 }
 
 }  // namespace quorvel

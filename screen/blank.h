@@ -14,6 +14,8 @@ inline bool is_graphics_mode(std::uint8_t mode) {
 }
 
 void blank_screen();
+// Page 0 of mode 3, memory kept; restore_video_mode undoes it.
+void switch_to_text_mode();
 void restore_video_mode();
 void restore_screen();
 void read_video_state();

@@ -54,12 +54,11 @@ Outcome unblank() {
         end_work();
         return Outcome{Next::read_again, 0};
     }
-    // A graphics mode comes back only now: its picture was never filled, so
-    // the blank text screen stays until the password is right.
-    restore_video_mode();
-    // Without DOS the area waits in its file until a keyboard call at which
-    // DOS may be entered; the program gets its keys meanwhile, and busy stays
-    // set until the dialogue ends with the restore.
+    // A graphics mode comes back with the area, after the password; until
+    // then the blank text screen stays. Without DOS the area (and with it a
+    // switched mode) waits in its file until a keyboard call at which DOS may
+    // be entered; the program gets its keys meanwhile, and busy stays set
+    // until the dialogue ends with the restore.
     const bool restore_now = disk_work_allowed();
     if (restore_now) {
         restore_screen();

@@ -25,9 +25,10 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
       rows_(mode_->rows),
       page_size_(mode_->page_size),
       pages_(mode_->pages),
-      text_scan_lines_(adapter == Adapter::vga ? 400 : 350) {
-    for (auto& plane : upper_planes_) {
-        plane.assign(0x10000, 0);
+      text_scan_lines_(adapter == Adapter::vga ? 400 : 350),
+      planes_(machine, adapter) {
+    if (is_ega_class(adapter)) {
+        planes_.attach();
     }
 }
 
@@ -69,7 +70,9 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
         m.write8(platform::bda::base + platform::bda::ega_control,
                  static_cast<std::uint8_t>(keep_memory ? (control | 0x80) : (control & 0x7F)));
     }
-    if (!keep_memory) {
+    if (is_ega_class(adapter_)) {
+        program_planes(keep_memory);
+    } else if (!keep_memory) {
         clear_memory();
     }
     ports_.set_mode_control(mode_->mode_control);
@@ -110,9 +113,48 @@ void Video::clear_memory() {
         return;
     }
     m.fill(base, mode_->window_bytes, 0);
-    for (auto& plane : upper_planes_) {
-        std::fill(plane.begin(), plane.end(), std::uint8_t{0});
+}
+
+// The registers of the mode as the card's BIOS programs them; then the
+// mode's memory is cleared (unless the caller keeps it) and a text mode gets
+// its font in plane 2 whether or not the rest is kept.
+void Video::program_planes(bool keep_memory) {
+    using R = VideoPlanes::Registers;
+    R registers{0x0F, 0x06, 0x00, 0x00, 0x05};  // the 16-colour modes
+    switch (mode_->layout) {
+        case VideoLayout::text:
+            registers = R{0x03, 0x02, 0x00, 0x10,
+                          static_cast<std::uint8_t>(mode_->segment == 0xB000 ? 0x0A : 0x0E)};
+            break;
+        case VideoLayout::cga_interleaved:
+            registers = mode_->bits_per_pixel == 2 ? R{0x03, 0x02, 0x00, 0x30, 0x0F}
+                                                   : R{0x01, 0x06, 0x00, 0x00, 0x0D};
+            break;
+        case VideoLayout::linear:
+            registers = R{0x0F, 0x0E, 0x00, 0x40, 0x05};
+            break;
+        case VideoLayout::planar:
+            break;
     }
+    planes_.set_registers(registers);
+    // The BIOS clears through the mode's own window: a mode that uses
+    // planes 0 and 1 alone leaves plane 2, and the font in it, as it is.
+    if (!keep_memory) {
+        clear_memory();
+    }
+    if (mode_->text()) {
+        planes_.load_font(mode_->character_height);
+    }
+}
+
+std::vector<std::uint8_t> Video::display_memory() const {
+    if (is_ega_class(adapter_)) {
+        return planes_.all_bytes();
+    }
+    const std::uint32_t base = static_cast<std::uint32_t>(mode_->segment) << 4;
+    std::vector<std::uint8_t> out(0x10000);
+    machine_.memory.copy_out(base, out.data(), static_cast<std::uint32_t>(out.size()));
+    return out;
 }
 
 // 11h AL=11h, 12h, 14h: a ROM font of 14, 8 or 16 lines for the text mode,
@@ -129,6 +171,7 @@ bool Video::load_text_font(std::uint8_t character_lines) {
     page_size_ = static_cast<std::uint16_t>((rows_ * mode_->columns * 2 + 255) / 256 * 256);
     pages_ = static_cast<std::uint8_t>(
         std::min<std::uint32_t>(mode_->window_bytes / page_size_, bda_pages));
+    planes_.load_font(character_lines);
     Memory& m = machine_.memory;
     m.write8(platform::bda::base + platform::bda::rows_minus_one,
              static_cast<std::uint8_t>(rows_ - 1));
@@ -430,8 +473,10 @@ void Video::service() {
         case 0x0E:  // teletype
             teletype(r.bh(), r.al(), r.bl());
             break;
-        case 0x0F:  // video state
-            r.set_al(mode_->number);
+        case 0x0F:  // video state; on EGA/VGA bit 80h: the mode was set with memory kept
+            r.set_al(static_cast<std::uint8_t>(
+                mode_->number |
+                (machine_.memory.read8(platform::bda::base + platform::bda::ega_control) & 0x80)));
             r.set_ah(mode_->columns);
             r.set_bh(active_page());
             break;

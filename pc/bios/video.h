@@ -1,11 +1,10 @@
 #pragma once
 // The video side of the BIOS: interrupt 10h over the modes of the adapter,
 // with the data area fields a real BIOS keeps, and a read side for the front
-// end. Text modes keep their cells in machine memory at B800h or B000h; the
-// CGA graphics modes keep their interleaved pixels at B800h; mode 13h keeps
-// one byte per pixel at A000h. The planar EGA/VGA modes keep bit plane 0 in
-// machine memory at A000h (what the CPU reads with read map 0) and planes 1
-// to 3 behind it in the adapter, as on the card.
+// end. On a CGA and the monochrome adapter text and pixels lie in machine
+// memory at B800h or B000h. An EGA or VGA keeps every mode in its four planes
+// (VideoPlanes): the mode set programs how the CPU's window reaches them and,
+// in text modes, loads the font into plane 2, as the card's BIOS does.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 #include "pc/bios/adapter.h"
 #include "pc/bios/video_modes.h"
+#include "pc/bios/video_planes.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -69,6 +69,10 @@ class Video {
 
     // The read side.
     const VideoModeInfo& mode() const { return *mode_; }
+    // The bytes that make the picture: every plane of an EGA or VGA, plane 0
+    // first, or the 64 KiB of the mode's window on the other adapters.
+    std::vector<std::uint8_t> display_memory() const;
+    const VideoPlanes& planes() const { return planes_; }
     VideoView view() const;
     // The cell at a position of the visible page (text modes).
     std::uint16_t cell(std::uint8_t row, std::uint8_t column) const;
@@ -84,6 +88,7 @@ class Video {
     std::uint32_t in_window(std::uint32_t offset) const;
     std::uint32_t cell_address(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
     void clear_memory();
+    void program_planes(bool keep_memory);
     void store_mode_fields();
     void draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t column,
                         std::uint8_t character, std::uint8_t colour);
@@ -110,8 +115,8 @@ class Video {
     std::uint16_t page_size_;
     std::uint8_t pages_;
     int text_scan_lines_;  // of the text modes set next (VGA: 12h BL=30h)
-    // Bit planes 1 to 3 of the planar modes; plane 0 is machine memory at A000h.
-    std::array<std::vector<std::uint8_t>, 3> upper_planes_;
+    // The EGA's and VGA's display memory; unused on the other adapters.
+    VideoPlanes planes_;
 };
 
 }  // namespace pc

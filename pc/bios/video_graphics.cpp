@@ -35,7 +35,6 @@ constexpr std::uint8_t xor_bit = 0x80;
 std::uint8_t Video::pixel_on_page(std::uint32_t page_offset, std::uint16_t x,
                                   std::uint16_t y) const {
     const Memory& m = machine_.memory;
-    const std::uint32_t base = static_cast<std::uint32_t>(mode_->segment) << 4;
     switch (mode_->layout) {
         case VideoLayout::text:
             return 0;
@@ -54,15 +53,18 @@ std::uint8_t Video::pixel_on_page(std::uint32_t page_offset, std::uint16_t x,
                  x / 8u) &
                 0xFFFFu;
             const int bit = 7 - (x & 7);
-            std::uint8_t colour = static_cast<std::uint8_t>((m.read8(base + offset) >> bit) & 1);
-            for (int plane = 1; plane < 4; ++plane) {
-                const std::uint8_t b = upper_planes_[plane - 1][offset];
+            std::uint8_t colour = 0;
+            for (int plane = 0; plane < 4; ++plane) {
+                const std::uint8_t b = planes_.at(plane, offset);
                 colour = static_cast<std::uint8_t>(colour | (((b >> bit) & 1) << plane));
             }
             return colour;
         }
-        case VideoLayout::linear:
-            return m.read8(in_window(page_offset + static_cast<std::uint32_t>(y) * 320u + x));
+        case VideoLayout::linear: {
+            // Chained: the low two bits choose the plane.
+            const std::uint32_t a = page_offset + static_cast<std::uint32_t>(y) * 320u + x;
+            return planes_.at(static_cast<int>(a & 3), a & ~3u);
+        }
     }
     return 0;
 }
@@ -70,7 +72,6 @@ std::uint8_t Video::pixel_on_page(std::uint32_t page_offset, std::uint16_t x,
 void Video::set_pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::uint16_t y,
                               std::uint8_t colour) {
     Memory& m = machine_.memory;
-    const std::uint32_t base = static_cast<std::uint32_t>(mode_->segment) << 4;
     switch (mode_->layout) {
         case VideoLayout::text:
             return;
@@ -105,16 +106,17 @@ void Video::set_pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::u
                 const bool on = (colour >> plane) & 1 && (planes >> plane) & 1;
                 return static_cast<std::uint8_t>(on ? (byte | mask) : (byte & ~mask));
             };
-            m.write8(base + offset, put(m.read8(base + offset), 0));
-            for (int plane = 1; plane < 4; ++plane) {
-                std::uint8_t& b = upper_planes_[plane - 1][offset];
+            for (int plane = 0; plane < 4; ++plane) {
+                std::uint8_t& b = planes_.at(plane, offset);
                 b = put(b, plane);
             }
             return;
         }
-        case VideoLayout::linear:
-            m.write8(in_window(page_offset + static_cast<std::uint32_t>(y) * 320u + x), colour);
+        case VideoLayout::linear: {
+            const std::uint32_t a = page_offset + static_cast<std::uint32_t>(y) * 320u + x;
+            planes_.at(static_cast<int>(a & 3), a & ~3u) = colour;
             return;
+        }
     }
 }
 

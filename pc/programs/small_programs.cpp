@@ -108,15 +108,29 @@ ProgramDefinition make_graphics_program(Machine& machine) {
             platform::Registers state;
             state.ax = 0x0F00;
             const std::uint8_t old_mode = c.call(0x10, state).al();
+            // "GRAPHICS MODE [PAGE]", both in hex.
             const std::string tail = trimmed(c.command_tail());
-            const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), nullptr, 16);
+            char* after_mode = nullptr;
+            const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), &after_mode, 16);
+            const long page_asked =
+                after_mode == nullptr ? 0 : std::strtol(after_mode, nullptr, 16);
             const auto mode = static_cast<std::uint8_t>(requested);
+            const auto page = static_cast<std::uint8_t>(page_asked);
             platform::Registers set;
             set.ax = mode;
             c.call(0x10, set);
             if ((c.call(0x10, state).al() & 0x7F) != mode) {
                 c.print("GRAPHICS: mode " + hex2(mode) + "h is not available\r\n");
                 c.exit(1);
+            }
+            if (page != 0) {
+                platform::Registers select;
+                select.ax = static_cast<std::uint16_t>(0x0500 | page);
+                c.call(0x10, select);
+                if (c.call(0x10, state).bh() != page) {
+                    c.print("GRAPHICS: page " + hex2(page) + "h is not available\r\n");
+                    c.exit(1);
+                }
             }
             struct Size {
                 std::uint8_t mode;
@@ -133,10 +147,10 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                     size = s;
                 }
             }
-            auto pixel = [&c](int x, int y, int colour) {
+            auto pixel = [&c, page](int x, int y, int colour) {
                 platform::Registers r;
                 r.ax = static_cast<std::uint16_t>(0x0C00 | (colour & 0xFF));
-                r.bx = 0;
+                r.bx = static_cast<std::uint16_t>(page << 8);
                 r.cx = static_cast<std::uint16_t>(x);
                 r.dx = static_cast<std::uint16_t>(y);
                 c.call(0x10, r);
@@ -160,11 +174,25 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 pixel(x, h - 1 - y, 1 % size.colours);
             }
             const int radius = h / 3;
+            // Pixels are taller than wide in 200-line modes.
+            const double across = static_cast<double>(radius) * w / h * 3 / 4;
+            // In the modes of 16 and 256 colours the disc holds diagonal bands
+            // of every colour, so that every plane holds the picture's bytes.
+            if (size.colours >= 16) {
+                const int band = size.colours == 16 ? 3 : 1;
+                for (int y = h / 2 - radius; y <= h / 2 + radius; ++y) {
+                    for (int x = 1; x < w - 1; ++x) {
+                        const double dx = (x - w / 2) / across;
+                        const double dy = static_cast<double>(y - h / 2) / radius;
+                        if (dx * dx + dy * dy < 1.0) {
+                            pixel(x, y, (x + y) / band % size.colours);
+                        }
+                    }
+                }
+            }
             for (int step = 0; step < 720; ++step) {
                 const double a = step * 3.14159265358979 / 360.0;
-                // Pixels are taller than wide in 200-line modes.
-                const int x =
-                    w / 2 + static_cast<int>(std::lround(std::cos(a) * radius * w / h * 3 / 4));
+                const int x = w / 2 + static_cast<int>(std::lround(std::cos(a) * across));
                 const int y = h / 2 + static_cast<int>(std::lround(std::sin(a) * radius));
                 pixel(x, y, size.colours > 2 ? 2 : 1);
             }

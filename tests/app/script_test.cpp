@@ -41,14 +41,17 @@ TEST(Script, EveryCommandParses) {
         "beeps\n"
         "exitcode\n"
         "scrolllock on\n"
-        "scrolllock off\r\n");
+        "scrolllock off\r\n"
+        "vram save\n"
+        "vram compare\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0];
-    ASSERT_EQ(s.commands.size(), 16u);
+    ASSERT_EQ(s.commands.size(), 18u);
     const ScriptVerb verbs[] = {
         ScriptVerb::type,   ScriptVerb::wait,     ScriptVerb::wait,       ScriptVerb::wait,
         ScriptVerb::screen, ScriptVerb::attrs,    ScriptVerb::cursor,     ScriptVerb::video,
         ScriptVerb::output, ScriptVerb::field,    ScriptVerb::block,      ScriptVerb::file,
-        ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock};
+        ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock,
+        ScriptVerb::vram,   ScriptVerb::vram};
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
         EXPECT_EQ(s.commands[i].verb, verbs[i]) << i;
     }
@@ -107,6 +110,8 @@ TEST(Script, ErrorsNameTheLineAndTheProblem) {
         {"field nothing_like_it", "line 1: the resident block has no field \"nothing_like_it\""},
         {"file", "line 1: expected file PATH"},
         {"scrolllock maybe", "line 1: expected scrolllock on or scrolllock off"},
+        {"vram", "line 1: expected vram save or vram compare"},
+        {"vram compare", "line 1: vram compare needs a vram save before it"},
         {"screen now", "line 1: screen takes nothing after it"},
         // Hostile input: messages stay short and readable, time stays bounded.
         {"\x01\x7F\xFF\xC3", "line 1: unknown command \"\\x01\\x7F\\xFF\\xC3\""},

@@ -122,16 +122,18 @@ TEST(Graphics, ClearWindowFillsWithTheColourAndScrollMovesPixels) {
     EXPECT_EQ(pc.bios->pixel_colour(8, 0), 0);
 }
 
-TEST(Graphics, TextModeWithMemoryKeptAfterAGraphicsMode) {
-    // The way the blanker leaves a graphics mode: mode 83h keeps video memory.
+TEST(Graphics, TextAndGraphicsModesShareThePlanes) {
+    // The way the blanker leaves a graphics mode: mode 83h keeps the planes,
+    // whose bytes the text mode shows as cells, and loads its font into
+    // plane 2 over the picture.
     BiosMachine pc(Adapter::ega);
-    pc.call(0x10, 0x0941, 0x0007, 1);
     pc.call(0x10, 0x0010);
     pc.call(0x10, 0x0C0F, 0, 0, 0);
     pc.call(0x10, 0x0083);
-    EXPECT_EQ(pc.bios->cell(0, 0), 0x0741);
+    EXPECT_EQ(pc.bios->cell(0, 0), 0x8080);
     pc.call(0x10, 0x0090);
     EXPECT_EQ(pc.bios->pixel_colour(0, 0), 0x0F);
+    EXPECT_EQ(pc.bios->pixel_colour(7, 0), 0x04);  // the font's first byte, 81h, in plane 2
 }
 
 }  // namespace

@@ -19,21 +19,37 @@ using quorvel_test::QuorvelPc;
 struct KeptCase {
     const char* name;
     const char* tail;
+    pc::Adapter adapter;
     std::uint32_t save_area;
+    bool font_plane_kept;  // from the next paragraph behind the save area
 };
 
 const KeptCase kept_cases[] = {
-    {"MemoryMode", "RUN", 2u * 8000u},
-    {"LargestMemoryReserve", "R50 RUN", 2u * 25000u},
-    {"DiskMode", "SD RUN", disk_save_area_size},
-    {"XmsMode", "SX RUN", xms_save_area_size},
+    {"MemoryMode", "RUN", pc::Adapter::cga, 2u * 8000u, false},
+    {"MemoryModeVga", "RUN", pc::Adapter::vga, 2u * 8000u, true},
+    {"LargestMemoryReserve", "R50 RUN", pc::Adapter::cga, 2u * 25000u, false},
+    // The font plane's keep would pass the 16-bit count of INT 27h.
+    {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, 2u * 25000u, false},
+    {"DiskMode", "SD RUN", pc::Adapter::cga, disk_save_area_size, false},
+    // In disk mode the save file carries the font plane.
+    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, false},
+    {"XmsMode", "SX RUN", pc::Adapter::cga, xms_save_area_size, false},
+    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, true},
 };
+
+std::uint32_t kept_bytes(const KeptCase& c) {
+    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const std::uint32_t end = c.font_plane_kept ? (area_end + 15u) / 16u * 16u + 4096u : area_end;
+    return 256u + end + 16u;
+}
 
 class Installed : public ::testing::TestWithParam<KeptCase> {};
 
 TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     const KeptCase& c = GetParam();
-    QuorvelPc q;
+    pc::VirtualPcConfig config = quorvel_test::quorvel_pc_config();
+    config.adapter = c.adapter;
+    QuorvelPc q(config);
     const pc::ExecResult r = q.run_quorvel(c.tail);
     ASSERT_EQ(r.type, pc::TerminationType::resident) << q.pc.take_output();
     EXPECT_NE(q.pc.take_output().find("QUORVEL 2.0 is now resident"), std::string::npos);
@@ -41,7 +57,7 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     const std::optional<std::uint16_t> segment = q.resident_segment();
     ASSERT_TRUE(segment.has_value());
     const std::uint16_t psp = static_cast<std::uint16_t>(*segment - 0x10);
-    const std::uint32_t kept = 256u + sizeof(ResidentBlock) + c.save_area + 16u;
+    const std::uint32_t kept = kept_bytes(c);
     const std::optional<pc::MemoryBlock> block = q.pc.dos.memory().block_at(psp);
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->paragraphs, (kept + 15u) / 16u);
@@ -53,6 +69,7 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
 
     const ResidentBlock& b = q.resident_block(*segment);
     EXPECT_EQ(+b.resident_segment, *segment);
+    EXPECT_EQ(b.plane_keep_paragraph != 0, c.font_plane_kept);
     EXPECT_EQ(q.pc.machine.vector(0x1C), (platform::FarPointer::at(*segment, timer_hook_offset)));
     EXPECT_EQ(q.pc.machine.vector(0x21),
               (platform::FarPointer::at(*segment, dos_call_hook_offset)));
@@ -111,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(SaveModes, Removed, ::testing::ValuesIn(kept_cases),
 // In disk mode the kept bytes end just before the transient part (in memory
 // mode save_buffer covers the start of it).
 TEST(InstalledOnDos, TheNextProgramLoadsOverTheFreedTransientPart) {
-    QuorvelPc q;
+    pc::VirtualPcConfig config = quorvel_test::quorvel_pc_config();
+    config.adapter = pc::Adapter::cga;
+    QuorvelPc q(config);
     ASSERT_EQ(q.run_quorvel("SD RUN").type, pc::TerminationType::resident);
     const std::uint16_t segment = q.resident_segment().value();
     const std::uint16_t psp = static_cast<std::uint16_t>(segment - 0x10);

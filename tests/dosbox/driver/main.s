@@ -226,6 +226,10 @@ commands:
         .word c_ticks, cmd_ticks
         .word c_memory, cmd_memory
         .word c_exit, cmd_exit
+        .word c_setmode, cmd_setmode
+        .word c_page, cmd_page
+        .word c_fillplanes, cmd_fillplanes
+        .word c_planes, cmd_planes
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -247,6 +251,10 @@ c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"
 c_memory:       .asciz "memory"
 c_exit:         .asciz "exit"
+c_setmode:      .asciz "setmode"
+c_page:         .asciz "page"
+c_fillplanes:   .asciz "fillplanes"
+c_planes:       .asciz "planes"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "

@@ -1,0 +1,105 @@
+#include "screen/plane_keep.h"
+
+#include "platform/cpu.h"
+#include "resident/flag_byte.h"
+#include "resident/own_block.h"
+#include "screen/disk_save.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::uint16_t sequencer_port = 0x3C4;
+constexpr std::uint16_t graphics_controller_port = 0x3CE;
+constexpr std::uint8_t map_mask_index = 0x02;
+constexpr std::uint8_t memory_mode_index = 0x04;
+constexpr std::uint8_t read_map_index = 0x04;
+
+constexpr std::uint8_t font_plane = 2;
+constexpr std::uint8_t font_plane_bit = 1u << font_plane;
+constexpr std::uint8_t all_planes = 0x0F;
+// Mode 13h chains the planes; unchained, an address reaches the same offset
+// of each plane, as in the 16-colour modes.
+constexpr std::uint8_t chained_256_colour_mode = 0x13;
+constexpr std::uint8_t memory_mode_chained = 0x0E;
+constexpr std::uint8_t memory_mode_unchained = 0x06;
+// Modes below 0Dh keep their pixels in planes 0 and 1 alone.
+constexpr std::uint8_t first_mode_with_font_plane = 0x0D;
+
+void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
+    platform::port_out(port, index);
+    platform::port_out(static_cast<std::uint16_t>(port + 1), value);
+}
+
+bool font_plane_to_keep() {
+    return own_block().plane_keep_paragraph != 0 && mode_has_font_plane();
+}
+
+void set_chained(bool chained) {
+    if (own_block().video_mode == chained_256_colour_mode) {
+        set_register(sequencer_port, memory_mode_index,
+                     chained ? memory_mode_chained : memory_mode_unchained);
+    }
+}
+
+enum class Towards { keep, video };
+
+void move_font_plane(Towards towards) {
+    if (!font_plane_to_keep()) {
+        return;
+    }
+    const bool to_keep = towards == Towards::keep;
+    select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
+    platform::FarPointer keep = platform::FarPointer::at(
+        static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
+    platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
+    for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
+        platform::far_copy16(to_keep ? keep : video, to_keep ? video : keep,
+                             font_bytes_kept_per_slot / 2);
+        keep.offset = static_cast<std::uint16_t>(keep.offset + font_bytes_kept_per_slot);
+        video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
+    }
+    if (!to_keep) {
+        select_all_planes();
+    }
+}
+
+}  // namespace
+
+bool mode_has_font_plane() {
+    return own_block().video_mode >= first_mode_with_font_plane;
+}
+
+// Unchained, with the font plane the one read or the only one written.
+void select_font_plane(FontPlaneAccess access) {
+    set_chained(false);
+    if (access == FontPlaneAccess::read) {
+        set_register(graphics_controller_port, read_map_index, font_plane);
+    } else {
+        set_register(sequencer_port, map_mask_index, font_plane_bit);
+    }
+}
+
+// The registers as the mode set leaves them.
+void select_all_planes() {
+    set_register(graphics_controller_port, read_map_index, 0);
+    set_register(sequencer_port, map_mask_index, all_planes);
+    set_chained(true);
+}
+
+// The text mode set that follows programs every register anew.
+void keep_font_plane() {
+    move_font_plane(Towards::keep);
+}
+
+// After the graphics mode set, whose registers are the mode's own.
+void put_back_font_plane() {
+    if (any_flag(own_block(), run_flag::save_to_disk)) {
+        if (mode_has_font_plane()) {
+            load_from_disk(true);
+        }
+        return;
+    }
+    move_font_plane(Towards::video);
+}
+
+}  // namespace quorvel
