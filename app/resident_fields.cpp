@@ -166,6 +166,10 @@ constexpr std::array fields = {
     QUORVEL_FIELD(dos_function_entered),
     QUORVEL_FIELD(deferred_work),
     QUORVEL_FIELD(bracket_depth),
+    QUORVEL_FIELD(mouse_driver),
+    QUORVEL_FIELD(mouse_column),
+    QUORVEL_FIELD(mouse_row),
+    QUORVEL_FIELD(mouse_buttons),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

@@ -4,10 +4,12 @@
 #include <cstddef>
 
 #include "platform/dos.h"
+#include "platform/mouse.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
+#include "resident/mouse.h"
 
 namespace quorvel {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr std::uint16_t standard_handles = 5;
 constexpr std::uint8_t int_instruction = 0xCD;
 constexpr std::uint8_t stay_resident_interrupt = 0x27;
+constexpr std::uint8_t iret_instruction = 0xCF;
 
 void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
     platform::dos_set_vector(number,
@@ -32,6 +35,21 @@ void wipe_command_tail() {
         }
         platform::far_write8(platform::FarPointer::at(psp, at), ' ');
     }
+}
+
+// A PC without a mouse driver may leave its vector null or pointing at a
+// bare IRET; neither is called. A driver answers its software reset, which
+// leaves the hardware and its interrupt alone; the first report follows, so
+// that only a change from here on counts.
+void note_mouse_driver() {
+    ResidentBlock& b = own_block();
+    const platform::FarPointer vector = platform::dos_get_vector(platform::mouse_interrupt);
+    if ((vector.segment == 0 && vector.offset == 0) ||
+        platform::far_read8(vector) == iret_instruction || !platform::mouse_software_reset()) {
+        return;
+    }
+    b.mouse_driver = 1;
+    take_mouse_report();
 }
 
 }  // namespace
@@ -51,6 +69,7 @@ void install() {
     // Known before the first hook is live: the keyboard hook asks it whether
     // DOS may be entered.
     b.indos_flag = platform::dos_indos_address();
+    note_mouse_driver();
 
     // Each previous vector is in its slot before the vector leads to the
     // handler, which passes its calls on through that slot at once.

@@ -28,13 +28,15 @@ inline constexpr std::uint16_t ticks_per_minute = 1093;
 inline constexpr std::uint16_t ticks_per_second = 18;
 inline constexpr std::uint16_t no_clear_key = 0xFFFF;
 inline constexpr std::uint16_t notice_text_size = 724;
+// The mouse report is asked for on the ticks whose ticks_to_minute has these bits clear.
+inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 
 // Bytes of resident code on either side of the second section. Before it: the
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8928;
+inline constexpr std::size_t resident_code_after_size = 9256;
 
 #pragma pack(push, 1)
 
@@ -150,6 +152,11 @@ struct ResidentBlock {
     std::uint8_t dos_function_entered;  // AH of the last DOS call the hook saw
     std::uint8_t deferred_work;         // requests put off while DOS may not be entered
     std::uint8_t bracket_depth;         // brackets open now; only the outermost switches stacks
+    // The mouse: whether a driver answered at installation, and its last report.
+    std::uint8_t mouse_driver;  // 1: a driver is there, to be asked and its cursor hidden
+    std::uint16_t mouse_column;
+    std::uint16_t mouse_row;
+    std::uint16_t mouse_buttons;
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -166,6 +173,7 @@ inline constexpr F keep_video_mode{0x04};
 inline constexpr F keep_text{0x08};
 inline constexpr F short_beep{0x10};
 inline constexpr F blank_request{0x20};
+inline constexpr F watch_mouse{0x40};  // option "+M": the mouse counts as activity
 inline constexpr F mode_switched{0x80};
 }  // namespace run_flag
 
@@ -173,6 +181,7 @@ namespace state_flag {
 using F = Flag<&ResidentBlock::state_flags>;
 inline constexpr F busy{0x01};
 inline constexpr F in_tick{0x02};
+inline constexpr F mouse_due{0x04};  // the mouse driver is to be asked at the next keyboard call
 inline constexpr F pass_unblank_key{0x10};
 inline constexpr F move_due{0x20};
 inline constexpr F blanked{0x80};

@@ -7,6 +7,7 @@
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
+#include "resident/mouse.h"
 #include "screen/save_area.h"
 
 namespace quorvel {
@@ -78,6 +79,7 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
+    set_mouse_cursor(MouseCursor::hidden);
     if (graphics_mode_to_switch()) {
         switch_to_text_mode();
     }
@@ -95,6 +97,7 @@ void blank_screen() {
             // The screen stays as it was, and so do its mode and the
             // program's cursor, which the message moved to the top row.
             restore_video_mode();
+            set_mouse_cursor(MouseCursor::shown);
             set_cursor_absolute(b.saved_cursor);
             leave_resident();
             return;
@@ -127,11 +130,12 @@ void restore_screen() {
     book_blank_time();
     if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();
-        return;
+    } else {
+        display_off();
+        copy_buffer_to_video();
+        display_on();
     }
-    display_off();
-    copy_buffer_to_video();
-    display_on();
+    set_mouse_cursor(MouseCursor::shown);
 }
 
 }  // namespace quorvel

@@ -6,6 +6,8 @@
 #include "message/text_output.h"
 #include "resident/brackets.h"
 #include "screen/blank.h"
+#include "resident/mouse.h"
+#include "screen/unblank.h"
 
 namespace quorvel {
 namespace {
@@ -39,6 +41,22 @@ void serve_move() {
     end_work();
 }
 
+// A moved mouse or a changed button counts as a key read: it reloads the
+// idle countdown, and while blank it opens the unblank dialogue as the
+// first key would, though no key comes of it for the program.
+void serve_mouse_report() {
+    ResidentBlock& b = own_block();
+    clear_flag(b, state_flag::mouse_due);
+    if (!any_flag(b, run_flag::watch_mouse) || b.mouse_driver == 0 || !take_mouse_report()) {
+        return;
+    }
+    if (any_flag(b, state_flag::blanked)) {
+        unblank_dialogue();
+    } else {
+        b.idle_countdown = b.idle_reload;
+    }
+}
+
 }  // namespace
 
 // Work already open (a call nested in it, or a dialogue with busy set)
@@ -55,6 +73,9 @@ void serve_pending_work() {
             return;
         }
         finish_deferred_restore();
+    }
+    if (any_flag(b, state_flag::mouse_due)) {
+        serve_mouse_report();
     }
     if (any_flag(b, run_flag::blank_request) && disk_work_allowed()) {
         serve_blank_request();
