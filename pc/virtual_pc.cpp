@@ -41,6 +41,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
       dos(machine, dos_settings_of(config)),
       feeder_(std::make_unique<KeyFeeder>(*this)) {
     machine.make_active();
+    if (config.mouse_driver) {
+        mouse = std::make_unique<MouseDriver>(machine, bios.video());
+    }
     if (config.drives.count('C') == 0 && config.drives.count('c') == 0) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "quorvel-pc-c-XXXXXX").string();

@@ -9,12 +9,14 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/mouse_driver.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -33,6 +35,9 @@ struct VirtualPcConfig {
     std::uint64_t drive_capacity_bytes = 0;
     // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
     bool standard_programs = true;
+    // A mouse driver on interrupt 33h; without it the vector stays the
+    // BIOS's unused one.
+    bool mouse_driver = true;
 };
 
 // Thrown by an InputSource to end the session; VirtualPc::run catches it.
@@ -52,6 +57,8 @@ class VirtualPc {
     Machine machine;
     Bios bios;
     Dos dos;
+    // Null when the PC has no mouse driver.
+    std::unique_ptr<MouseDriver> mouse;
 
     void register_program(ProgramDefinition program);
 

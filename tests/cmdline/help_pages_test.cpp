@@ -77,7 +77,7 @@ TEST(HelpPages, SpaceBarShowsTheSecondPage) {
     EXPECT_EQ(
         body(two[2]),
         padded("QUORVEL FC:\\LEAF<ntr> saves screen to File C:\\LEAF\\QUORVEL (use w/above)"));
-    EXPECT_EQ(body(two[12]),
+    EXPECT_EQ(body(two[13]),
               padded("QUORVEL Wpassword<ntr> this password must be typed to get back to screen"));
 }
 

@@ -225,6 +225,10 @@ commands:
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
         .word c_exit, cmd_exit
+        .word c_mouse, cmd_mouse
+        .word c_mouseshow, cmd_mouseshow
+        .word c_mousehide, cmd_mousehide
+        .word c_mousepos, cmd_mousepos
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -245,6 +249,10 @@ c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"
 c_exit:         .asciz "exit"
+c_mouse:        .asciz "mouse"
+c_mouseshow:    .asciz "mouseshow"
+c_mousehide:    .asciz "mousehide"
+c_mousepos:     .asciz "mousepos"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "
