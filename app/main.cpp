@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     config.adapter = adapter_of(options.adapter);
     config.dos_major = options.dos_major;
     config.dos_minor = options.dos_minor;
+    config.mouse_driver = options.mouse;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config.drives)) {
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
             pc::VirtualPc pc(config);
             pc.register_program(quorvel_program_definition());
             app::ScriptRunner runner(std::move(script.commands), pc.bios, pc.dos, std::cout);
+            runner.attach_mouse(pc.mouse.get());
             runner.type_first(first_keys);
             pc.run(runner);
             std::cout.flush();

@@ -153,6 +153,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.quiet = true;
             continue;
         }
+        if (argument == "--no-mouse") {
+            options.mouse = false;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -237,6 +241,8 @@ Options:
                               ~/.local/share)
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
+  --no-mouse                  no mouse driver in the PC, and the terminal's
+                              mouse left to the terminal
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
@@ -259,6 +265,8 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   beeps              print the tones and bells since the last beeps
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
+  mouse C R [B]      move the mouse to column C, row R; buttons B held (0-7:
+                     1 left, 2 right, 4 middle; none without B)
 
 Exit codes: 0 done; 1 no terminal to run in (standard input and output must
 be one); 2 bad options or script, or a drive folder that cannot be made;

@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::string> script;  // "-": standard input
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
+    bool mouse = true;                  // a mouse driver, moved by the terminal's mouse
     bool help = false;
 };
 

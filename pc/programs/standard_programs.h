@@ -12,11 +12,12 @@ ProgramDefinition make_command_shell(Machine& machine);
 ProgramDefinition make_keys_program(Machine& machine);
 ProgramDefinition make_poll_program(Machine& machine);
 ProgramDefinition make_graphics_program(Machine& machine);
+ProgramDefinition make_mouse_program(Machine& machine);
 ProgramDefinition make_info_program(Machine& machine);
 ProgramDefinition make_claim_program(Machine& machine);
 ProgramDefinition make_jump_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, INFO, CLAIM and JUMP.
+// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM and JUMP.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc
