@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     try {
         pc::VirtualPc pc(config);
         pc.register_program(quorvel_program_definition());
-        app::Terminal terminal;
+        app::Terminal terminal(options.mouse ? app::MouseReports::on : app::MouseReports::off);
         app::SessionInfo info;
         info.start = start;
         info.adapter = options.adapter;
@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
         app::InteractiveSession session(terminal, pc.bios, info,
                                         app::colour_depth_from(std::getenv("COLORTERM")));
         session.type_first(first_keys);
+        session.attach_mouse(pc.mouse.get());
         pc.run(session);
     } catch (const pc::MachineFault& fault) {
         // The terminal is back to normal here: its owner is gone.
