@@ -36,7 +36,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 9256;
+inline constexpr std::size_t resident_code_after_size = 9316;
 
 #pragma pack(push, 1)
 
@@ -216,6 +216,7 @@ inline constexpr F expanded_date{0x02};
 namespace deferred {
 using F = Flag<&ResidentBlock::deferred_work>;
 inline constexpr F restore_deferred{0x01};  // the area waits on disk to come back
+inline constexpr F mouse_wake{0x20};        // the mouse moved while blank: the dialogue is due
 inline constexpr F hook_working{0x80};      // the hook has resident work open
 }  // namespace deferred
 

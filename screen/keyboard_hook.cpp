@@ -98,6 +98,11 @@ Outcome hot_key(std::uint16_t key) {
 Outcome read_and_dispatch() {
     ResidentBlock& b = own_block();
     for (;;) {
+        wait_for_key(wait_without_limit);
+        if (any_flag(b, deferred::mouse_wake)) {
+            take_mouse_wake();
+            continue;
+        }
         const std::uint16_t key = read_key();
         Outcome outcome{};
         if (any_flag(b, state_flag::blanked)) {
@@ -125,6 +130,7 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
         if (any_flag(b, run_flag::blank_request) ||
             any_flag(b, state_flag::move_due | state_flag::busy | state_flag::mouse_due)) {
             serve_pending_work();
+            take_mouse_wake();
         }
         if (!is_key_read(caller.ah())) {
             platform::disable_interrupts();

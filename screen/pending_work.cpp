@@ -42,8 +42,8 @@ void serve_move() {
 }
 
 // A moved mouse or a changed button counts as a key read: it reloads the
-// idle countdown, and while blank it opens the unblank dialogue as the
-// first key would, though no key comes of it for the program.
+// idle countdown, and while blank it calls for the unblank dialogue, which
+// follows where the hook's stack is shallow (take_mouse_wake).
 void serve_mouse_report() {
     ResidentBlock& b = own_block();
     clear_flag(b, state_flag::mouse_due);
@@ -51,13 +51,26 @@ void serve_mouse_report() {
         return;
     }
     if (any_flag(b, state_flag::blanked)) {
-        unblank_dialogue();
+        set_flag(b, deferred::mouse_wake);
     } else {
         b.idle_countdown = b.idle_reload;
     }
 }
 
 }  // namespace
+
+// The dialogue opens as for the first key while blank, though no key comes
+// of it for the program; a key may have given the screen back meanwhile.
+void take_mouse_wake() {
+    ResidentBlock& b = own_block();
+    if (!any_flag(b, deferred::mouse_wake)) {
+        return;
+    }
+    clear_flag(b, deferred::mouse_wake);
+    if (any_flag(b, state_flag::blanked)) {
+        unblank_dialogue();
+    }
+}
 
 // Work already open (a call nested in it, or a dialogue with busy set)
 // leaves the requests for later. A restore waiting on disk keeps busy set
