@@ -33,7 +33,7 @@
 namespace pc {
 class Bios;
 class MouseDriver;
-}
+}  // namespace pc
 
 namespace app {
 

@@ -32,13 +32,13 @@ enum class ScriptVerb : std::uint8_t {
 struct ScriptCommand {
     ScriptVerb verb = ScriptVerb::screen;
     int line = 0;
-    std::vector<PcKey> keys;  // type
-    std::uint64_t ticks = 0;  // wait
-    int row = 0;              // attrs, mouse
-    int column = 0;           // mouse
+    std::vector<PcKey> keys;    // type
+    std::uint64_t ticks = 0;    // wait
+    int row = 0;                // attrs, mouse
+    int column = 0;             // mouse
     std::uint16_t buttons = 0;  // mouse: bit 0 left, bit 1 right, bit 2 middle
-    std::string argument;     // field, file
-    bool on = false;          // scrolllock
+    std::string argument;       // field, file
+    bool on = false;            // scrolllock
 };
 
 struct Script {

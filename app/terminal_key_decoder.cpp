@@ -377,8 +377,8 @@ void TerminalKeyDecoder::note_mouse_report(std::string_view params, bool release
         // A move with no button held: whatever was missed, none is down now.
         mouse_buttons_ = 0;
     }
-    mouse_reports_.push_back(MouseReport{std::max(values[1], 1) - 1, std::max(values[2], 1) - 1,
-                                         mouse_buttons_});
+    mouse_reports_.push_back(
+        MouseReport{std::max(values[1], 1) - 1, std::max(values[2], 1) - 1, mouse_buttons_});
 }
 
 std::vector<MouseReport> TerminalKeyDecoder::take_mouse_reports() {

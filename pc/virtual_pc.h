@@ -33,7 +33,7 @@ struct VirtualPcConfig {
     std::map<char, std::filesystem::path> drives;
     // Bytes a drive holds before writes come back short; 0 = the host's free space.
     std::uint64_t drive_capacity_bytes = 0;
-    // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
+    // COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM and JUMP.
     bool standard_programs = true;
     // A mouse driver on interrupt 33h; without it the vector stays the
     // BIOS's unused one.

@@ -69,10 +69,10 @@ void write_fast_path_layout(const Define& define) {
     define("QUORVEL_STATE_FLAGS_BUT_IN_TICK", 0xFFu & ~unsigned{quorvel::state_flag::in_tick.mask});
     define("QUORVEL_STATE_FLAG_MOVE_DUE", quorvel::state_flag::move_due.mask);
     define("QUORVEL_STATE_FLAG_BLANKED", quorvel::state_flag::blanked.mask);
-    define("QUORVEL_STATE_FLAGS_KEYBOARD_WORK",
-           (quorvel::state_flag::move_due | quorvel::state_flag::busy |
-            quorvel::state_flag::mouse_due)
-               .mask);
+    define(
+        "QUORVEL_STATE_FLAGS_KEYBOARD_WORK",
+        (quorvel::state_flag::move_due | quorvel::state_flag::busy | quorvel::state_flag::mouse_due)
+            .mask);
     define("QUORVEL_RUN_FLAG_WATCH_MOUSE", quorvel::run_flag::watch_mouse.mask);
     define("QUORVEL_STATE_FLAG_MOUSE_DUE", quorvel::state_flag::mouse_due.mask);
     define("QUORVEL_MOUSE_DRIVER", offsetof(ResidentBlock, mouse_driver));

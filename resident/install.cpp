@@ -7,9 +7,9 @@
 #include "platform/mouse.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
+#include "resident/mouse.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
-#include "resident/mouse.h"
 
 namespace quorvel {
 namespace {

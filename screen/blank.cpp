@@ -4,10 +4,10 @@
 #include "platform/bios.h"
 #include "resident/brackets.h"
 #include "resident/flag_byte.h"
+#include "resident/mouse.h"
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
-#include "resident/mouse.h"
 #include "screen/save_area.h"
 
 namespace quorvel {

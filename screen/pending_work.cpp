@@ -5,8 +5,8 @@
 #include "message/move_message.h"
 #include "message/text_output.h"
 #include "resident/brackets.h"
-#include "screen/blank.h"
 #include "resident/mouse.h"
+#include "screen/blank.h"
 #include "screen/unblank.h"
 
 namespace quorvel {

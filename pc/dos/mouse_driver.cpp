@@ -31,7 +31,8 @@ MouseDriver::MouseDriver(Machine& machine, const Video& video) : machine_(machin
 }
 
 std::uint16_t MouseDriver::cell_width() const {
-    return static_cast<std::uint16_t>(virtual_width / std::max<std::uint16_t>(video_.view().columns, 1));
+    return static_cast<std::uint16_t>(virtual_width /
+                                      std::max<std::uint16_t>(video_.view().columns, 1));
 }
 
 std::uint16_t MouseDriver::rows() const {

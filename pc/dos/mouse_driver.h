@@ -48,10 +48,10 @@ class MouseDriver {
     std::uint16_t cell_width() const;
 
     // The services behind the functions.
-    void reset();                                    // 00h and 21h: the software state
-    void show_cursor();                              // 01h
-    void hide_cursor();                              // 02h
-    void set_position(std::uint16_t x, std::uint16_t y);  // 04h
+    void reset();                                             // 00h and 21h: the software state
+    void show_cursor();                                       // 01h
+    void hide_cursor();                                       // 02h
+    void set_position(std::uint16_t x, std::uint16_t y);      // 04h
     void set_range_x(std::uint16_t low, std::uint16_t high);  // 07h
     void set_range_y(std::uint16_t low, std::uint16_t high);  // 08h
 

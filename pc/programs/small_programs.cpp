@@ -117,8 +117,8 @@ std::string mouse_report(const platform::Registers& r) {
             buttons += (buttons.empty() ? "" : "+") + std::string(name);
         }
     }
-    return "column " + std::to_string(r.cx / 8) + " row " + std::to_string(r.dx / 8) +
-           " buttons " + (buttons.empty() ? "none" : buttons) + "\r\n";
+    return "column " + std::to_string(r.cx / 8) + " row " + std::to_string(r.dx / 8) + " buttons " +
+           (buttons.empty() ? "none" : buttons) + "\r\n";
 }
 
 }  // namespace
@@ -144,7 +144,8 @@ ProgramDefinition make_mouse_program(Machine& machine) {
             mouse_call(c, 0x0001);
             for (;;) {
                 const std::uint64_t ticks = c.machine().ticks_fallen_due();
-                if (c.bios_key_ready(0x01) && (c.bios_read_key(0x00) & 0xFF) == escape_key_character) {
+                if (c.bios_key_ready(0x01) &&
+                    (c.bios_read_key(0x00) & 0xFF) == escape_key_character) {
                     mouse_call(c, 0x0002);
                     return;
                 }

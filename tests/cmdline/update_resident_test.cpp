@@ -119,10 +119,10 @@ const CopyCase copy_cases[] = {
      "+m",
      {flags},
      [](const ResidentBlock& r) {
-         EXPECT_EQ(+r.run_flags, (quorvel::run_flag::blank_request |
-                                  quorvel::run_flag::mode_switched |
-                                  quorvel::run_flag::short_beep | quorvel::run_flag::watch_mouse)
-                                     .mask);
+         EXPECT_EQ(+r.run_flags,
+                   (quorvel::run_flag::blank_request | quorvel::run_flag::mode_switched |
+                    quorvel::run_flag::short_beep | quorvel::run_flag::watch_mouse)
+                       .mask);
      }},
     {"DisplayAloneEmptiesTheMessage",
      "D",

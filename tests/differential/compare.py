@@ -54,10 +54,11 @@ LEFT_OUT = {
 # Left out while blank: how far the idle and move counts have run and where
 # the message is along its path depend on when the ticks fell.
 LEFT_OUT_WHILE_BLANK = {"idle_countdown", "move_countdown", "msg_row", "msg_column", "move_phase"}
-# Left out once a copy is resident: the last key read through the hook and
-# the read function its caller used. The virtual PC's shell reads its
-# command lines through the keyboard; DOSBox's batch file does not.
-LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function"}
+# Left out once a copy is resident: the last key read through the hook, the
+# read function its caller used, and the idle countdown that each such read
+# reloads and the ticks run down from there. The virtual PC's shell reads
+# its command lines through the keyboard; DOSBox's batch file does not.
+LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function", "idle_countdown"}
 # The request for a mouse report, raised every fourth tick and taken at the
 # next keyboard call: whether it is up when the block is read is a matter of
 # when the ticks fell. The rest of state_flags is compared.

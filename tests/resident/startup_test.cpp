@@ -75,10 +75,9 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     EXPECT_EQ(pc.dos.printed, notice);
     EXPECT_EQ(pc.dos.freed, std::vector<std::uint16_t>{quorvel_test::test_environment_segment});
     EXPECT_EQ(pc.dos.vectors_set, (std::vector<std::uint8_t>{0x16, 0x11, 0x1C, 0x21}));
-    EXPECT_EQ(pc.dos.functions,
-              (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E,
-                                         0x34, 0x35, 0x35, 0x25, 0x35, 0x25, 0x35, 0x25, 0x35,
-                                         0x25}))
+    EXPECT_EQ(pc.dos.functions, (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x09, 0x49, 0x3E, 0x3E,
+                                                           0x3E, 0x3E, 0x3E, 0x34, 0x35, 0x35, 0x25,
+                                                           0x35, 0x25, 0x35, 0x25, 0x35, 0x25}))
         << "the mouse's vector (35h) is read before the hooks";
 
     const ResidentBlock& b = pc.block();
