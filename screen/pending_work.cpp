@@ -61,9 +61,10 @@ void serve_mouse_report() {
 
 // The dialogue opens as for the first key while blank, though no key comes
 // of it for the program; a key may have given the screen back meanwhile.
+// A call nested in open work leaves it for later, as the requests are.
 void take_mouse_wake() {
     ResidentBlock& b = own_block();
-    if (!any_flag(b, deferred::mouse_wake)) {
+    if (!any_flag(b, deferred::mouse_wake) || work_open()) {
         return;
     }
     clear_flag(b, deferred::mouse_wake);
