@@ -22,11 +22,12 @@ void set_mouse_cursor(MouseCursor cursor) {
 bool take_mouse_report() {
     ResidentBlock& b = own_block();
     const platform::MouseState now = call_driver(platform::mouse_read_state);
+    const auto buttons = static_cast<std::uint8_t>(now.buttons);
     const bool changed =
-        now.column != b.mouse_column || now.row != b.mouse_row || now.buttons != b.mouse_buttons;
+        now.column != b.mouse_column || now.row != b.mouse_row || buttons != b.mouse_buttons;
     b.mouse_column = now.column;
     b.mouse_row = now.row;
-    b.mouse_buttons = now.buttons;
+    b.mouse_buttons = buttons;
     return changed;
 }
 

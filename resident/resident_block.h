@@ -156,7 +156,7 @@ struct ResidentBlock {
     std::uint8_t mouse_driver;  // 1: a driver is there, to be asked and its cursor hidden
     std::uint16_t mouse_column;
     std::uint16_t mouse_row;
-    std::uint16_t mouse_buttons;
+    std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];

@@ -33,7 +33,7 @@ class MouseActivity : public ::testing::Test {
         // The report installation took: where the driver's reset put the mouse.
         b().mouse_column = mouse.x();
         b().mouse_row = mouse.y();
-        b().mouse_buttons = mouse.pressed();
+        b().mouse_buttons = static_cast<std::uint8_t>(mouse.pressed());
     }
     quorvel::ResidentBlock& b() { return sm.block(); }
     std::vector<std::uint16_t> video() const {
@@ -82,7 +82,7 @@ TEST_P(MouseChange, ReloadsTheIdleCountdownOnlyWhenSomethingChanged) {
     EXPECT_FALSE(report_due());
     EXPECT_TRUE(r.zero()) << "the poll is answered as the BIOS answers it: no key";
     EXPECT_EQ(word(b().mouse_column), mouse.x());
-    EXPECT_EQ(word(b().mouse_buttons), c.buttons);
+    EXPECT_EQ(+b().mouse_buttons, c.buttons);
 }
 
 TEST_P(MouseChange, WakesTheBlankScreenWithoutAKeyForTheProgram) {
