@@ -16,6 +16,7 @@
 #include "app/resident_fields.h"
 #include "pc/bios/bios.h"
 #include "pc/bios/key_table.h"
+#include "pc/dos/mouse_driver.h"
 #include "pc/virtual_pc.h"
 #include "platform/bios_data_area.h"
 
@@ -337,6 +338,7 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
         focus = ViewFocus{message.row, message.column};
     }
     const ViewPlace place = view_.place(frame, columns, rows, !dark, focus);
+    place_shown_ = place;
     TerminalFrame view = cut_view(std::move(frame), place);
     if (commands_.help_shown()) {
         overlay_help(view);
@@ -508,8 +510,15 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
         for (const PcKey& key : keys) {
             typed = handle_key(key, machine) || typed;
         }
-        if (!keys.empty()) {
+        bool moved = false;
+        for (const MouseReport& report : decoder_.take_mouse_reports()) {
+            moved = move_mouse(report) || moved;
+        }
+        if (!keys.empty() || moved) {
             refresh(machine, Frame::now);
+        }
+        if (moved && !typed) {
+            return;  // the PC sees the mouse now
         }
         if (typed) {
             feed_pending();
@@ -522,6 +531,17 @@ void InteractiveSession::on_idle(pc::Machine& machine) {
             return;
         }
     }
+}
+
+bool InteractiveSession::move_mouse(const MouseReport& report) {
+    const ViewPlace& place = place_shown_;
+    if (mouse_ == nullptr || report.column >= place.columns || report.row >= place.rows) {
+        return false;
+    }
+    mouse_->move_to_cell(static_cast<std::uint16_t>(place.left + report.column),
+                         static_cast<std::uint16_t>(place.top + report.row));
+    mouse_->set_buttons(report.buttons);
+    return true;
 }
 
 }  // namespace app

@@ -32,7 +32,8 @@
 
 namespace pc {
 class Bios;
-}
+class MouseDriver;
+}  // namespace pc
 
 namespace app {
 
@@ -74,6 +75,9 @@ class InteractiveSession : public pc::InputSource {
 
     // Keys typed once the PC starts (the command line given after --).
     void type_first(const std::vector<std::uint16_t>& keys);
+    // The PC's mouse driver, which the terminal's mouse moves; none: the
+    // terminal's mouse reports are let go.
+    void attach_mouse(pc::MouseDriver* mouse) { mouse_ = mouse; }
 
     void on_idle(pc::Machine& machine) override;
 
@@ -110,6 +114,9 @@ class InteractiveSession : public pc::InputSource {
     // Handles one key from the terminal; true when a key went to the PC.
     bool handle_key(const PcKey& key, pc::Machine& machine);
     bool give_pc(const PcKey& key);
+    // A terminal cell of the view is a cell of the PC's screen; the status
+    // line's row is none.
+    bool move_mouse(const MouseReport& report);
     void feed_pending();
     // A command's result on the status line, alone, for a few seconds.
     void show_message(std::string text);
@@ -132,7 +139,9 @@ class InteractiveSession : public pc::InputSource {
     TerminalRenderer renderer_;
     TerminalSize terminal_size_;
     ViewFollower view_;
+    ViewPlace place_shown_;
     TerminalKeyDecoder decoder_;
+    pc::MouseDriver* mouse_ = nullptr;
     std::deque<std::uint16_t> pending_keys_;
 
     bool started_ = false;

@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     config.dos_minor = options.dos_minor;
     config.upper_memory = options.upper_memory;
     config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
+    config.mouse_driver = options.mouse;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config)) {
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
             pc::VirtualPc pc(config);
             pc.register_program(quorvel_program_definition());
             app::ScriptRunner runner(std::move(script.commands), pc.bios, pc.dos, std::cout);
+            runner.attach_mouse(pc.mouse.get());
             runner.type_first(first_keys);
             pc.run(runner);
             std::cout.flush();
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
     try {
         pc::VirtualPc pc(config);
         pc.register_program(quorvel_program_definition());
-        app::Terminal terminal;
+        app::Terminal terminal(options.mouse ? app::MouseReports::on : app::MouseReports::off);
         app::SessionInfo info;
         info.start = start;
         info.adapter = options.adapter;
@@ -234,6 +236,7 @@ int main(int argc, char** argv) {
         app::InteractiveSession session(terminal, pc.bios, info,
                                         app::colour_depth_from(std::getenv("COLORTERM")));
         session.type_first(first_keys);
+        session.attach_mouse(pc.mouse.get());
         pc.run(session);
     } catch (const pc::MachineFault& fault) {
         // The terminal is back to normal here: its owner is gone.

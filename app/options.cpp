@@ -176,6 +176,8 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         }
         if (argument == "--no-xms") {
             options.extended_memory = false;
+        if (argument == "--no-mouse") {
+            options.mouse = false;
             continue;
         }
         if (!argument.starts_with("--")) {
@@ -270,6 +272,8 @@ Options:
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
   --no-xms                    no extended memory driver (default: 15 MiB of XMS)
+  --no-mouse                  no mouse driver in the PC, and the terminal's
+                              mouse left to the terminal
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
@@ -294,6 +298,8 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
   vram save|compare  keep the display memory, or compare it plane by plane
+  mouse C R [B]      move the mouse to column C, row R; buttons B held (0-7:
+                     1 left, 2 right, 4 middle; none without B)
 
 Exit codes: 0 done; 1 no terminal to run in (standard input and output must
 be one); 2 bad options or script, or a drive folder that cannot be made;

@@ -37,6 +37,7 @@ struct Options {
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
     bool extended_memory = true;        // an XMS driver with extended memory
+    bool mouse = true;                  // a mouse driver, moved by the terminal's mouse
     bool help = false;
     bool version = false;
 };

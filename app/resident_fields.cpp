@@ -175,6 +175,10 @@ constexpr std::array fields = {
     QUORVEL_FIELD(critical_error_flag),
     QUORVEL_FIELD(critical_error_depth),
     QUORVEL_FIELD(plane_keep_paragraph),
+    QUORVEL_FIELD(mouse_driver),
+    QUORVEL_FIELD(mouse_column),
+    QUORVEL_FIELD(mouse_row),
+    QUORVEL_FIELD(mouse_buttons),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

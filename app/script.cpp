@@ -99,6 +99,7 @@ constexpr VerbName verbs[] = {
     {"exitcode", ScriptVerb::exitcode},
     {"scrolllock", ScriptVerb::scrolllock},
     {"vram", ScriptVerb::vram},
+    {"mouse", ScriptVerb::mouse},
 };
 
 }  // namespace
@@ -306,6 +307,32 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
                 }
                 vram_saved = vram_saved || command.on;
                 break;
+            case ScriptVerb::mouse: {
+                if (args.size() != 2 && args.size() != 3) {
+                    report("expected mouse COLUMN ROW or mouse COLUMN ROW BUTTONS");
+                    continue;
+                }
+                std::uint64_t column = 0;
+                std::uint64_t row = 0;
+                std::uint64_t buttons = 0;
+                if (!parse_unsigned(args[0], column) || column > 79) {
+                    report(quoted(args[0]) + " is not a column number of 0 to 79");
+                    continue;
+                }
+                if (!parse_unsigned(args[1], row) || row > 49) {
+                    report(quoted(args[1]) + " is not a row number of 0 to 49");
+                    continue;
+                }
+                if (args.size() == 3 && (!parse_unsigned(args[2], buttons) || buttons > 7)) {
+                    report(quoted(args[2]) +
+                           " is not a button state of 0 to 7 (1 left, 2 right, 4 middle)");
+                    continue;
+                }
+                command.column = static_cast<int>(column);
+                command.row = static_cast<int>(row);
+                command.buttons = static_cast<std::uint16_t>(buttons);
+                break;
+            }
             case ScriptVerb::screen:
             case ScriptVerb::cursor:
             case ScriptVerb::video:

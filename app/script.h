@@ -27,16 +27,19 @@ enum class ScriptVerb : std::uint8_t {
     exitcode,
     scrolllock,
     vram,
+    mouse,
 };
 
 struct ScriptCommand {
     ScriptVerb verb = ScriptVerb::screen;
     int line = 0;
-    std::vector<PcKey> keys;  // type
-    std::uint64_t ticks = 0;  // wait
-    int row = 0;              // attrs
-    std::string argument;     // field, file
-    bool on = false;          // scrolllock; vram: true to save, false to compare
+    std::vector<PcKey> keys;    // type
+    std::uint64_t ticks = 0;    // wait
+    int row = 0;                // attrs, mouse
+    int column = 0;             // mouse
+    std::uint16_t buttons = 0;  // mouse: bit 0 left, bit 1 right, bit 2 middle
+    std::string argument;       // field, file
+    bool on = false;            // scrolllock; vram: true to save, false to compare
 };
 
 struct Script {

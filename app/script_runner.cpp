@@ -14,6 +14,7 @@
 #include "app/terminal_frame.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/mouse_driver.h"
 #include "pc/hex.h"
 #include "pc/virtual_pc.h"
 #include "platform/registers.h"
@@ -141,6 +142,15 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
             break;
         case ScriptVerb::vram:
             save_or_compare_display_memory(command.on);
+            break;
+        case ScriptVerb::mouse:
+            if (mouse_ == nullptr) {
+                out_ << "no mouse driver (--no-mouse)\n";
+                break;
+            }
+            mouse_->move_to_cell(static_cast<std::uint16_t>(command.column),
+                                 static_cast<std::uint16_t>(command.row));
+            mouse_->set_buttons(command.buttons);
             break;
     }
 }

@@ -16,6 +16,7 @@
 namespace pc {
 class Bios;
 class Dos;
+class MouseDriver;
 }  // namespace pc
 
 namespace app {
@@ -29,6 +30,8 @@ class ScriptRunner : public pc::InputSource {
 
     // Keys typed before the first command (the command line given after --).
     void type_first(const std::vector<std::uint16_t>& keys);
+    // The PC's mouse driver, which `mouse` moves; none: `mouse` says so.
+    void attach_mouse(pc::MouseDriver* mouse) { mouse_ = mouse; }
 
     void on_idle(pc::Machine& machine) override;
 
@@ -62,6 +65,7 @@ class ScriptRunner : public pc::InputSource {
     pc::Bios& bios_;
     pc::Dos& dos_;
     std::ostream& out_;
+    pc::MouseDriver* mouse_ = nullptr;
     std::deque<std::uint16_t> pending_keys_;
     std::optional<std::uint64_t> wait_until_tick_;
     std::optional<std::uint64_t> keys_unread_since_tick_;

@@ -21,9 +21,14 @@ struct termios raw_modes;
 volatile std::sig_atomic_t terminal_taken = 0;
 volatile std::sig_atomic_t redraw_needed = 0;
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t mouse_reports_wanted = 0;
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Mouse reports of every move (1003; where a terminal has only 1002, of the
+// moves with a button held) in the SGR form (1006), and all of them off again.
+constexpr char mouse_on_sequence[] = "\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr char mouse_off_sequence[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l";
 
 void write_all(const char* data, std::size_t length) {
     while (length > 0) {
@@ -42,11 +47,17 @@ void write_all(const char* data, std::size_t length) {
 void take_terminal() {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_modes);
     write_all(enter_sequence, sizeof enter_sequence - 1);
+    if (mouse_reports_wanted != 0) {
+        write_all(mouse_on_sequence, sizeof mouse_on_sequence - 1);
+    }
     terminal_taken = 1;
 }
 
 void give_terminal_back() {
     if (terminal_taken != 0) {
+        if (mouse_reports_wanted != 0) {
+            write_all(mouse_off_sequence, sizeof mouse_off_sequence - 1);
+        }
         write_all(leave_sequence, sizeof leave_sequence - 1);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
         terminal_taken = 0;
@@ -129,7 +140,7 @@ void on_resize(int) {
 
 }  // namespace
 
-Terminal::Terminal() {
+Terminal::Terminal(MouseReports mouse) {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
         throw std::runtime_error(
             "standard input and output must be a terminal (or use --script FILE)");
@@ -148,6 +159,7 @@ Terminal::Terminal() {
         throw std::runtime_error("cannot put the terminal in raw mode");
     }
     active_ = true;
+    mouse_reports_wanted = mouse == MouseReports::on ? 1 : 0;
     for_each_ending_signal([](int s) { catch_signal(s, on_ending_signal); });
     for (int s : stopping_signals) {
         catch_signal(s, on_stop_signal);

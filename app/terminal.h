@@ -5,7 +5,8 @@
 // that ends the program, and when the owner is destroyed after a fault.
 // A stop from job control (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
 // back while the program is stopped; once continued it is taken again and
-// redrawn.
+// redrawn. With mouse reports on, the terminal reports the mouse while the
+// program has it, and never once it is given back.
 
 #include <chrono>
 #include <string>
@@ -15,11 +16,13 @@
 
 namespace app {
 
+enum class MouseReports { off, on };
+
 class Terminal : public TerminalIo {
   public:
     // Takes over standard input and output. Throws std::runtime_error when
     // standard input is not a terminal.
-    Terminal();
+    explicit Terminal(MouseReports mouse = MouseReports::off);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;

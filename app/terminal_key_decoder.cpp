@@ -1,5 +1,6 @@
 #include "app/terminal_key_decoder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
@@ -212,13 +213,18 @@ std::optional<PcKey> alt_key(unsigned char b) {
     return std::nullopt;
 }
 
-enum class Step { key, skipped, incomplete };
+enum class Step { key, skipped, incomplete, mouse };
 
 struct Decoded {
     Step step;
     std::size_t length;
     std::optional<PcKey> key;
 };
+
+// An SGR mouse report: ESC [ < ... M (a press or a move) or m (a release).
+bool is_mouse_report(std::string_view params, unsigned char final_byte) {
+    return params.starts_with('<') && (final_byte == 'M' || final_byte == 'm');
+}
 
 // Decodes the sequence starting with ESC at the front of `bytes`.
 Decoded decode_escape(std::string_view bytes) {
@@ -255,6 +261,9 @@ Decoded decode_escape(std::string_view bytes) {
         const auto final_byte = byte_at(i);
         if (i != params_end) {
             return {Step::skipped, i + 1, std::nullopt};
+        }
+        if (is_mouse_report(bytes.substr(2, i - 2), final_byte)) {
+            return {Step::mouse, i + 1, std::nullopt};
         }
         if (final_byte != '$' && (final_byte < 0x40 || final_byte > 0x7E)) {
             // Not a sequence after all: drop the introducer.
@@ -317,6 +326,11 @@ std::vector<PcKey> TerminalKeyDecoder::feed(std::string_view bytes) {
         if (d.step == Step::incomplete) {
             break;
         }
+        if (d.step == Step::mouse) {
+            // ESC [ < params final: the params between "<" and the final byte.
+            const std::string_view report = std::string_view(pending_).substr(at + 3, d.length - 4);
+            note_mouse_report(report, pending_[at + d.length - 1] == 'm');
+        }
         if (d.key) {
             keys.push_back(*d.key);
         }
@@ -337,6 +351,40 @@ std::vector<PcKey> TerminalKeyDecoder::timeout() {
     // An unfinished longer sequence or character is dropped.
     pending_.clear();
     return keys;
+}
+
+// The report's first number is the button (0 left, 1 middle, 2 right, 3 none)
+// plus 32 for a move and 64 for the wheel, with the modifier keys in 4, 8
+// and 16; then the cell's column and row, from 1.
+void TerminalKeyDecoder::note_mouse_report(std::string_view params, bool released) {
+    constexpr int motion = 32;
+    constexpr int wheel = 64;
+    constexpr int no_button = 3;
+    constexpr std::uint16_t pc_bit_of[] = {1, 4, 2};  // left, middle, right
+    const std::vector<int> values = parameters(params);
+    if (values.size() != 3) {
+        return;
+    }
+    const int code = values[0];
+    const int button = code & 3;
+    if ((code & wheel) == 0 && (code & motion) == 0 && button != no_button) {
+        if (released) {
+            mouse_buttons_ = static_cast<std::uint16_t>(mouse_buttons_ & ~pc_bit_of[button]);
+        } else {
+            mouse_buttons_ = static_cast<std::uint16_t>(mouse_buttons_ | pc_bit_of[button]);
+        }
+    } else if ((code & wheel) == 0 && (code & motion) != 0 && button == no_button) {
+        // A move with no button held: whatever was missed, none is down now.
+        mouse_buttons_ = 0;
+    }
+    mouse_reports_.push_back(
+        MouseReport{std::max(values[1], 1) - 1, std::max(values[2], 1) - 1, mouse_buttons_});
+}
+
+std::vector<MouseReport> TerminalKeyDecoder::take_mouse_reports() {
+    std::vector<MouseReport> reports;
+    reports.swap(mouse_reports_);
+    return reports;
 }
 
 }  // namespace app

@@ -64,6 +64,7 @@ constexpr HelpLine page_two[] = {
     {"QUORVEL +B<ntr>   uses a short chirping type of Beep, not the long one."},
     {"QUORVEL -B<ntr>   and other minus forms turn OFF the plus forms."},
     {"QUORVEL +E<ntr>   sends menu Clear key to menu <esc>."},
+    {"QUORVEL -M<ntr>   only keys count, not the Mouse (+M is the default)."},
     {"QUORVEL C5<ntr>  after menu Clear, the screen clears in 5 seconds, not 1"},
     {"QUORVEL Wpassword<ntr> this password must be typed to get back to screen"},
     {"QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},

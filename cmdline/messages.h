@@ -140,7 +140,8 @@ inline constexpr char minus_message[] =
     "     -K  the key that brings the screen back is not passed on" QUORVEL_NL
     "     -V  graphic Video modes are switched to text mode to blank" QUORVEL_NL
     "     -E  menu <esc> sends no menu Clear key" QUORVEL_NL
-    "     -T  the Text on the screen is cleared before the message" QUORVEL_NL "$";
+    "     -T  the Text on the screen is cleared before the message" QUORVEL_NL
+    "     -M  the Mouse does not count: only keys keep the screen" QUORVEL_NL "$";
 
 inline constexpr char plus_message[] =
     "  I was expecting" QUORVEL_NL
@@ -152,7 +153,9 @@ inline constexpr char plus_message[] =
     "     +E  leaving the menu with <esc> sends the key of the menu's" QUORVEL_NL
     "Clear command." QUORVEL_NL "  Or" QUORVEL_NL
     "     +T  the Text stays on the screen, so that the moving message" QUORVEL_NL
-    "slowly eats it." QUORVEL_NL "$";
+    "slowly eats it." QUORVEL_NL "  Or" QUORVEL_NL
+    "     +M  moving the Mouse or pressing its buttons counts as a key:" QUORVEL_NL
+    "it keeps the screen on and brings it back.  This is the default." QUORVEL_NL "$";
 
 inline constexpr char update_message[] =
     "The Update date and time value must be followed by a value" QUORVEL_NL

@@ -50,6 +50,7 @@ inline constexpr std::uint16_t clear_key = 0x0002;
 inline constexpr std::uint16_t clear_on_escape = 0x0004;
 inline constexpr std::uint16_t alt_attribute = 0x0008;
 inline constexpr std::uint16_t clear_delay = 0x0010;
+inline constexpr std::uint16_t watch_mouse = 0x0020;
 }  // namespace changed
 
 }  // namespace quorvel

@@ -42,6 +42,10 @@ std::uint16_t option_flag(std::uint16_t position, Switch to) {
             put_flag(b, run_flag::unblank_sends_clear_key, set);
             t.changed_b |= changed::clear_on_escape;
             break;
+        case 'M':
+            put_flag(b, run_flag::watch_mouse, set);
+            t.changed_b |= changed::watch_mouse;
+            break;
         default:
             option_error(set ? plus_message : minus_message, position);
     }

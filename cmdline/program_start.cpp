@@ -123,8 +123,9 @@ void quorvel_start() {
         b.key_read_function = extended_key_read;
     }
     b.resident_segment = platform::code_segment();
-    // The entry jump's three bytes become run_flags and the reserved pair.
-    b.run_flags = 0;
+    // The entry jump's three bytes become run_flags and the reserved pair;
+    // the mouse counts as activity unless "-M" says otherwise.
+    set_only(b, run_flag::watch_mouse);
     b.reserved_after_run_flags[0] = 0;
     b.reserved_after_run_flags[1] = 0;
 

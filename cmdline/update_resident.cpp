@@ -159,6 +159,9 @@ void update_resident_copy() {
     if (b & changed::clear_delay) {
         copy.copy_word(FIELD(clear_delay));
     }
+    if (b & changed::watch_mouse) {
+        copy.copy_flag(run_flag::watch_mouse);
+    }
 
     if (a != 0 || b != 0) {
         message_exit(changes_done_message);

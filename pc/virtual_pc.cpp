@@ -45,6 +45,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
               : std::make_unique<XmsDriver>(machine, config.extended_memory_kib)),
       feeder_(std::make_unique<KeyFeeder>(*this)) {
     machine.make_active();
+    if (config.mouse_driver) {
+        mouse = std::make_unique<MouseDriver>(machine, bios.video());
+    }
     if (config.drives.count('C') == 0 && config.drives.count('c') == 0 &&
         config.media.count('C') == 0) {
         std::string pattern =

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/xms_driver.h"
+#include "pc/dos/mouse_driver.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -39,8 +41,11 @@ struct VirtualPcConfig {
     std::uint64_t drive_capacity_bytes = 0;
     // Extended memory behind an XMS driver; 0: no driver.
     std::uint16_t extended_memory_kib = XmsDriver::default_kib;
-    // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
+    // COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, JUMP and HOOK16.
     bool standard_programs = true;
+    // A mouse driver on interrupt 33h; without it the vector stays the
+    // BIOS's unused one.
+    bool mouse_driver = true;
 };
 
 // Thrown by an InputSource to end the session; VirtualPc::run catches it.
@@ -62,6 +67,8 @@ class VirtualPc {
     Dos dos;
     // Null when the PC has no extended memory.
     std::unique_ptr<XmsDriver> xms;
+    // Null when the PC has no mouse driver.
+    std::unique_ptr<MouseDriver> mouse;
 
     void register_program(ProgramDefinition program);
 

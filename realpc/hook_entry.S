@@ -105,14 +105,14 @@ realpc_critical_error_stub:
         iret
 
 // A keyboard call goes on to the previous handler at once, with the caller's
-// registers and flags, unless a blank request, a due move or a dialogue
-// waits, or it reads a key (functions 00h and 10h).
+// registers and flags, unless a blank request, a due move, a due mouse report
+// or a dialogue waits, or it reads a key (functions 00h and 10h).
 keyboard_call:
         pushfw
         sti
         testb $QUORVEL_RUN_FLAG_BLANK_REQUEST, %cs:QUORVEL_RUN_FLAGS
         jnz 1f
-        testb $QUORVEL_STATE_FLAGS_MOVE_DUE_OR_BUSY, %cs:QUORVEL_STATE_FLAGS
+        testb $QUORVEL_STATE_FLAGS_KEYBOARD_WORK, %cs:QUORVEL_STATE_FLAGS
         jnz 1f
         testb $QUORVEL_NOT_KEY_READ_BITS, %ah
         jz 1f
@@ -133,9 +133,10 @@ dos_counted_call:
 // The timer tick, counted entirely here: a few counter steps, no call, and
 // two words of the interrupted program's stack (its flags and AX). A tick
 // that finds in_tick set is passed straight on and leaves it set; busy stops
-// both countdowns, blanked chooses between them, and a raised move_due holds
-// the move countdown. Every tick goes on to the previous handler with the
-// flags it came with.
+// both countdowns and the mouse report, blanked chooses between the
+// countdowns, and a raised move_due holds the move countdown. Every fourth
+// tick asks for a mouse report, when the mouse is watched and has a driver.
+// Every tick goes on to the previous handler with the flags it came with.
 timer_tick:
         pushfw
         sti
@@ -147,6 +148,9 @@ timer_tick:
 tick_countdowns:
         testb $QUORVEL_STATE_FLAG_BUSY, %cs:QUORVEL_STATE_FLAGS
         jnz 8f
+        testb $QUORVEL_MOUSE_REPORT_TICK_MASK, %cs:QUORVEL_TICKS_TO_MINUTE
+        jz tick_mouse
+tick_blank_or_idle:
         testb $QUORVEL_STATE_FLAG_BLANKED, %cs:QUORVEL_STATE_FLAGS
         jz tick_idle
         testb $QUORVEL_STATE_FLAG_MOVE_DUE, %cs:QUORVEL_STATE_FLAGS
@@ -172,6 +176,15 @@ tick_idle:
 8:      andb $QUORVEL_STATE_FLAGS_BUT_IN_TICK, %cs:QUORVEL_STATE_FLAGS
 9:      popfw
         ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+8
+
+// A mouse report is due, when the mouse is watched and has a driver.
+tick_mouse:
+        testb $QUORVEL_RUN_FLAG_WATCH_MOUSE, %cs:QUORVEL_RUN_FLAGS
+        jz tick_blank_or_idle
+        cmpb $0, %cs:QUORVEL_MOUSE_DRIVER
+        je tick_blank_or_idle
+        orb $QUORVEL_STATE_FLAG_MOUSE_DUE, %cs:QUORVEL_STATE_FLAGS
+        jmp tick_blank_or_idle
 
 // A minute of the resident clock, and of the blank time while blank.
 tick_minute:

@@ -70,8 +70,14 @@ void write_fast_path_layout(const Define& define) {
     define("QUORVEL_STATE_FLAGS_BUT_IN_TICK", 0xFFu & ~unsigned{quorvel::state_flag::in_tick.mask});
     define("QUORVEL_STATE_FLAG_MOVE_DUE", quorvel::state_flag::move_due.mask);
     define("QUORVEL_STATE_FLAG_BLANKED", quorvel::state_flag::blanked.mask);
-    define("QUORVEL_STATE_FLAGS_MOVE_DUE_OR_BUSY",
-           (quorvel::state_flag::move_due | quorvel::state_flag::busy).mask);
+    define(
+        "QUORVEL_STATE_FLAGS_KEYBOARD_WORK",
+        (quorvel::state_flag::move_due | quorvel::state_flag::busy | quorvel::state_flag::mouse_due)
+            .mask);
+    define("QUORVEL_RUN_FLAG_WATCH_MOUSE", quorvel::run_flag::watch_mouse.mask);
+    define("QUORVEL_STATE_FLAG_MOUSE_DUE", quorvel::state_flag::mouse_due.mask);
+    define("QUORVEL_MOUSE_DRIVER", offsetof(ResidentBlock, mouse_driver));
+    define("QUORVEL_MOUSE_REPORT_TICK_MASK", quorvel::mouse_report_tick_mask);
     define("QUORVEL_NOT_KEY_READ_BITS", 0xFFu & ~unsigned{quorvel::key_read_function_bits});
     define("QUORVEL_FIRST_COUNTED_DOS_FUNCTION", quorvel::first_counted_dos_function);
 }

@@ -5,8 +5,10 @@
 
 #include "platform/dos.h"
 #include "resident/critical_errors.h"
+#include "platform/mouse.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
+#include "resident/mouse.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
 #include "resident/transient_text.h"
@@ -22,6 +24,7 @@ constexpr std::uint8_t stay_resident_interrupt = 0x27;
 constexpr std::uint8_t first_dos_with_upper_memory = 5;
 constexpr std::uint8_t exit_error = 1;
 constexpr std::uint8_t first_dos_with_fail = 3;
+constexpr std::uint8_t iret_instruction = 0xCF;
 
 constexpr char kept_high_text[] = "QUORVEL is kept in upper memory.\r\n";
 constexpr char kept_low_text[] = "QUORVEL is kept in conventional memory.\r\n";
@@ -65,6 +68,19 @@ void make_room_in_place(std::uint16_t paragraphs) {
     }
     print_text(no_room_text);
     platform::dos_exit(exit_error);
+// A PC without a mouse driver may leave its vector null or pointing at a
+// bare IRET; neither is called. A driver answers its software reset, which
+// leaves the hardware and its interrupt alone; the first report follows, so
+// that only a change from here on counts.
+void note_mouse_driver() {
+    ResidentBlock& b = own_block();
+    const platform::FarPointer vector = platform::dos_get_vector(platform::mouse_interrupt);
+    if ((vector.segment == 0 && vector.offset == 0) ||
+        platform::far_read8(vector) == iret_instruction || !platform::mouse_software_reset()) {
+        return;
+    }
+    b.mouse_driver = 1;
+    take_mouse_report();
 }
 
 }  // namespace
@@ -113,6 +129,7 @@ void install() {
     } else {
         b.critical_error_answer = critical_answer_ignore;
     }
+    note_mouse_driver();
 
     // Each previous vector is in its slot, in the copy that stays, before the
     // vector leads to the handler, which passes its calls on through that

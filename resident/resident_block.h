@@ -28,13 +28,15 @@ inline constexpr std::uint16_t ticks_per_minute = 1093;
 inline constexpr std::uint16_t ticks_per_second = 18;
 inline constexpr std::uint16_t no_clear_key = 0xFFFF;
 inline constexpr std::uint16_t notice_text_size = 724;
+// The mouse report is asked for on the ticks whose ticks_to_minute has these bits clear.
+inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 
 // Bytes of resident code on either side of the second section. Before it: the
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 9346;
+inline constexpr std::size_t resident_code_after_size = 9900;
 
 #pragma pack(push, 1)
 
@@ -161,6 +163,11 @@ struct ResidentBlock {
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     // A graphics picture's font plane, kept over a blank in text mode.
     std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
+    // The mouse: whether a driver answered at installation, and its last report.
+    std::uint8_t mouse_driver;  // 1: a driver is there, to be asked and its cursor hidden
+    std::uint16_t mouse_column;
+    std::uint16_t mouse_row;
+    std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -177,6 +184,7 @@ inline constexpr F keep_video_mode{0x04};
 inline constexpr F keep_text{0x08};
 inline constexpr F short_beep{0x10};
 inline constexpr F blank_request{0x20};
+inline constexpr F watch_mouse{0x40};  // option "+M": the mouse counts as activity
 inline constexpr F mode_switched{0x80};
 }  // namespace run_flag
 
@@ -184,6 +192,7 @@ namespace state_flag {
 using F = Flag<&ResidentBlock::state_flags>;
 inline constexpr F busy{0x01};
 inline constexpr F in_tick{0x02};
+inline constexpr F mouse_due{0x04};  // the mouse driver is to be asked at the next keyboard call
 inline constexpr F save_to_xms{0x08};  // option "SX": the area goes to an extended memory block
 inline constexpr F pass_unblank_key{0x10};
 inline constexpr F move_due{0x20};
@@ -219,6 +228,7 @@ inline constexpr F expanded_date{0x02};
 namespace deferred {
 using F = Flag<&ResidentBlock::deferred_work>;
 inline constexpr F restore_deferred{0x01};  // the area waits on disk to come back
+inline constexpr F mouse_wake{0x20};        // the mouse moved while blank: the dialogue is due
 inline constexpr F hook_working{0x80};      // the hook has resident work open
 }  // namespace deferred
 

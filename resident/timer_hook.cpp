@@ -40,6 +40,15 @@ void count_idle(ResidentBlock& b) {
     }
 }
 
+// Every fourth tick, about four times a second, the keyboard hook is to ask
+// the mouse driver where the mouse is; the tick itself never calls it.
+void request_mouse_report(ResidentBlock& b) {
+    if ((b.ticks_to_minute & mouse_report_tick_mask) == 0 && any_flag(b, run_flag::watch_mouse) &&
+        b.mouse_driver != 0) {
+        set_flag(b, state_flag::mouse_due);
+    }
+}
+
 void count_tick(ResidentBlock& b) {
     if (--b.ticks_to_minute == 0) {
         advance_clock(b);
@@ -47,6 +56,7 @@ void count_tick(ResidentBlock& b) {
     if (any_flag(b, state_flag::busy)) {
         return;
     }
+    request_mouse_report(b);
     if (any_flag(b, state_flag::blanked)) {
         count_move(b);
     } else {

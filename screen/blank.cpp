@@ -4,6 +4,7 @@
 #include "platform/bios.h"
 #include "resident/brackets.h"
 #include "resident/flag_byte.h"
+#include "resident/mouse.h"
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
@@ -84,6 +85,7 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
+    set_mouse_cursor(MouseCursor::hidden);
     // On disk the save makes the switch, after the font plane's block.
     const bool switching = graphics_mode_to_switch();
     const bool on_disk = any_flag(b, run_flag::save_to_disk);
@@ -105,6 +107,7 @@ void blank_screen() {
             // The screen stays as it was, and so do its mode and the
             // program's cursor, which the message moved to the top row.
             restore_video_mode();
+            set_mouse_cursor(MouseCursor::shown);
             set_cursor_absolute(b.saved_cursor);
             leave_resident();
             return;
@@ -152,6 +155,7 @@ void restore_screen() {
         display_on();
     }
     restore_video_mode();
+    set_mouse_cursor(MouseCursor::shown);
 }
 
 }  // namespace quorvel

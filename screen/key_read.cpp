@@ -50,6 +50,9 @@ bool wait_for_key(std::uint16_t tick_limit) {
     std::uint16_t ticks_waited = 0;
     while (!key_waiting()) {
         serve_pending_work();
+        if (any_flag(own_block(), deferred::mouse_wake)) {
+            return true;
+        }
         platform::wait_for_interrupt();
         const std::uint16_t tick =
             platform::far_read16(platform::bda::field(platform::bda::tick_count_low));

@@ -9,6 +9,8 @@ namespace quorvel {
 // serving between polls what the timer asked for (where no work is open)
 // and sleeping until the next interrupt. False when `tick_limit` ticks have
 // passed without a key; wait_without_limit waits for as long as it takes.
+// True also, with no key, when a mouse change calls for the unblank
+// dialogue (deferred::mouse_wake), which the caller opens.
 inline constexpr std::uint16_t wait_without_limit = 0;
 bool wait_for_key(std::uint16_t tick_limit);
 std::uint16_t read_key();

@@ -7,8 +7,8 @@
 #include "screen/blank.h"
 #include "screen/key_read.h"
 #include "screen/menu.h"
-#include "screen/password_entry.h"
 #include "screen/pending_work.h"
+#include "screen/unblank.h"
 
 namespace quorvel {
 namespace {
@@ -43,36 +43,10 @@ platform::HookExit read_during_work(platform::Registers& caller) {
 }
 
 Outcome unblank() {
-    ResidentBlock& b = own_block();
-    begin_work();
-    set_flag(b, state_flag::busy);
-    enter_resident();
-    b.idle_countdown = b.idle_reload;
-    if (password_is_set() && !password_entry_matches()) {
-        clear_flag(b, state_flag::busy);
-        leave_resident();
-        end_work();
+    if (!unblank_dialogue()) {
         return Outcome{Next::read_again, 0};
     }
-    // A graphics mode comes back with the area, after the password; until
-    // then the blank text screen stays. Without DOS the area (and with it a
-    // switched mode) waits in its file until a keyboard call at which DOS may
-    // be entered; the program gets its keys meanwhile, and busy stays set
-    // until the dialogue ends with the restore.
-    const bool restore_now = disk_work_allowed();
-    if (restore_now) {
-        restore_screen();
-    } else {
-        set_flag(b, deferred::restore_deferred);
-    }
-    set_cursor_absolute(b.saved_cursor);
-    leave_resident();
-    if (restore_now) {
-        clear_flag(b, state_flag::busy);
-    }
-    clear_flag(b, state_flag::blanked | state_flag::move_due);
-    end_work();
-
+    const ResidentBlock& b = own_block();
     if (any_flag(b, state_flag::pass_unblank_key)) {
         return Outcome{Next::return_key, b.last_key};
     }
@@ -124,6 +98,11 @@ Outcome hot_key(std::uint16_t key) {
 Outcome read_and_dispatch() {
     ResidentBlock& b = own_block();
     for (;;) {
+        wait_for_key(wait_without_limit);
+        if (any_flag(b, deferred::mouse_wake)) {
+            take_mouse_wake();
+            continue;
+        }
         const std::uint16_t key = read_key();
         Outcome outcome{};
         if (any_flag(b, state_flag::blanked)) {
@@ -149,8 +128,9 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
     ResidentBlock& b = own_block();
     for (;;) {
         if (any_flag(b, run_flag::blank_request) ||
-            any_flag(b, state_flag::move_due | state_flag::busy)) {
+            any_flag(b, state_flag::move_due | state_flag::busy | state_flag::mouse_due)) {
             serve_pending_work();
+            take_mouse_wake();
         }
         if (!is_key_read(caller.ah())) {
             platform::disable_interrupts();

@@ -5,7 +5,9 @@
 #include "message/move_message.h"
 #include "message/text_output.h"
 #include "resident/brackets.h"
+#include "resident/mouse.h"
 #include "screen/blank.h"
+#include "screen/unblank.h"
 
 namespace quorvel {
 namespace {
@@ -39,7 +41,37 @@ void serve_move() {
     end_work();
 }
 
+// A moved mouse or a changed button counts as a key read: it reloads the
+// idle countdown, and while blank it calls for the unblank dialogue, which
+// follows where the hook's stack is shallow (take_mouse_wake).
+void serve_mouse_report() {
+    ResidentBlock& b = own_block();
+    clear_flag(b, state_flag::mouse_due);
+    if (!any_flag(b, run_flag::watch_mouse) || b.mouse_driver == 0 || !take_mouse_report()) {
+        return;
+    }
+    if (any_flag(b, state_flag::blanked)) {
+        set_flag(b, deferred::mouse_wake);
+    } else {
+        b.idle_countdown = b.idle_reload;
+    }
+}
+
 }  // namespace
+
+// The dialogue opens as for the first key while blank, though no key comes
+// of it for the program; a key may have given the screen back meanwhile.
+// A call nested in open work leaves it for later, as the requests are.
+void take_mouse_wake() {
+    ResidentBlock& b = own_block();
+    if (!any_flag(b, deferred::mouse_wake) || work_open()) {
+        return;
+    }
+    clear_flag(b, deferred::mouse_wake);
+    if (any_flag(b, state_flag::blanked)) {
+        unblank_dialogue();
+    }
+}
 
 // Work already open (a call nested in it, or a dialogue with busy set)
 // leaves the requests for later. A restore waiting on disk keeps busy set
@@ -55,6 +87,9 @@ void serve_pending_work() {
             return;
         }
         finish_deferred_restore();
+    }
+    if (any_flag(b, state_flag::mouse_due)) {
+        serve_mouse_report();
     }
     if (any_flag(b, run_flag::blank_request) && disk_work_allowed()) {
         serve_blank_request();

@@ -23,8 +23,13 @@ inline bool work_open() {
     return any_flag(b, deferred::hook_working) || any_flag(b, state_flag::busy);
 }
 
-// Serves a blank request and a due move, unless work is open; a restore
-// that waits on disk comes first, once DOS may be entered.
+// Serves a blank request, a due move and a mouse report, unless work is
+// open; a restore that waits on disk comes first, once DOS may be entered.
 void serve_pending_work();
+
+// A mouse change while blank opens the unblank dialogue here, where the
+// hook calls it: out of the key wait's depth, whose every level would
+// otherwise lie under the dialogue's DOS calls on the resident stack.
+void take_mouse_wake();
 
 }  // namespace quorvel

@@ -71,6 +71,18 @@ Row passed_on(RealPc& pc, const char* path, std::uint8_t number, std::uint16_t a
                goal};
 }
 
+// The fourth tick, which asks for a mouse report where a driver was found.
+Row mouse_report_tick(RealPc& pc) {
+    watching(pc, 0);
+    put<std::uint8_t>(pc, FIELD(mouse_driver), 1);
+    put<std::uint16_t>(pc, FIELD(ticks_to_minute), 501);
+    const InterruptRun hook = pc.interrupt(0x1C, call_with(0));
+    put<std::uint8_t>(pc, FIELD(mouse_driver), 0);
+    const InterruptRun bare = pc.bare(0x1C, call_with(0));
+    return Row{"INT 1Ch tick, a mouse report asked for", static_cast<double>(hook.instructions),
+               static_cast<double>(bare.instructions), 40};
+}
+
 // A keyboard call that blanks the screen (or one that gives it back): the
 // cost of the whole call, for an area of `cells`.
 std::uint64_t blanking(RealPc& pc, std::uint16_t cells, bool keep_text) {
@@ -108,6 +120,7 @@ int main(int argc, char** argv) {
                       quorvel::state_flag::blanked.mask, 40),
             passed_on(pc, "INT 1Ch tick, blank with a move due", 0x1C, 0,
                       (quorvel::state_flag::blanked | quorvel::state_flag::move_due).mask, 40),
+            mouse_report_tick(pc),
             passed_on(pc, "INT 16h AH=01h, nothing pending, passed on", 0x16, 0x0100, 0, 12),
             passed_on(pc, "INT 21h AH=0Bh (console), passed on", 0x21, 0x0B00, 0, 8),
             passed_on(pc, "INT 21h AH=19h (counted), passed on", 0x21, 0x1900, 0, 9),
@@ -123,9 +136,9 @@ int main(int argc, char** argv) {
             static_cast<double>(blanking(pc, more, false) - blanking(pc, few, false)) / cells;
         const double restore =
             static_cast<double>(restoring(pc, more) - restoring(pc, few)) / cells;
-        rows[6] = Row{"save, per cell", save, -1, 2};
-        rows[7] = Row{"fill, per cell", save_and_fill - save, -1, 2};
-        rows[8] = Row{"restore, per cell", restore, -1, 2};
+        rows[7] = Row{"save, per cell", save, -1, 2};
+        rows[8] = Row{"fill, per cell", save_and_fill - save, -1, 2};
+        rows[9] = Row{"restore, per cell", restore, -1, 2};
 
         std::printf("QUORVEL.EXE installs in %llu instructions.\n\n",
                     static_cast<unsigned long long>(install));

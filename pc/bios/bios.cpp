@@ -13,6 +13,7 @@ constexpr std::uint8_t keyboard_vector = 0x16;
 constexpr std::uint8_t time_of_day_vector = 0x1A;
 constexpr std::uint8_t user_tick_vector = 0x1C;
 constexpr std::uint16_t conventional_memory_kib = 640;
+constexpr std::uint8_t iret_instruction = 0xCF;
 
 }  // namespace
 
@@ -77,6 +78,8 @@ void Bios::install_routines() {
         machine_.register_routine(
             where, [this, number] { unused_vector(number); },
             "BIOS unused vector " + hex2(number) + "h");
+        // An IRET, as a real BIOS leaves there for programs that look.
+        machine_.memory.write8(where.linear(), iret_instruction);
         machine_.set_vector(number, where);
     }
     struct Entry {

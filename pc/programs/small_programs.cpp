@@ -1,8 +1,9 @@
 // Small programs to try a keyboard hook with: KEYS reads keys with the BIOS
 // read functions, POLL waits by polling the status function, GRAPHICS draws
-// in a graphics mode, INFO shows a resident QUORVEL's published directory
-// and hook table, CLAIM makes a series claim, JUMP calls a far address as
-// a program gone astray would (to see how the PC stops on a machine fault).
+// in a graphics mode, MOUSE shows the mouse cursor and where the mouse is,
+// INFO shows a resident QUORVEL's published directory and hook table, CLAIM
+// makes a series claim, JUMP calls a far address as a program gone astray
+// would (to see how the PC stops on a machine fault).
 
 #include <cctype>
 #include <cmath>
@@ -96,6 +97,66 @@ ProgramDefinition make_poll_program(Machine& machine) {
                 if ((key & 0xFF) == escape_key_character) {
                     return;
                 }
+            }
+        },
+        machine);
+}
+
+namespace {
+
+platform::Registers mouse_call(ProgramContext& c, std::uint16_t function) {
+    platform::Registers r;
+    r.ax = function;
+    return c.call(0x33, r);
+}
+
+std::string mouse_report(const platform::Registers& r) {
+    std::string buttons;
+    for (const auto& [bit, name] : {std::pair{1, "left"}, {2, "right"}, {4, "middle"}}) {
+        if ((r.bx & bit) != 0) {
+            buttons += (buttons.empty() ? "" : "+") + std::string(name);
+        }
+    }
+    return "column " + std::to_string(r.cx / 8) + " row " + std::to_string(r.dx / 8) + " buttons " +
+           (buttons.empty() ? "none" : buttons) + "\r\n";
+}
+
+}  // namespace
+
+// As a mouse program does: the driver reset (function 00h) and its cursor
+// shown; each change of position or buttons printed with the cursor hidden
+// meanwhile, so that the text does not scroll the drawn cursor away.
+ProgramDefinition make_mouse_program(Machine& machine) {
+    return small_program(
+        "MOUSE",
+        [](ProgramContext& c) {
+            const platform::FarPointer vector = c.machine().vector(0x33);
+            const bool driver = !(vector.segment == 0 && vector.offset == 0) &&
+                                c.machine().memory.read8(vector.linear()) != 0xCF &&
+                                mouse_call(c, 0x0000).ax == 0xFFFF;
+            if (!driver) {
+                c.print("MOUSE: no mouse driver.\r\n");
+                c.exit(1);
+            }
+            c.print("MOUSE: move the mouse and press its buttons; Esc ends.\r\n");
+            platform::Registers last = mouse_call(c, 0x0003);
+            c.print(mouse_report(last));
+            mouse_call(c, 0x0001);
+            for (;;) {
+                const std::uint64_t ticks = c.machine().ticks_fallen_due();
+                if (c.bios_key_ready(0x01) &&
+                    (c.bios_read_key(0x00) & 0xFF) == escape_key_character) {
+                    mouse_call(c, 0x0002);
+                    return;
+                }
+                const platform::Registers now = mouse_call(c, 0x0003);
+                if (now.bx != last.bx || now.cx != last.cx || now.dx != last.dx) {
+                    last = now;
+                    mouse_call(c, 0x0002);
+                    c.print(mouse_report(now));
+                    mouse_call(c, 0x0001);
+                }
+                c.idle(ticks);
             }
         },
         machine);
@@ -317,6 +378,7 @@ void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_keys_program(machine));
     registry.add(make_poll_program(machine));
     registry.add(make_graphics_program(machine));
+    registry.add(make_mouse_program(machine));
     registry.add(make_info_program(machine));
     registry.add(make_claim_program(machine));
     registry.add(make_jump_program(machine));

@@ -12,12 +12,13 @@ ProgramDefinition make_command_shell(Machine& machine);
 ProgramDefinition make_keys_program(Machine& machine);
 ProgramDefinition make_poll_program(Machine& machine);
 ProgramDefinition make_graphics_program(Machine& machine);
+ProgramDefinition make_mouse_program(Machine& machine);
 ProgramDefinition make_info_program(Machine& machine);
 ProgramDefinition make_claim_program(Machine& machine);
 ProgramDefinition make_jump_program(Machine& machine);
 ProgramDefinition make_hook16_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, INFO, CLAIM, JUMP and HOOK16.
+// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, JUMP and HOOK16.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc

@@ -46,6 +46,19 @@ wait_for 'C:\>'
 wait_for '2026-01-05 09:00'
 wait_for 'VGA │ DOS 5.00'
 [ "$(t display -p -t front '#{alternate_on}')" = 1 ] || fail "the PC is not on the alternate screen"
+[ "$(t display -p -t front '#{mouse_any_flag} #{mouse_sgr_flag}')" = "1 1" ] ||
+    fail "the terminal does not report every mouse move in the SGR form"
+
+# A mouse report of the terminal moves the PC's mouse: MOUSE prints its cell.
+t send-keys -t front 'MOUSE' Enter
+wait_for 'Esc ends.'
+t send-keys -t front -l $'\e[<35;11;5M'
+wait_for 'column 10 row 4 buttons none'
+t send-keys -t front -l $'\e[<0;11;5M'
+wait_for 'column 10 row 4 buttons left'
+t send-keys -t front -l $'\e[<0;11;5m'
+t send-keys -t front Escape
+sleep 0.3
 
 t send-keys -t front 'echo typed in tmux' Enter
 wait_for 'typed in tmux'
@@ -148,6 +161,8 @@ t send-keys -t front C-]
 t send-keys -t front q
 wait_for 'EXITED 0'
 [ "$(t display -p -t front '#{alternate_on}')" = 0 ] || fail "the terminal was left on the alternate screen"
+[ "$(t display -p -t front '#{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')" = "0 0 0" ] ||
+    fail "the terminal still reports the mouse"
 
 # A machine fault (JUMP to an address where no routine stands) ends it with
 # exit code 3, the terminal restored and the fault's message shown.
@@ -191,8 +206,8 @@ ended_by() {
         sleep 0.1
     done
     t capture-pane -p -t "$session" | grep -qF "EXITED $code" || fail "SIG$signal did not end quorvel-pc with $code"
-    [ "$(t display -p -t "$session" '#{alternate_on} #{wrap_flag} #{cursor_flag}')" = "0 1 1" ] ||
-        fail "SIG$signal left the terminal on the alternate screen, without autowrap or cursor"
+    [ "$(t display -p -t "$session" '#{alternate_on} #{wrap_flag} #{cursor_flag} #{mouse_any_flag}')" = "0 1 1 0" ] ||
+        fail "SIG$signal left the terminal on the alternate screen, without autowrap or cursor, or reporting the mouse"
     local modes
     modes=$(stty -F "$(t display -p -t "$session" '#{pane_tty}')" -a)
     echo "$modes" | grep -qw -- 'icanon' && echo "$modes" | grep -qw -- 'echo' ||
@@ -221,14 +236,15 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 t capture-pane -p -t job | grep -qF 'Stopped' || fail "SIGTSTP did not stop quorvel-pc"
-[ "$(t display -p -t job '#{alternate_on} #{wrap_flag}')" = "0 1" ] ||
-    fail "a stopped quorvel-pc kept the alternate screen"
+[ "$(t display -p -t job '#{alternate_on} #{wrap_flag} #{mouse_any_flag}')" = "0 1 0" ] ||
+    fail "a stopped quorvel-pc kept the alternate screen or the mouse reports"
 t send-keys -t job 'fg' Enter
 for _ in $(seq 1 100); do
     t capture-pane -p -t job | grep -qF 'C:\>' && break
     sleep 0.1
 done
-[ "$(t display -p -t job '#{alternate_on}')" = 1 ] || fail "fg did not take the alternate screen again"
+[ "$(t display -p -t job '#{alternate_on} #{mouse_any_flag}')" = "1 1" ] ||
+    fail "fg did not take the alternate screen and the mouse reports again"
 # The prefix key works without Enter: the terminal is raw again.
 t send-keys -t job C-] '?'
 for _ in $(seq 1 50); do

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "pc/bios/bios.h"
+#include "pc/dos/mouse_driver.h"
 #include "resident/resident_block.h"
 
 namespace {
@@ -247,6 +248,32 @@ TEST_F(WithResidentCopy, StatusLineAndCursorAreDarkWhileTheScreenIsBlank) {
 
 // On a terminal a row shorter than the PC's screen the cursor's row is in
 // view, and the terminal's size is said on the status line.
+// The terminal's cell is the PC's text cell, in the part of the screen the
+// view shows; a report from the status line's row or beyond moves nothing.
+TEST_F(InteractiveSessionTest, TheTerminalsMouseMovesThePcsMouse) {
+    pc::MouseDriver mouse(machine, bios.video());
+    app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);
+    session.attach_mouse(&mouse);
+    session.refresh(machine, app::InteractiveSession::Frame::now);
+    const auto take = [&](const char* report) {
+        terminal.input = {report};
+        // The terminal is read when the last look at it is old enough.
+        for (int turn = 0; turn < 10 && !terminal.input.empty(); ++turn) {
+            std::this_thread::sleep_for(app::InteractiveSession::input_check_interval);
+            session.on_idle(machine);
+        }
+        ASSERT_TRUE(terminal.input.empty());
+    };
+    take("\x1b[<35;11;5M");
+    EXPECT_EQ(mouse.x(), 80);
+    EXPECT_EQ(mouse.y(), 32);
+    EXPECT_EQ(mouse.pressed(), 0);
+    take("\x1b[<0;11;5M");
+    EXPECT_EQ(mouse.pressed(), 1);
+    take("\x1b[<35;3;26M");
+    EXPECT_EQ(mouse.x(), 80) << "the status line's row is no cell of the PC";
+}
+
 TEST_F(InteractiveSessionTest, ASmallTerminalShowsTheCursorsRow) {
     terminal.terminal_size = {80, 24};
     app::InteractiveSession session(terminal, bios, info, app::ColourDepth::true_colour);

@@ -26,6 +26,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.quiet);
     EXPECT_TRUE(o.upper_memory);
     EXPECT_TRUE(o.extended_memory);
+    EXPECT_TRUE(o.mouse);
 }
 
 TEST(Options, EveryOptionInBothForms) {
@@ -38,7 +39,7 @@ TEST(Options, EveryOptionInBothForms) {
     const auto good =
         parse({"--adapter", "mono", "--dos=3.30", "--clock", "2026-01-05 09:00:00", "--drive",
                "c=/tmp/c", "--drive=D=/tmp/d", "--speed", "2.5", "--script", "-", "--quiet",
-               "--no-umb", "--no-xms", "--", "QUORVEL", "T1"});
+               "--no-umb", "--no-xms", "--no-mouse", "--", "QUORVEL", "T1"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
     const app::Options& o = *good.options;
     EXPECT_EQ(o.adapter, app::AdapterChoice::mono);
@@ -51,6 +52,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_TRUE(o.quiet);
     EXPECT_FALSE(o.upper_memory);
     EXPECT_FALSE(o.extended_memory);
+    EXPECT_FALSE(o.mouse);
     EXPECT_EQ(o.command_line, "QUORVEL T1");
 }
 

@@ -43,15 +43,17 @@ TEST(Script, EveryCommandParses) {
         "scrolllock on\n"
         "scrolllock off\r\n"
         "vram save\n"
-        "vram compare\n");
+        "vram compare\n"
+        "mouse 79 49 7\n"
+        "mouse 0 3\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0];
-    ASSERT_EQ(s.commands.size(), 18u);
+    ASSERT_EQ(s.commands.size(), 20u);
     const ScriptVerb verbs[] = {
         ScriptVerb::type,   ScriptVerb::wait,     ScriptVerb::wait,       ScriptVerb::wait,
         ScriptVerb::screen, ScriptVerb::attrs,    ScriptVerb::cursor,     ScriptVerb::video,
         ScriptVerb::output, ScriptVerb::field,    ScriptVerb::block,      ScriptVerb::file,
         ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock,
-        ScriptVerb::vram,   ScriptVerb::vram};
+        ScriptVerb::vram,   ScriptVerb::vram,     ScriptVerb::mouse,      ScriptVerb::mouse};
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
         EXPECT_EQ(s.commands[i].verb, verbs[i]) << i;
     }
@@ -64,6 +66,10 @@ TEST(Script, EveryCommandParses) {
     EXPECT_EQ(s.commands[11].argument, "C:\\QUORVEL");
     EXPECT_TRUE(s.commands[14].on);
     EXPECT_FALSE(s.commands[15].on);
+    EXPECT_EQ(s.commands[16].column, 79);
+    EXPECT_EQ(s.commands[16].row, 49);
+    EXPECT_EQ(s.commands[16].buttons, 7);
+    EXPECT_EQ(s.commands[17].buttons, 0) << "without BUTTONS none is held";
 }
 
 TEST(Script, TypedTextNamesKeys) {
@@ -113,6 +119,11 @@ TEST(Script, ErrorsNameTheLineAndTheProblem) {
         {"vram", "line 1: expected vram save or vram compare"},
         {"vram compare", "line 1: vram compare needs a vram save before it"},
         {"screen now", "line 1: screen takes nothing after it"},
+        {"mouse 5", "line 1: expected mouse COLUMN ROW or mouse COLUMN ROW BUTTONS"},
+        {"mouse 1 2 3 4", "line 1: expected mouse COLUMN ROW or mouse COLUMN ROW BUTTONS"},
+        {"mouse 80 0", "line 1: \"80\" is not a column number of 0 to 79"},
+        {"mouse 0 50", "line 1: \"50\" is not a row number of 0 to 49"},
+        {"mouse 0 0 8", "line 1: \"8\" is not a button state of 0 to 7"},
         // Hostile input: messages stay short and readable, time stays bounded.
         {"\x01\x7F\xFF\xC3", "line 1: unknown command \"\\x01\\x7F\\xFF\\xC3\""},
         {"type <F\x1B>", "line 1: bad key name <F\\x1B>"},

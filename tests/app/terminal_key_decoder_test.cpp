@@ -114,3 +114,68 @@ TEST(TerminalKeyDecoder, AltBracketAloneComesAfterTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+using app::MouseReport;
+
+struct MouseCase {
+    const char* label;
+    std::string bytes;
+    std::vector<PcKey> keys;
+    std::vector<MouseReport> reports;
+};
+
+class TerminalMouseReports : public testing::TestWithParam<MouseCase> {};
+
+TEST_P(TerminalMouseReports, ComeOutApartFromTheKeys) {
+    TerminalKeyDecoder decoder;
+    EXPECT_EQ(decoder.feed(GetParam().bytes), GetParam().keys);
+    EXPECT_FALSE(decoder.waiting());
+    const std::vector<MouseReport> reports = decoder.take_mouse_reports();
+    ASSERT_EQ(reports.size(), GetParam().reports.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].column, GetParam().reports[i].column) << "report " << i;
+        EXPECT_EQ(reports[i].row, GetParam().reports[i].row) << "report " << i;
+        EXPECT_EQ(reports[i].buttons, GetParam().reports[i].buttons) << "report " << i;
+    }
+    EXPECT_TRUE(decoder.take_mouse_reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sgr, TerminalMouseReports,
+    testing::Values(
+        MouseCase{"move_without_buttons", "\x1b[<35;11;5M", {}, {{10, 4, 0}}},
+        MouseCase{"left_press_drag_release",
+                  "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;2;1m",
+                  {},
+                  {{0, 0, 1}, {1, 0, 1}, {1, 0, 0}}},
+        MouseCase{"right_and_middle_are_bits_2_and_4",
+                  "\x1b[<2;5;5M\x1b[<1;5;5M\x1b[<2;5;5m",
+                  {},
+                  {{4, 4, 2}, {4, 4, 6}, {4, 4, 4}}},
+        MouseCase{"modifier_keys_do_not_change_the_button", "\x1b[<16;3;3M", {}, {{2, 2, 1}}},
+        MouseCase{"wheel_is_no_button", "\x1b[<64;7;2M\x1b[<65;7;2M", {}, {{6, 1, 0}, {6, 1, 0}}},
+        MouseCase{"a_move_with_none_held_clears_a_missed_release",
+                  "\x1b[<0;1;1M\x1b[<35;9;9M",
+                  {},
+                  {{0, 0, 1}, {8, 8, 0}}},
+        MouseCase{"keys_around_a_report",
+                  "a\x1b[<35;2;3Mb",
+                  {character('a'), character('b')},
+                  {{1, 2, 0}}}),
+    [](const testing::TestParamInfo<MouseCase>& param_info) { return param_info.param.label; });
+
+TEST(TerminalKeyDecoder, MouseReportSplitAcrossReadsIsOneReport) {
+    TerminalKeyDecoder decoder;
+    EXPECT_TRUE(decoder.feed("\x1b[<35;1").empty());
+    EXPECT_TRUE(decoder.waiting());
+    EXPECT_TRUE(decoder.take_mouse_reports().empty());
+    EXPECT_TRUE(decoder.feed("2;7M").empty());
+    const std::vector<MouseReport> reports = decoder.take_mouse_reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].column, 11);
+    EXPECT_EQ(reports[0].row, 6);
+}
+
+}  // namespace

@@ -198,6 +198,9 @@ const GoodCase good_cases[] = {
      }},
     {"MinusAfterPlus", "+V+T+B+E -V-T-B-E", 0x4300, 0x0004,
      [](const ResidentBlock& b) { EXPECT_EQ(+b.run_flags & 0x1E, 0); }},
+    {"MinusMouse", "-m", 0, 0x0020, [](const ResidentBlock& b) { EXPECT_EQ(+b.run_flags, 0); }},
+    {"PlusMouseAfterMinus", "-M +M", 0, 0x0020,
+     [](const ResidentBlock& b) { EXPECT_EQ(+b.run_flags, 0x40); }},
     {"YourDay", "Y 2 31my day", 0, 0x0001,
      [](const ResidentBlock& b) {
          EXPECT_EQ(+b.birthday_month, 2);

@@ -115,6 +115,15 @@ const CopyCase copy_cases[] = {
                        (quorvel::run_flag::keep_video_mode | quorvel::run_flag::keep_text).mask |
                        quorvel::run_flag::unblank_sends_clear_key.mask);
      }},
+    {"PlusMouseSetsOnlyThatBit",
+     "+m",
+     {flags},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(+r.run_flags,
+                   (quorvel::run_flag::blank_request | quorvel::run_flag::mode_switched |
+                    quorvel::run_flag::short_beep | quorvel::run_flag::watch_mouse)
+                       .mask);
+     }},
     {"DisplayAloneEmptiesTheMessage",
      "D",
      {{offsetof(ResidentBlock, message_text), 1}, SPAN(expand_flags)},

@@ -62,10 +62,15 @@ LEFT_OUT = {
 # Left out while blank: how far the idle and move counts have run and where
 # the message is along its path depend on when the ticks fell.
 LEFT_OUT_WHILE_BLANK = {"idle_countdown", "move_countdown", "msg_row", "msg_column", "move_phase"}
-# Left out once a copy is resident: the last key read through the hook and
-# the read function its caller used. The virtual PC's shell reads its
-# command lines through the keyboard; DOSBox's batch file does not.
-LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function"}
+# Left out once a copy is resident: the last key read through the hook, the
+# read function its caller used, and the idle countdown that each such read
+# reloads and the ticks run down from there. The virtual PC's shell reads
+# its command lines through the keyboard; DOSBox's batch file does not.
+LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function", "idle_countdown"}
+# The request for a mouse report, raised every fourth tick and taken at the
+# next keyboard call: whether it is up when the block is read is a matter of
+# when the ticks fell. The rest of state_flags is compared.
+MOUSE_DUE = 0x04
 
 
 class ReadError(Exception):
@@ -173,8 +178,15 @@ def block_lines(lines, resident_before, blank=False):
     left_out = LEFT_OUT | (LEFT_OUT_WHILE_RESIDENT if resident_before else set())
     if blank:
         left_out |= LEFT_OUT_WHILE_BLANK
-    return [_without_prompt(_without_salt(line))
+    return [_without_mouse_request(_without_prompt(_without_salt(line)))
             for line in lines if line.partition(" ")[0] not in left_out]
+
+
+def _without_mouse_request(line):
+    name, _, value = line.partition(" ")
+    if name != "state_flags" or not value.isdigit():
+        return line
+    return f"{name} {int(value) & ~MOUSE_DUE} (the mouse report's request left out)"
 
 
 # The top row as line_save holds it while the menu covers it: the virtual PC's

@@ -56,10 +56,10 @@ def run_virtual(case, arguments, work, shell_cells):
     for index, step in enumerate(case.steps, start=1):
         tag = f"{index} {step.kind}"
         output = drive / f"O{index}.TXT"
-        if step.kind in ("run", "blank"):
+        if step.kind in ("run", "blank", "mousewake"):
             observed[f"{tag} output"] = compare.dos_text_lines(
                 output.read_bytes() if output.exists() else None)
-        if step.kind in ("run", "tool", "blank"):
+        if step.kind in ("run", "tool", "blank", "mousewake"):
             code = int(seen[f"{tag} exit code"][0])
             observed[f"{tag} exit code"] = [translate.exit_code_text(code)]
         typed = translate.typed_commands(step, index)
@@ -68,7 +68,7 @@ def run_virtual(case, arguments, work, shell_cells):
             shell_cells[tag] = compare.shell_cells(screen, typed)
             observed[f"{tag} screen"] = compare.screen_lines(
                 compare.without_cells(screen, shell_cells[tag]))
-        if step.kind == "blank":
+        if step.kind in ("blank", "mousewake"):
             before = compare.virtual_screen(seen[f"{tag} before"])
             after = compare.virtual_screen(seen[f"{tag} given back"])
             shell_cells[tag] = compare.shell_cells(before, typed)
@@ -85,6 +85,10 @@ def run_virtual(case, arguments, work, shell_cells):
                 compare.virtual_cursor(seen[f"{tag} cursor given back"][0]))
             block = seen[f"{tag} block while blank"]
             observed[f"{tag} block while blank"] = compare.block_lines(block, resident, blank=True)
+            if step.kind == "mousewake":
+                # The counts run on from the wake, whose tick each PC sees when its own.
+                observed[f"{tag} block given back"] = compare.block_lines(
+                    seen[f"{tag} block given back"], True, blank=True)
         else:
             block = seen[f"{tag} block"]
             observed[f"{tag} block"] = compare.block_lines(block, resident)
@@ -126,15 +130,15 @@ def run_dosbox(case, arguments, work, dosbox, shell_cells):
     for index, step in enumerate(case.steps, start=1):
         tag = f"{index} {step.kind}"
         log = compare.dos_text_lines(data(f"L{index}.TXT"))
-        if step.kind in ("run", "blank"):
+        if step.kind in ("run", "blank", "mousewake"):
             observed[f"{tag} output"] = compare.dos_text_lines(data(f"O{index}.TXT"))
-        if step.kind in ("run", "tool", "blank"):
+        if step.kind in ("run", "tool", "blank", "mousewake"):
             code = data(f"E{index}.TXT")
             observed[f"{tag} exit code"] = [code.decode("cp437").strip() if code else "(none)"]
         if step.kind in ("tool", "menu"):
             observed[f"{tag} screen"] = compare.screen_lines(
                 compare.without_cells(screen(f"S{index}.SCR"), shell_cells.get(tag, {})))
-        if step.kind == "blank":
+        if step.kind in ("blank", "mousewake"):
             before, after = screen(f"A{index}.SCR"), screen(f"C{index}.SCR")
             observed[f"{tag} before"] = compare.screen_lines(
                 compare.without_cells(before, shell_cells.get(tag, {})))
@@ -145,16 +149,19 @@ def run_dosbox(case, arguments, work, dosbox, shell_cells):
             observed[f"{tag} cursor"] = compare.cursor_put_back(cursors[0], cursors[1])
             observed[f"{tag} block while blank"] = dosbox_block(arguments, drive, index, log, resident,
                                                                 blank=True)
+            if step.kind == "mousewake":
+                observed[f"{tag} block given back"] = dosbox_block(
+                    arguments, drive, index, log, True, blank=True, dump_name=f"G{index}.BIN")
         else:
             observed[f"{tag} block"] = dosbox_block(arguments, drive, index, log, resident)
         resident = resident or "resident 0000" not in log
     return observed, problems
 
 
-def dosbox_block(arguments, drive, index, log, resident_before, blank=False):
+def dosbox_block(arguments, drive, index, log, resident_before, blank=False, dump_name=None):
     if "resident 0000" in log:
         return ["no resident copy"]
-    dump = drive / f"B{index}.BIN"
+    dump = drive / (dump_name or f"B{index}.BIN")
     if not dump.exists():
         return ["(no block dumped)"] + log
     shown = subprocess.run([str(arguments.block_field), str(dump)], capture_output=True, text=True)

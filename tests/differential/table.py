@@ -15,6 +15,8 @@ character): 3200 is Alt-M, 1C0D Enter.
                    message's text and attributes, not its row), the block
                    while blank, the save file, and the screen and cursor
                    given back after a key
+    mousewake ARGS as blank, but a mouse move gives the screen back (column
+                   5, row 3), and the block afterwards is read too
     menu HHHH ...  a program reads a key with these keys in the buffer while
                    QUORVEL is resident: the key it gets, the screen after
                    and the block
@@ -85,7 +87,7 @@ def parse_table(text, path="cases"):
         if verb == "keys":
             pending_keys = _keys(rest, where)
             continue
-        if verb not in ("run", "tool", "blank", "menu"):
+        if verb not in ("run", "tool", "blank", "mousewake", "menu"):
             raise TableError(f"{where}: no step {verb}")
         step = Step(verb, line=number)
         if verb == "menu":

@@ -23,6 +23,11 @@ ROWS = 25
 # falls between the first move and the second.
 BLANK_LOOK_TICKS = 110
 GIVE_BACK_TEXT = "A line of text to give back"
+# A mouse move gives the screen back at the next keyboard call once the
+# tick's report is due: within four ticks. The move goes to column 5, row 3:
+# 28h, 18h in the driver's screen.
+MOUSE_WAKE_CELL = (5, 3)
+MOUSE_WAKE_TICKS = 9
 # DOS exit codes up to this are told apart; higher ones read as "16+".
 HIGHEST_EXIT_CODE = 16
 # A time DOSBox cannot take from us: the virtual PC starts at a fixed one,
@@ -85,7 +90,7 @@ def virtual_script(case):
             script.add("exitcode", (f"{tag} exit code", "line"))
             script.screen(f"{tag} screen")
             script.block(f"{tag} block")
-        elif step.kind == "blank":
+        elif step.kind in ("blank", "mousewake"):
             script.add("type CLS<Enter>")
             script.add(f"type ECHO {GIVE_BACK_TEXT}<Enter>")
             script.add(f"type {_typed(command_line(step))} > O{index}.TXT<Enter>")
@@ -96,10 +101,16 @@ def virtual_script(case):
             script.screen(f"{tag} blank")
             script.add("file QUORVEL", (f"{tag} save file while blank", "line"))
             script.block(f"{tag} block while blank")
-            script.add("type <key:3920>")
+            if step.kind == "blank":
+                script.add("type <key:3920>")
+            else:
+                script.add("mouse {} {}".format(*MOUSE_WAKE_CELL))
+                script.add(f"wait {MOUSE_WAKE_TICKS} ticks")
             script.screen(f"{tag} given back")
             script.add("cursor", (f"{tag} cursor given back", "line"))
             script.add("file QUORVEL", (f"{tag} save file given back", "line"))
+            if step.kind == "mousewake":
+                script.block(f"{tag} block given back")
         elif step.kind == "menu":
             script.add("type CLS<Enter>")
             script.add(f"type {_typed_keys(step.keys)}")
@@ -126,7 +137,7 @@ def _block_dump(index):
 def typed_commands(step, index):
     """The command lines the virtual PC's shell shows for a step."""
     commands = ["CLS", f"ECHO {GIVE_BACK_TEXT}"]
-    if step.kind == "run" or step.kind == "blank":
+    if step.kind in ("run", "blank", "mousewake"):
         commands.append(f"{command_line(step)} > O{index}.TXT")
     elif step.kind == "tool":
         commands.append(command_line(step))
@@ -138,7 +149,7 @@ def dosbox_case(case, timeout):
     box = case_file.Case(description=[f"differential case {case.name}"], timeout=timeout)
     for index, step in enumerate(case.steps, start=1):
         driver = [f"log L{index}.TXT"]
-        if step.kind in ("tool", "blank", "menu"):
+        if step.kind in ("tool", "blank", "mousewake", "menu"):
             _dos(box, ["CLS", "ECHO."])
         if step.kind in ("run", "tool") and step.keys:
             box.files[f"K{index}.TXT"] = ["key " + " ".join(f"{key:04X}" for key in step.keys)]
@@ -151,12 +162,19 @@ def dosbox_case(case, timeout):
             # prompt, which scrolls a full screen the same way.
             _dos(box, [command_line(step)] + _exit_code_lines(index) + ["ECHO."])
             driver += [f"screen S{index}.SCR", "cursor"] + _block_dump(index)
-        elif step.kind == "blank":
+        elif step.kind in ("blank", "mousewake"):
             _dos(box, [f"ECHO {GIVE_BACK_TEXT}", f"{command_line(step)} > O{index}.TXT"]
                  + _exit_code_lines(index))
             driver += [f"screen A{index}.SCR", "cursor", f"wait {BLANK_LOOK_TICKS:X}",
                        f"screen X{index}.SCR", "exists QUORVEL"] + _block_dump(index)
-            driver += ["key 3920 1C0D", "read", f"screen C{index}.SCR", "cursor", "exists QUORVEL"]
+            if step.kind == "blank":
+                driver += ["key 3920 1C0D", "read"]
+            else:
+                column, row = MOUSE_WAKE_CELL
+                driver += [f"mouse {column * 8:X} {row * 8:X}", f"wait {MOUSE_WAKE_TICKS:X}"]
+            driver += [f"screen C{index}.SCR", "cursor", "exists QUORVEL"]
+            if step.kind == "mousewake":
+                driver += [f"dumpres 0000 {{QUORVEL_SAVE_AREA}} G{index}.BIN"]
         elif step.kind == "menu":
             driver += ["key " + " ".join(f"{key:04X}" for key in step.keys), "read",
                        f"screen S{index}.SCR"] + _block_dump(index)

@@ -179,7 +179,7 @@ TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
         return found;
     };
 
-    EXPECT_EQ(byte(0), 0) << "the entry jump is cleared";
+    EXPECT_EQ(byte(0), run_flag::watch_mouse.mask) << "the entry jump is cleared; +M is on";
     EXPECT_EQ(word(1), 0);
     EXPECT_EQ(word(4), 2) << "layout_version";
     EXPECT_EQ(word(6), 0);

@@ -76,11 +76,12 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     EXPECT_EQ(pc.dos.freed, std::vector<std::uint16_t>{quorvel_test::test_environment_segment});
     EXPECT_EQ(pc.dos.vectors_set, (std::vector<std::uint8_t>{0x16, 0x11, 0x1C, 0x21}));
     // Without upper memory (the link is refused) the strategy and the link
-    // are put back as found, and the copy stays.
+    // are put back as found, and the copy stays; the mouse's vector (35h) is
+    // read before the hooks.
     EXPECT_EQ(pc.dos.functions,
               (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x58, 0x58, 0x58, 0x58, 0x58, 0x09,
                                          0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x34, 0x35,
-                                         0x35, 0x35, 0x35, 0x25, 0x25, 0x25, 0x25}));
+                                         0x35, 0x35, 0x35, 0x35, 0x25, 0x25, 0x25, 0x25}));
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;
@@ -94,7 +95,7 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     EXPECT_EQ(pc.machine.vector(0x21), pc.at(dos_call_hook_offset));
     EXPECT_EQ(platform::FarPointer(b.indos_flag), pc.dos.indos_address);
 
-    EXPECT_EQ(b.run_flags, 0);
+    EXPECT_EQ(b.run_flags, run_flag::watch_mouse.mask) << "only +M, the default, is on";
     EXPECT_EQ(b.reserved_after_run_flags[0], 0);
     EXPECT_EQ(b.reserved_after_run_flags[1], 0);
     EXPECT_EQ(+b.resident_segment, pc.segment());

@@ -46,6 +46,13 @@ const TimerCase timer_cases[] = {
     {"BlankHoursWrap",         {0,    0xA0,  1,    10,  8,  59, 255,1,    3},     {0,    0xA0,  1093, 11,  8,  0,  0,  1,    3}},
     {"NestedTickPassedOn",     {0,    0x02,  1,    10,  8,  0,  0,  1,    1},     {0,    0x02,  1,    10,  8,  0,  0,  1,    1}},
     {"NestedTickWhileBlank",   {0x20, 0x82,  1,    10,  8,  0,  0,  1,    1},     {0x20, 0x82,  1,    10,  8,  0,  0,  1,    1}},
+    // With +M and a driver, every fourth tick (ticks_to_minute a multiple of 4) asks for a mouse report.
+    {"MouseReportAsked",       {0x40, 0,     501,  10,  8,  0,  0,  100,  5},     {0x40, 0x04,  500,  10,  8,  0,  0,  99,   5}},
+    {"MouseReportEveryFourth", {0x40, 0,     500,  10,  8,  0,  0,  100,  5},     {0x40, 0,     499,  10,  8,  0,  0,  99,   5}},
+    {"MouseReportWhileBlank",  {0x40, 0x80,  501,  10,  8,  0,  0,  1,    3},     {0x40, 0x84,  500,  10,  8,  0,  0,  1,    2}},
+    {"MouseReportAtTheMinute", {0x40, 0,     1,    10,  8,  0,  0,  100,  5},     {0x40, 0,     1093, 11,  8,  0,  0,  99,   5}},
+    {"NoMouseReportInDialogue",{0x40, 0x01,  501,  10,  8,  0,  0,  1,    1},     {0x40, 0x01,  500,  10,  8,  0,  0,  1,    1}},
+    {"NoMouseReportWithMinusM",{0,    0,     501,  10,  8,  0,  0,  100,  5},     {0,    0,     500,  10,  8,  0,  0,  99,   5}},
 };
 // clang-format on
 
@@ -82,6 +89,7 @@ class TimerHook : public ::testing::TestWithParam<TimerCase> {
         b.idle_reload = idle_reload_value;
         b.move_interval = move_interval_value;
         b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+        b.mouse_driver = 1;
     }
     BlockMachine pc;
 };
@@ -106,6 +114,19 @@ TEST_P(TimerHook, OneTickCountsAsItsStateSaysAndIsPassedOn) {
 
 INSTANTIATE_TEST_SUITE_P(States, TimerHook, ::testing::ValuesIn(timer_cases),
                          quorvel_test::CaseName());
+
+TEST(TimerHookMouse, WithoutADriverNoReportIsAskedFor) {
+    BlockMachine pc;
+    pc.stand_handlers();
+    ResidentBlock& b = pc.block();
+    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+    b.run_flags = run_flag::watch_mouse.mask;
+    b.mouse_driver = 0;
+    for (int tick = 0; tick < 8; ++tick) {
+        pc.tick();
+        EXPECT_FALSE(any_flag(b, state_flag::mouse_due)) << "tick " << tick;
+    }
+}
 
 TEST(TimerHookSequence, FirstMoveIsDueMoveIntervalTicksAfterTheBlankRequest) {
     BlockMachine pc;

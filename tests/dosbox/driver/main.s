@@ -230,6 +230,10 @@ commands:
         .word c_page, cmd_page
         .word c_fillplanes, cmd_fillplanes
         .word c_planes, cmd_planes
+        .word c_mouse, cmd_mouse
+        .word c_mouseshow, cmd_mouseshow
+        .word c_mousehide, cmd_mousehide
+        .word c_mousepos, cmd_mousepos
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -255,6 +259,10 @@ c_setmode:      .asciz "setmode"
 c_page:         .asciz "page"
 c_fillplanes:   .asciz "fillplanes"
 c_planes:       .asciz "planes"
+c_mouse:        .asciz "mouse"
+c_mouseshow:    .asciz "mouseshow"
+c_mousehide:    .asciz "mousehide"
+c_mousepos:     .asciz "mousepos"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "
