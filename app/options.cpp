@@ -176,6 +176,8 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         }
         if (argument == "--no-xms") {
             options.extended_memory = false;
+            continue;
+        }
         if (argument == "--no-mouse") {
             options.mouse = false;
             continue;

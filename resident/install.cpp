@@ -68,6 +68,8 @@ void make_room_in_place(std::uint16_t paragraphs) {
     }
     print_text(no_room_text);
     platform::dos_exit(exit_error);
+}
+
 // A PC without a mouse driver may leave its vector null or pointing at a
 // bare IRET; neither is called. A driver answers its software reset, which
 // leaves the hardware and its interrupt alone; the first report follows, so

@@ -35,8 +35,8 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 9900;
+inline constexpr std::size_t resident_code_before_size = 872;
+inline constexpr std::size_t resident_code_after_size = 9996;
 
 #pragma pack(push, 1)
 
@@ -265,7 +265,7 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 2302;
+inline constexpr std::uint16_t disk_save_area_size = 2342;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end
