@@ -130,6 +130,8 @@
       noCloud: true,
       // The mouse over the screen goes to DOS's mouse as it moves, no capture.
       mouseCapture: false,
+      // A plain 2-D canvas: a text screen needs no WebGL, and costs less without it.
+      renderBackend: "canvas",
       onEvent: (event, value) => {
         if (event === "ci-ready") {
           emulator = value;
