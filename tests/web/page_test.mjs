@@ -192,7 +192,6 @@ try {
         "the status line does not say the PC runs QUORVEL T1");
 
   if (prompt) {
-    await pause(1000);
     await click("#blank-now");
     if (await waitFor(page, "the blank screen after Blank now", 10, blankShown)) {
       await shot("2-blank");
