@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes QUORVEL.ZIP, laid out as a FreeDOS package: APPINFO\QUORVEL.LSM,
-# BIN\QUORVEL.EXE and DOC\QUORVEL\README.TXT. The texts are written in code
-# page 437 with CR LF line ends; the resident sizes in README.TXT are the
-# real build's figures. Every file carries the release date at noon UTC and
-# the entries stand sorted, so every build gives the same bytes.
+# BIN\QUORVEL.EXE, DOC\QUORVEL\README.TXT and DOC\QUORVEL\LICENSE.TXT. The
+# texts are written in code page 437 with CR LF line ends; the resident sizes
+# in README.TXT are the real build's figures. Every file and folder carries
+# the release date at noon UTC and the entries stand sorted, so every build
+# gives the same bytes.
 #
-#   make_package.sh FIGURES.SH QUORVEL.ELF QUORVEL.EXE VERSION DATE OUT.ZIP
+#   make_package.sh FIGURES.SH QUORVEL.ELF QUORVEL.EXE VERSION DATE SITE CONTACT LICENSE OUT.ZIP
 set -euo pipefail
-figures="$1" elf="$2" exe="$3" version="$4" date="$5" out="$6"
+figures="$1" elf="$2" exe="$3" version="$4" date="$5" site="$6" contact="$7" licence="$8"
+out="$9"
 here="$(cd "$(dirname "$0")" && pwd)"
 export TZ=UTC LC_ALL=C
 
@@ -31,6 +33,7 @@ fi
 # A DOS text: the template's fields filled, code page 437, CR LF.
 dos_text() {
     sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" -e "s/@EXE_BYTES@/$exe_bytes/g" \
+        -e "s|@PRIMARY_SITE@|$site|g" -e "s|@CONTACT@|$contact|g" \
         -e "s/@MEMORY_KEPT@/$memory_kept/g" -e "s/@DISK_KEPT@/$disk_kept/g" \
         -e "s/@START_BYTES@/$start_bytes/g" -e "s/@LOW_USED@/$low_used/g" \
         -e "s/@XMS_KEPT@/$xms_kept/g" "$1" |
@@ -40,12 +43,19 @@ dos_text() {
 mkdir -p "$stage/APPINFO" "$stage/BIN" "$stage/DOC/QUORVEL"
 dos_text "$here/QUORVEL.LSM.in" "$stage/APPINFO/QUORVEL.LSM"
 dos_text "$here/README.TXT.in" "$stage/DOC/QUORVEL/README.TXT"
+dos_text "$licence" "$stage/DOC/QUORVEL/LICENSE.TXT"
 cp "$exe" "$stage/BIN/QUORVEL.EXE"
 
 cd "$stage"
-mapfile -t entries < <(find . -type f -printf '%P\n' | sort)
-chmod 0644 "${entries[@]}"
+# Folders and files, each folder before what it holds.
+mapfile -t entries < <(find . -mindepth 1 -printf '%P\n' | sort)
+find . -mindepth 1 -type f -exec chmod 0644 {} +
+find . -mindepth 1 -type d -exec chmod 0755 {} +
 touch -d "$date 12:00:00" "${entries[@]}"
-# -X: no extra fields (owner, times to the second), -D: no folder entries.
-zip -q -X -D -9 package.zip "${entries[@]}"
+# FreeDOS's package options: -9 (best Deflate) and -k (DOS names and
+# attributes), with an entry for every folder (no -D); -X: no extra fields.
+# The entries are named one by one in sorted order rather than walked with
+# -r, whose order is the file system's and would differ from one build to
+# the next.
+zip -q -X -9 -k package.zip "${entries[@]}"
 mv package.zip "$out"

@@ -9,7 +9,9 @@ import { fileURLToPath } from "node:url";
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
   ".css": "text/css", ".wasm": "application/wasm", ".json": "application/json",
-  ".png": "image/png", ".EXE": "application/octet-stream",
+  ".png": "image/png", ".svg": "image/svg+xml", ".txt": "text/plain; charset=utf-8",
+  ".TXT": "text/plain; charset=utf-8", ".ZIP": "application/zip",
+  ".EXE": "application/octet-stream",
 };
 
 // Starts serving FOLDER; resolves to the server once it listens, and rejects

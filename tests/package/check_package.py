@@ -1,10 +1,12 @@
-"""QUORVEL.ZIP as a DOS user gets it: the FreeDOS layout with 8.3 names,
-Deflate, the release date on every entry, the same bytes when made again,
-the program unchanged inside, texts that TYPE and MORE show well, and a
+"""QUORVEL.ZIP as a DOS user gets it: the FreeDOS layout with 8.3 names and
+an entry for every folder, made as FreeDOS's guide says (best Deflate, DOS
+names and attributes), the release date on every entry, the same bytes when
+made again, the program unchanged inside, an LSM with the template's
+required fields, texts that TYPE and MORE show well, the MIT licence, and a
 README whose option ranges are the ones the program takes.
 
     check_package.py --zip QUORVEL.ZIP --exe QUORVEL.EXE --figures FIGURES
-        --elf QUORVEL.ELF --quorvel-pc QUORVEL-PC --work DIR
+        --elf QUORVEL.ELF --quorvel-pc QUORVEL-PC --work DIR --licence LICENSE
         --make-package COMMAND...
 """
 
@@ -18,10 +20,15 @@ import sys
 import unittest
 import zipfile
 
-ENTRIES = ["APPINFO/QUORVEL.LSM", "BIN/QUORVEL.EXE", "DOC/QUORVEL/README.TXT"]
+ENTRIES = ["APPINFO/", "APPINFO/QUORVEL.LSM", "BIN/", "BIN/QUORVEL.EXE", "DOC/", "DOC/QUORVEL/",
+           "DOC/QUORVEL/LICENSE.TXT", "DOC/QUORVEL/README.TXT"]
+TEXTS = ["APPINFO/QUORVEL.LSM", "DOC/QUORVEL/LICENSE.TXT", "DOC/QUORVEL/README.TXT"]
 DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Z0-9_$~!#%&{}@^'()-]{1,3})?$")
-LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
-              "Platforms", "Copying-policy"]
+# The fields the LSM template asks for in every FreeDOS package.
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Summary", "Keywords", "Author",
+              "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
+MSDOS_SYSTEM = 0  # "made by" MS-DOS: what zip -k writes
+DOS_DIRECTORY = 0x10
 
 args = None
 
@@ -45,24 +52,37 @@ class Layout(unittest.TestCase):
 
     def test_every_name_is_a_dos_name(self):
         for name in ENTRIES:
-            for part in name.split("/"):
+            for part in name.rstrip("/").split("/"):
                 self.assertRegex(part, DOS_NAME, name)
 
-    def test_entries_are_deflated_with_the_release_date_and_no_extra_fields(self):
+    def test_entries_are_dos_entries_with_the_release_date_and_no_extra_fields(self):
         dates = set()
         for info in self.zip.infolist():
-            self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
-            self.assertEqual(info.extra, b"", info.filename)
+            with self.subTest(entry=info.filename):
+                self.assertEqual(info.create_system, MSDOS_SYSTEM)
+                self.assertEqual(info.extra, b"")
+                if info.is_dir():
+                    self.assertEqual(info.external_attr & DOS_DIRECTORY, DOS_DIRECTORY)
+                    self.assertEqual(info.file_size, 0)
+                else:
+                    self.assertEqual(info.external_attr & DOS_DIRECTORY, 0)
+                    self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED)
             dates.add(info.date_time)
         self.assertEqual(len(dates), 1)
         self.assertEqual(self.zip.testzip(), None)
+
+    def test_deflate_is_the_best_there_is(self):
+        for info in self.zip.infolist():
+            if not info.is_dir():
+                # Bits 1 and 2 of the flags: 01b is "maximum compression" (zip -9).
+                self.assertEqual(info.flag_bits & 0x6, 0x2, info.filename)
 
     def test_the_program_inside_is_quorvel_exe_unchanged(self):
         with open(args.exe, "rb") as exe:
             self.assertEqual(self.zip.read("BIN/QUORVEL.EXE"), exe.read())
 
     def test_texts_are_dos_texts_that_fit_79_columns(self):
-        for name in ("APPINFO/QUORVEL.LSM", "DOC/QUORVEL/README.TXT"):
+        for name in TEXTS:
             for number, line in enumerate(dos_lines(self.zip.read(name)), 1):
                 where = f"{name} line {number}"
                 self.assertLessEqual(len(line), 79, where)
@@ -70,17 +90,46 @@ class Layout(unittest.TestCase):
                 self.assertNotRegex(line, r"@[A-Z_]+@", where)
                 self.assertTrue(all(c == "\x1a" or ord(c) >= 32 for c in line) or not line, where)
 
-    def test_lsm_has_every_field_and_the_entered_date(self):
+    def lsm_fields(self):
+        """The LSM's fields in order, each with its lines."""
         lines = dos_lines(self.zip.read("APPINFO/QUORVEL.LSM"))
         self.assertEqual(lines[0], "Begin3")
         self.assertEqual(lines[-1], "End")
-        fields = dict(re.match(r"^([A-Za-z-]+):\s+(.*)$", line).groups()
-                      for line in lines[1:-1] if not line.startswith(" "))
+        fields = {}
+        for line in lines[1:-1]:
+            if line.startswith(" "):
+                fields[name].append(line.strip())
+                continue
+            match = re.match(r"^([A-Za-z-]+):\s+(\S.*)$", line)
+            self.assertTrue(match, line)
+            name = match.group(1)
+            self.assertNotIn(name, fields)
+            fields[name] = [match.group(2)]
+        return fields
+
+    def test_lsm_has_every_required_field_and_the_entered_date(self):
+        fields = self.lsm_fields()
         for field in LSM_FIELDS:
             self.assertTrue(fields.get(field), field)
-        entered = datetime.date.fromisoformat(fields["Entered-date"])
+        entered = datetime.date.fromisoformat(fields["Entered-date"][0])
         self.assertEqual(self.zip.infolist()[0].date_time[:3],
                          (entered.year, entered.month, entered.day))
+
+    def test_lsm_values_have_their_form(self):
+        fields = self.lsm_fields()
+        self.assertEqual(len(fields["Description"]), 1, "Description is one line")
+        self.assertRegex(fields["Primary-site"][0], r"^(https?|ftp)://\S+$")
+        for field in ("Author", "Maintained-by"):
+            self.assertRegex(fields[field][0], r"<[^@\s]+@[^@\s]+\.[a-z]+>", f"{field}: a contact")
+        self.assertEqual(fields["Copying-policy"], ["MIT"])
+
+    def test_the_licence_is_the_projects_mit_licence(self):
+        with open(args.licence, encoding="utf-8") as licence:
+            expected = licence.read().rstrip("\n").split("\n")
+        self.assertEqual(dos_lines(self.zip.read("DOC/QUORVEL/LICENSE.TXT")), expected)
+        self.assertEqual(expected[0], "MIT License")
+        readme = " ".join(dos_lines(self.zip.read("DOC/QUORVEL/README.TXT")))
+        self.assertIn("MIT licence", readme)
 
     def test_readme_gives_the_real_builds_resident_sizes(self):
         figures = subprocess.run([args.figures, args.elf, args.exe], check=True,
@@ -140,7 +189,7 @@ class OptionRanges(unittest.TestCase):
 def main():
     global args
     parser = argparse.ArgumentParser()
-    for name in ("--zip", "--exe", "--figures", "--elf", "--quorvel-pc", "--work"):
+    for name in ("--zip", "--exe", "--figures", "--elf", "--quorvel-pc", "--work", "--licence"):
         parser.add_argument(name, required=True)
     parser.add_argument("--make-package", nargs=argparse.REMAINDER, required=True)
     args, rest = parser.parse_known_args()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs page_test.mjs, or skips (77) where node, Chromium, the built page or
-# its packages are missing. Chromium is the one on PATH or QUORVEL_CHROMIUM.
+# Runs page_test.mjs, or skips (77) where node, Chromium or the built page is
+# missing. Chromium is the one on PATH or QUORVEL_CHROMIUM.
 #
-#   run_page_test.sh SITE NODE_MODULES WORK
+#   run_page_test.sh SITE WORK
 set -euo pipefail
-site="$1" modules="$2" work="$3"
+site="$1" work="$2"
 chromium="${QUORVEL_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
 for need in node "$chromium"; do
     if [ -z "$need" ] || ! command -v "$need" >/dev/null; then
@@ -12,8 +12,8 @@ for need in node "$chromium"; do
         exit 77
     fi
 done
-if [ ! -e "$site/index.html" ] || [ ! -e "$modules/playwright-core/package.json" ]; then
-    echo "skipped: the web page is not built (node and npm at configure time)"
+if [ ! -e "$site/index.html" ]; then
+    echo "skipped: the web page is not built (node, npm and its npm packages at configure time)"
     exit 77
 fi
-exec node "$(dirname "$0")/page_test.mjs" "$site" "$modules" "$work" "$(command -v "$chromium")"
+exec node "$(dirname "$0")/page_test.mjs" "$site" "$work" "$(command -v "$chromium")"

@@ -1,17 +1,18 @@
-// Starts DOSBox with QUORVEL.EXE on C: and runs "QUORVEL T." (or, after
-// "?password", "QUORVEL T. Wsecret"), and types the buttons' command lines.
-// js-dos.js leaves its minified names as globals, so everything here stays
-// inside this function.
+// Starts DOSBox with QUORVEL.EXE on C: and runs "QUORVEL T1" (or, after
+// "?password", "QUORVEL T1 Wsecret"); types the buttons' command lines and
+// keys; pauses the PC while the page is hidden. js-dos.js leaves its
+// minified names as globals, so everything here stays inside this function.
 (function () {
   "use strict";
 
   const withPassword = new URLSearchParams(location.search).has("password");
-  const startLine = withPassword ? "QUORVEL T. Wsecret" : "QUORVEL T.";
+  const startLine = withPassword ? "QUORVEL T1 Wsecret" : "QUORVEL T1";
   const statusLine = document.getElementById("status");
 
+  // A fixed, modest speed: about a 386SX's, plenty for DOS's text screens.
   const dosboxConf = [
     "[cpu]",
-    "cycles=fixed 20000",
+    "cycles=fixed 5000",
     "[autoexec]",
     "@echo off",
     "mount c .",
@@ -21,9 +22,16 @@
     startLine,
   ].join("\n");
 
+  // The emulator's DOSBox sleeps a millisecond at a time, each sleep a round
+  // trip through this page, which kept a whole core busy on an idle PC. The
+  // page answers a sleep only after this many milliseconds: DOSBox then runs
+  // the milliseconds it missed at once, so the PC's clock keeps time.
+  const sleepAnswerMs = 15;
+
   // The key codes the emulator takes, for the characters of a command line.
   const shift = 340;
-  const esc = 256;
+  const alt = 342;
+  const named = { esc: 256, enter: 257, tab: 258, space: 32 };
   const keyCodes = { " ": 32, "\t": 258, "\n": 257, ".": 46, "/": 47, "\\": 92, ",": 44,
                      "-": 45, "=": 61, ";": 59 };
   const shifted = { "?": 47, ":": 59, "+": 61, "<": 44, ">": 46, "!": 49 };
@@ -40,42 +48,78 @@
   const pause = (ms) => new Promise((done) => setTimeout(done, ms));
   let emulator = null;
 
-  // Presses and releases each key in turn, with time for DOS to read it.
-  async function typeText(text) {
+  // Presses CODE, with MODIFIER held when given, and lets it go, with time
+  // for DOS to read it.
+  async function press(code, modifier) {
     if (!emulator) return;
+    if (modifier) emulator.sendKeyEvent(modifier, true);
+    emulator.sendKeyEvent(code, true);
+    await pause(40);
+    emulator.sendKeyEvent(code, false);
+    if (modifier) emulator.sendKeyEvent(modifier, false);
+    await pause(40);
+  }
+
+  async function typeText(text) {
     for (const character of text) {
       const key = keyOf(character);
-      if (!key) continue;
-      if (key.shift) emulator.sendKeyEvent(shift, true);
-      emulator.sendKeyEvent(key.code, true);
-      await pause(40);
-      emulator.sendKeyEvent(key.code, false);
-      if (key.shift) emulator.sendKeyEvent(shift, false);
-      await pause(40);
+      if (key) await press(key.code, key.shift ? shift : 0);
     }
   }
 
   // Esc first: on a blank screen it is the key that brings the screen back
   // (and goes no further); at the prompt it only starts a fresh line.
   async function typeLine(line) {
-    await typeEsc();
+    await press(named.esc);
     await pause(300);
     await typeText(line + "\n");
   }
-  async function typeEsc() {
-    if (!emulator) return;
-    emulator.sendKeyEvent(esc, true);
-    await pause(40);
-    emulator.sendKeyEvent(esc, false);
+
+  // The menu's Clear: Alt-M opens the menu, C blanks the screen a second later.
+  async function blankNow() {
+    await press(77, alt);
+    await pause(300);
+    await press(67);
   }
 
   for (const button of document.querySelectorAll("#commands button")) {
     button.addEventListener("click", () => typeLine(button.dataset.line));
   }
+  for (const button of document.querySelectorAll("#keys button")) {
+    const key = button.dataset.key;
+    button.addEventListener("click", () => (key === "alt-m" ? press(77, alt) : press(named[key])));
+  }
+  document.getElementById("blank-now").addEventListener("click", blankNow);
+  document.getElementById("restart").addEventListener("click", () => location.reload());
+  const screen = document.getElementById("screen");
+  document.getElementById("full-screen").addEventListener("click", () => {
+    if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
+  });
+
+  // A hidden page costs nothing: the PC stops, and goes on where it was.
+  function followVisibility() {
+    if (!emulator) return;
+    if (document.visibilityState === "hidden") {
+      emulator.pause();
+      statusLine.textContent = "The PC is paused while the page is hidden.";
+    } else {
+      emulator.resume();
+      statusLine.textContent = "The PC is running: " + startLine;
+    }
+  }
+  document.addEventListener("visibilitychange", followVisibility);
+
+  function slowSleeps(commandInterface) {
+    const send = commandInterface.sendClientMessage.bind(commandInterface);
+    commandInterface.sendClientMessage = (name, props, transfer) => {
+      if (name !== "wc-sync-sleep") return send(name, props, transfer);
+      setTimeout(() => send(name, props, transfer), sleepAnswerMs);
+    };
+  }
 
   async function start() {
     const program = new Uint8Array(await (await fetch("QUORVEL.EXE")).arrayBuffer());
-    Dos(document.getElementById("screen"), {
+    Dos(screen, {
       dosboxConf: dosboxConf,
       initFs: [{ path: "QUORVEL.EXE", contents: program }],
       pathPrefix: new URL("emulators/", location.href).href,
@@ -84,12 +128,17 @@
       kiosk: true,
       autoStart: true,
       noCloud: true,
+      // The mouse over the screen goes to DOS's mouse as it moves, no capture.
+      mouseCapture: false,
+      // A plain 2-D canvas: a text screen needs no WebGL, and costs less without it.
+      renderBackend: "canvas",
       onEvent: (event, value) => {
         if (event === "ci-ready") {
           emulator = value;
-          statusLine.textContent = "The PC is running: " + startLine;
+          slowSleeps(value);
+          followVisibility();
           // For the page's test and for anyone at the console.
-          window.quorvelPage = { emulator: value, typeText: typeText, startLine: startLine };
+          window.quorvelPage = { emulator: value, typeText, press, blankNow, startLine };
         }
       },
     });
