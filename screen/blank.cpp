@@ -85,9 +85,15 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
-    set_mouse_cursor(MouseCursor::hidden);
     // On disk the save makes the switch, after the font plane's block.
     const bool switching = graphics_mode_to_switch();
+    // A mode switch is a mode set, after which a driver starts with its
+    // cursor hidden, and the mode set that ends the blank starts it so again:
+    // the cursor is left to the driver then, and hidden and shown again only
+    // around a blank in the program's own mode.
+    if (!switching) {
+        set_mouse_cursor(MouseCursor::hidden);
+    }
     const bool on_disk = any_flag(b, run_flag::save_to_disk);
     if (switching && !on_disk) {
         switch_to_text_mode();
@@ -107,7 +113,9 @@ void blank_screen() {
             // The screen stays as it was, and so do its mode and the
             // program's cursor, which the message moved to the top row.
             restore_video_mode();
-            set_mouse_cursor(MouseCursor::shown);
+            if (!switching) {
+                set_mouse_cursor(MouseCursor::shown);
+            }
             set_cursor_absolute(b.saved_cursor);
             leave_resident();
             return;
@@ -142,6 +150,7 @@ void restore_video_mode() {
 // graphics mode follows with memory kept.
 void restore_screen() {
     book_blank_time();
+    const bool switched = any_flag(own_block(), run_flag::mode_switched);
     if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();
     } else {
@@ -155,7 +164,9 @@ void restore_screen() {
         display_on();
     }
     restore_video_mode();
-    set_mouse_cursor(MouseCursor::shown);
+    if (!switched) {
+        set_mouse_cursor(MouseCursor::shown);
+    }
 }
 
 }  // namespace quorvel

@@ -66,10 +66,12 @@ TEST(Script, EveryCommandParses) {
     EXPECT_EQ(s.commands[11].argument, "C:\\QUORVEL");
     EXPECT_TRUE(s.commands[14].on);
     EXPECT_FALSE(s.commands[15].on);
-    EXPECT_EQ(s.commands[16].column, 79);
-    EXPECT_EQ(s.commands[16].row, 49);
-    EXPECT_EQ(s.commands[16].buttons, 7);
-    EXPECT_EQ(s.commands[17].buttons, 0) << "without BUTTONS none is held";
+    EXPECT_TRUE(s.commands[16].on);
+    EXPECT_FALSE(s.commands[17].on);
+    EXPECT_EQ(s.commands[18].column, 79);
+    EXPECT_EQ(s.commands[18].row, 49);
+    EXPECT_EQ(s.commands[18].buttons, 7);
+    EXPECT_EQ(s.commands[19].buttons, 0) << "without BUTTONS none is held";
 }
 
 TEST(Script, TypedTextNamesKeys) {

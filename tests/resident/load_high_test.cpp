@@ -65,19 +65,24 @@ struct HighCase {
     std::uint32_t save_area;
     std::uint16_t strategy;  // found, and given back
     bool linked;             // found, and given back
+    pc::Adapter adapter = pc::Adapter::cga;
 };
 
 const HighCase high_cases[] = {
     {"MemoryModeFirstFitUnlinked", "RUN", 2u * 8000u, pc::strategy::first_fit, false},
     {"DiskModeFirstFitLinked", "SD RUN", disk_save_area_size, pc::strategy::first_fit, true},
     {"LargestMemoryReserveBestFit", "R50 RUN", 2u * 25000u, pc::strategy::best_fit, false},
+    // The font plane's keep behind the area goes up with it.
+    {"MemoryModeVga", "RUN", 2u * 8000u, pc::strategy::first_fit, false, pc::Adapter::vga},
 };
 
 class LoadsHigh : public ::testing::TestWithParam<HighCase> {};
 
 TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     const HighCase& c = GetParam();
-    QuorvelPc q(with_upper_memory());
+    pc::VirtualPcConfig config = with_upper_memory();
+    config.adapter = c.adapter;
+    QuorvelPc q(config);
     pc::MemoryArena& arena = q.pc.dos.memory();
     ASSERT_TRUE(arena.set_allocation_strategy(c.strategy));
     arena.link_upper_memory(c.linked);
@@ -98,7 +103,10 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     EXPECT_GE(upper, 0xA000);
     const pc::MemoryBlock block = arena.block_at(upper).value();
     EXPECT_EQ(block.owner, upper);
-    EXPECT_EQ(block.paragraphs, (256u + sizeof(ResidentBlock) + c.save_area + 16u + 15u) / 16u);
+    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const std::uint32_t kept_end =
+        c.adapter == pc::Adapter::vga ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
+    EXPECT_EQ(block.paragraphs, (256u + kept_end + 16u + 15u) / 16u);
     EXPECT_EQ(block_name(q.pc.machine, upper), "QUORVEL");
     EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0)), 0x20CD)
         << "the prefix's INT 20h";
