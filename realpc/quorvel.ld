@@ -109,10 +109,11 @@ SECTIONS
 /* Nothing that stays resident may reach into the transient part, and the
    two save modes' code, which lie in the same place, not into each other;
    the transient part never calls the extended memory save code, which is
-   not in place before the installation. */
+   not in place before the installation, nor the disk save code, over which
+   SX lays its own before the installation. */
 NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.xms_code .disk_code .disk_messages .transient .transient_block)
-NOCROSSREFS_TO(.disk_code .xms_code)
-NOCROSSREFS_TO(.disk_messages .xms_code)
+NOCROSSREFS_TO(.disk_code .xms_code .transient .transient_block)
+NOCROSSREFS_TO(.disk_messages .xms_code .transient .transient_block)
