@@ -16,8 +16,8 @@
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/xms_driver.h"
 #include "pc/dos/mouse_driver.h"
+#include "pc/dos/xms_driver.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 

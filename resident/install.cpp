@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "platform/dos.h"
-#include "resident/critical_errors.h"
 #include "platform/mouse.h"
+#include "resident/critical_errors.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
 #include "resident/mouse.h"

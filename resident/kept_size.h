@@ -45,10 +45,11 @@ constexpr std::uint16_t plane_keep_paragraph(std::uint8_t run_flags, std::uint8_
 constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint8_t state_flags,
                                                std::uint16_t save_words,
                                                std::uint8_t adapter_kind) {
-    const std::uint16_t keep = plane_keep_paragraph(run_flags, state_flags, save_words, adapter_kind);
-    const std::uint32_t end = keep != 0 ? 16u * keep + plane_keep_size
-                                        : save_area_offset +
-                                              save_area_bytes(run_flags, state_flags, save_words);
+    const std::uint16_t keep =
+        plane_keep_paragraph(run_flags, state_flags, save_words, adapter_kind);
+    const std::uint32_t end =
+        keep != 0 ? 16u * keep + plane_keep_size
+                  : save_area_offset + save_area_bytes(run_flags, state_flags, save_words);
     return static_cast<std::uint16_t>(prefix_size + end + bytes_kept_beyond_save_area);
 }
 

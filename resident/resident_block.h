@@ -192,7 +192,7 @@ namespace state_flag {
 using F = Flag<&ResidentBlock::state_flags>;
 inline constexpr F busy{0x01};
 inline constexpr F in_tick{0x02};
-inline constexpr F mouse_due{0x04};  // the mouse driver is to be asked at the next keyboard call
+inline constexpr F mouse_due{0x04};    // the mouse driver is to be asked at the next keyboard call
 inline constexpr F save_to_xms{0x08};  // option "SX": the area goes to an extended memory block
 inline constexpr F pass_unblank_key{0x10};
 inline constexpr F move_due{0x20};
