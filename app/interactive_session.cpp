@@ -67,6 +67,7 @@ std::vector<std::string> front_end_help_lines() {
         "  f       faster: 1×, 10×, 100× (1× again at the next key typed)",
         "  p       paste a text file as typed keys",
         "  d       dump the screen to quorvel-screen-N.txt and .ans",
+        "  r       restart the PC (a warm boot: AUTOEXEC.BAT runs again)",
         "  ? or h  this help",
         "  q       quit",
         "  Ctrl-]  type Ctrl-] on the PC",
@@ -111,10 +112,6 @@ InteractiveSession::InteractiveSession(TerminalIo& terminal, pc::Bios& bios, Ses
       terminal_size_(terminal_.size()),
       sounds_seen_(bios_.speaker().sounds_started()) {
     renderer_.set_terminal_size(terminal_size_.columns, terminal_size_.rows);
-}
-
-void InteractiveSession::type_first(const std::vector<std::uint16_t>& keys) {
-    pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
 }
 
 void InteractiveSession::rebase(pc::Machine& machine) {
@@ -441,6 +438,11 @@ bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
         case Command::Kind::dump_screen:
             dump_screen();
             return false;
+        case Command::Kind::restart:
+            // Keys typed for the PC before the boot are gone with it.
+            pending_keys_.clear();
+            commands_.set_message("restarted");
+            throw pc::RestartRequested{};
         case Command::Kind::quit:
             throw pc::SessionEnded{"quit from the front end"};
     }

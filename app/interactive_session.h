@@ -72,9 +72,6 @@ class InteractiveSession : public pc::InputSource {
   public:
     InteractiveSession(TerminalIo& terminal, pc::Bios& bios, SessionInfo info, ColourDepth depth);
 
-    // Keys typed once the PC starts (the command line given after --).
-    void type_first(const std::vector<std::uint16_t>& keys);
-
     void on_idle(pc::Machine& machine) override;
 
     // Draws the screen if it changed: at most once per `frame_interval` when

@@ -153,6 +153,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.quiet = true;
             continue;
         }
+        if (argument == "--no-autoexec") {
+            options.autoexec = false;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -201,6 +205,9 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
                 return fail(shown + ": a drive is given as LETTER=FOLDER, e.g. C=/tmp/pc");
             }
             const char upper = static_cast<char>(letter >= 'a' ? letter - 'a' + 'A' : letter);
+            if (upper == 'Z') {
+                return fail(shown + ": drive Z is the drive of the PC's programs");
+            }
             for (DriveFolder& d : options.drives) {
                 if (d.letter == upper) {
                     return fail(shown + ": drive " + std::string(1, upper) + " is given twice");
@@ -237,11 +244,12 @@ Options:
                               ~/.local/share)
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
+  --no-autoexec               the PC starts without running C:\AUTOEXEC.BAT
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
-  -- COMMAND LINE             typed at the DOS prompt once the PC starts,
-                              e.g. quorvel-pc -- QUORVEL T1
+  -- COMMAND LINE             run at the DOS prompt once the PC starts (after
+                              AUTOEXEC.BAT), e.g. quorvel-pc -- QUORVEL T1
 
 In the terminal, Ctrl-] is the front end's prefix key; Ctrl-] ? lists its keys.
 

@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::string> script;  // "-": standard input
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
+    bool autoexec = true;               // the shell runs C:\AUTOEXEC.BAT at each boot
     bool help = false;
 };
 

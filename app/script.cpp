@@ -98,6 +98,7 @@ constexpr VerbName verbs[] = {
     {"beeps", ScriptVerb::beeps},
     {"exitcode", ScriptVerb::exitcode},
     {"scrolllock", ScriptVerb::scrolllock},
+    {"reboot", ScriptVerb::reboot},
 };
 
 }  // namespace
@@ -299,6 +300,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
             case ScriptVerb::block:
             case ScriptVerb::beeps:
             case ScriptVerb::exitcode:
+            case ScriptVerb::reboot:
                 if (!args.empty()) {
                     report(std::string(verb_name) + " takes nothing after it");
                     continue;

@@ -26,6 +26,7 @@ enum class ScriptVerb : std::uint8_t {
     beeps,
     exitcode,
     scrolllock,
+    reboot,
 };
 
 struct ScriptCommand {

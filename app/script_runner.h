@@ -27,9 +27,6 @@ class ScriptRunner : public pc::InputSource {
     ScriptRunner(std::vector<ScriptCommand> commands, pc::Bios& bios, pc::Dos& dos,
                  std::ostream& out);
 
-    // Keys typed before the first command (the command line given after --).
-    void type_first(const std::vector<std::uint16_t>& keys);
-
     void on_idle(pc::Machine& machine) override;
 
     bool finished() const { return next_ >= commands_.size() && pending_keys_.empty(); }

@@ -102,6 +102,13 @@ fs::path FileSystem::drive_folder(char drive) const {
     return it == folders_.end() ? fs::path{} : it->second;
 }
 
+void FileSystem::back_to_roots() {
+    for (auto& [drive, components] : current_) {
+        components.clear();
+    }
+    current_drive_ = 'C';
+}
+
 bool FileSystem::set_current_drive(char drive) {
     if (!has_drive(drive)) {
         return false;

@@ -17,9 +17,13 @@ std::uint32_t linear(std::uint16_t segment) {
 
 MemoryArena::MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment)
     : machine_(machine), first_header_(first_header), end_segment_(end_segment) {
-    const auto paragraphs = static_cast<std::uint16_t>(end_segment - first_header - 1);
-    write_header(Header{first_header, kind_last, 0, paragraphs});
-    release_memory(static_cast<std::uint16_t>(first_header + 1), paragraphs);
+    reset();
+}
+
+void MemoryArena::reset() {
+    const auto paragraphs = static_cast<std::uint16_t>(end_segment_ - first_header_ - 1);
+    write_header(Header{first_header_, kind_last, 0, paragraphs});
+    release_memory(static_cast<std::uint16_t>(first_header_ + 1), paragraphs);
 }
 
 MemoryArena::Header MemoryArena::read_header(std::uint16_t at) const {

@@ -34,6 +34,8 @@ class MemoryArena {
     static constexpr std::uint16_t owner_dos = 0x0008;
 
     MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment);
+    // One free block over all the memory, as at boot.
+    void reset();
 
     // First fit. `paragraphs` = 0xFFFF asks for "as much as there is" and
     // fails with the largest size, as a program probing memory expects.

@@ -146,42 +146,6 @@ void CommandShell::copy(const std::string& arguments) {
     const bool list_names = combining || files.size() > 1 || has_wildcards(sources[0]);
 
     auto close = [this](std::uint16_t handle) { (void)dos_.close(handle); };
-    // The whole path in capitals, for telling a file copied onto itself.
-    auto full_name = [this](const std::string& path) {
-        std::string rest = upper(path);
-        char drive = 0;
-        if (rest.size() >= 2 && rest[1] == ':') {
-            drive = rest[0];
-            rest = rest.substr(2);
-        } else {
-            drive = dos_.current_drive();
-        }
-        if (rest.empty() || rest[0] != '\\') {
-            rest = current_directory_text(drive).substr(2) + "\\" + rest;
-        }
-        std::vector<std::string> kept;
-        std::string component;
-        for (std::size_t i = 0; i <= rest.size(); ++i) {
-            if (i < rest.size() && rest[i] != '\\') {
-                component += rest[i];
-                continue;
-            }
-            if (component == "..") {
-                if (!kept.empty()) {
-                    kept.pop_back();
-                }
-            } else if (!component.empty() && component != ".") {
-                kept.push_back(component);
-            }
-            component.clear();
-        }
-        std::string whole{drive, ':'};
-        for (const std::string& k : kept) {
-            whole += "\\" + k;
-        }
-        return whole;
-    };
-
     int copied = 0;
     std::uint16_t joined_handle = no_handle;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -194,7 +158,7 @@ void CommandShell::copy(const std::string& arguments) {
         if (list_names) {
             context_.print(upper(file.path) + "\r\n");
         }
-        const bool onto_itself = full_name(file.path) == full_name(target);
+        const bool onto_itself = full_path(file.path) == full_path(target);
         if (onto_itself && !(combining && i == 0)) {
             context_.print("File cannot be copied onto itself\r\n");
             continue;

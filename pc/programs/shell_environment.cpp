@@ -1,4 +1,4 @@
-// The shell's environment and SET, and the MEM report.
+// The shell's environment: SET, PATH and the variables batch files read.
 
 #include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
@@ -111,18 +111,29 @@ void CommandShell::set(const std::string& arguments) {
     }
 }
 
-// The conventional memory the BIOS reports and the largest block a program
-// can be loaded into (less with a resident program in memory).
-void CommandShell::mem(const std::string&) {
-    platform::Registers size;
-    const std::uint32_t total = static_cast<std::uint32_t>(context_.call(0x12, size).ax) * 1024;
-    platform::Registers largest;
-    largest.ax = 0x4800;
-    largest.bx = 0xFFFF;
-    const std::uint32_t free = static_cast<std::uint32_t>(context_.dos(largest).bx) * 16;
-    context_.print("\r\n" + pad_left(std::to_string(total), 10) +
-                   " bytes total conventional memory\r\n" + pad_left(std::to_string(free), 10) +
-                   " largest executable program size\r\n");
+std::string CommandShell::environment_value(const std::string& name) {
+    for (const std::string& s : environment_strings()) {
+        const std::size_t equals = s.find('=');
+        if (equals != std::string::npos && upper(s.substr(0, equals)) == name) {
+            return s.substr(equals + 1);
+        }
+    }
+    return {};
+}
+
+// PATH shows the search path ("No Path" without one); PATH ; clears it and
+// PATH DIRS sets it, in capitals, as DOS keeps it.
+void CommandShell::path(const std::string& arguments) {
+    std::string given = trimmed(arguments);
+    if (!given.empty() && given[0] == '=') {
+        given = trimmed(given.substr(1));
+    }
+    if (given.empty()) {
+        const std::string value = environment_value("PATH");
+        context_.print(value.empty() ? std::string("No Path\r\n") : "PATH=" + value + "\r\n");
+        return;
+    }
+    set("PATH=" + (given == ";" ? std::string() : upper(given)));
 }
 
 }  // namespace pc

@@ -62,10 +62,10 @@ TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     EXPECT_EQ(e.ss, e.ds);
     EXPECT_NE(e.flags & platform::interrupt_flag, 0);
     EXPECT_EQ(seen.tail, " T2 BM\r");
-    EXPECT_NE(seen.environment.find("COMSPEC=C:\\COMMAND.COM|"), std::string::npos)
+    EXPECT_NE(seen.environment.find("COMSPEC=Z:\\COMMAND.COM|"), std::string::npos)
         << seen.environment;
-    EXPECT_NE(seen.environment.find("PATH=C:\\|"), std::string::npos);
-    EXPECT_NE(seen.environment.find("C:\\PROBE.COM|"), std::string::npos);
+    EXPECT_NE(seen.environment.find("PATH=Z:\\|"), std::string::npos);
+    EXPECT_NE(seen.environment.find("Z:\\PROBE.COM|"), std::string::npos);
     // The program's memory is free again, and poisoned.
     EXPECT_EQ(pc.dos.memory().first_free_segment(), first_free);
     EXPECT_EQ(pc.machine.memory.read8(platform::FarPointer::at(e.cs, 0)), MemoryArena::poison);
