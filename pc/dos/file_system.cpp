@@ -211,6 +211,16 @@ ResolveResult FileSystem::resolve(const std::string& dos_path) const {
         result.path.is_directory = true;
         return result;
     }
+    // A device may be named with a colon: "CON:", "C:\\SUB\\NUL:".
+    if (rest.size() > 1 && rest.back() == ':') {
+        const std::size_t separator = rest.find_last_of("\\/");
+        const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+        const auto device = canonical_dos_name(
+            std::string_view(rest).substr(start, rest.size() - 1 - start), Wildcards::refused);
+        if (device && is_device_name(*device)) {
+            rest.pop_back();
+        }
+    }
     bool bad = false;
     const std::vector<std::string> parts = split_components(rest, bad);
     if (bad) {

@@ -120,6 +120,10 @@ class CommandShell {
     void mode(const std::string& arguments);
     void errorlevel(const std::string& arguments);
     void copy(const std::string& arguments);
+    // Devices (shell_devices.cpp): whether a name is a device's, and how
+    // many bytes of the I/O buffer come before a Ctrl-Z.
+    bool names_device(const std::string& name);
+    std::uint16_t bytes_before_end_of_file(std::uint16_t count);
     void set(const std::string& arguments);
     void mem(const std::string& arguments);
     [[noreturn]] void exit(const std::string& arguments);

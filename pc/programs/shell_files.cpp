@@ -18,7 +18,6 @@ void CommandShell::type(const std::string& arguments) {
                                                                : message_of_missing(file.error()));
         return;
     }
-    const Memory& m = context_.machine().memory;
     for (;;) {
         const DosResult<std::uint16_t> got =
             dos_.read(file.value(), ProgramContext::io_buffer_size);
@@ -26,19 +25,9 @@ void CommandShell::type(const std::string& arguments) {
             break;
         }
         // TYPE stops at Ctrl-Z, the end of a text file.
-        std::uint16_t n = got.value();
-        bool end = false;
-        for (std::uint16_t i = 0; i < n; ++i) {
-            if (m.read8(platform::FarPointer::at(
-                    context_.own_segment(),
-                    static_cast<std::uint16_t>(ProgramContext::io_buffer + i))) == 0x1A) {
-                n = i;
-                end = true;
-                break;
-            }
-        }
+        const std::uint16_t n = bytes_before_end_of_file(got.value());
         (void)dos_.write(1, n);
-        if (end) {
+        if (n != got.value()) {
             break;
         }
     }
