@@ -95,10 +95,12 @@ void ProgramContext::idle(std::uint64_t ticks_before_poll) {
     if (machine_.ticks_fallen_due() != ticks_before_poll) {
         return;  // the BIOS let time run while it was polled
     }
-    machine_.wait_for_input([this] {
-        return machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head)) !=
-               machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
-    });
+    machine_.wait_for_input([this] { return key_in_buffer(); });
+}
+
+bool ProgramContext::key_in_buffer() const {
+    return machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head)) !=
+           machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
 }
 
 void ProgramContext::put_string(std::uint16_t offset, std::string_view text) {

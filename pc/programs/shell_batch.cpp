@@ -116,8 +116,10 @@ void CommandShell::run_batch_line(const std::string& raw) {
 }
 
 bool CommandShell::control_c_pending() {
+    // Between lines nothing waits for a key: only a key already typed counts.
     std::uint16_t key = 0;
-    if (!context_.bios_key_ready(0x01, &key) || (key & 0xFF) != control_c) {
+    if (!context_.key_in_buffer() || !context_.bios_key_ready(0x01, &key) ||
+        (key & 0xFF) != control_c) {
         return false;
     }
     (void)context_.bios_read_key(0x00);
