@@ -24,6 +24,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.script.has_value());
     EXPECT_EQ(o.command_line, "");
     EXPECT_FALSE(o.quiet);
+    EXPECT_TRUE(o.autoexec);
 }
 
 TEST(Options, EveryOptionInBothForms) {
@@ -35,7 +36,7 @@ TEST(Options, EveryOptionInBothForms) {
 
     const auto good = parse({"--adapter", "mono", "--dos=3.30", "--clock", "2026-01-05 09:00:00",
                              "--drive", "c=/tmp/c", "--drive=D=/tmp/d", "--speed", "2.5",
-                             "--script", "-", "--quiet", "--", "QUORVEL", "T1"});
+                             "--script", "-", "--quiet", "--no-autoexec", "--", "QUORVEL", "T1"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
     const app::Options& o = *good.options;
     EXPECT_EQ(o.adapter, app::AdapterChoice::mono);
@@ -46,6 +47,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.speed, 2.5);
     EXPECT_EQ(o.script, "-");
     EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.autoexec);
     EXPECT_EQ(o.command_line, "QUORVEL T1");
 }
 
@@ -67,6 +69,7 @@ TEST(Options, BadOptionsAreRefusedWithAClearMessage) {
         {{"--clock", "2026-1-5 9:00:00"}, "YYYY-MM-DD HH:MM:SS"},
         {{"--drive", "/tmp/c"}, "LETTER=FOLDER"},
         {{"--drive", "C=/a", "--drive", "c=/b"}, "given twice"},
+        {{"--drive", "z=/tmp/z"}, "drive Z is the drive of the PC's programs"},
         {{"--speed", "0"}, "above 0"},
         {{"--speed", "fast"}, "above 0"},
         {{"QUORVEL"}, "after \"--\""},

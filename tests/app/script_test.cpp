@@ -41,14 +41,16 @@ TEST(Script, EveryCommandParses) {
         "beeps\n"
         "exitcode\n"
         "scrolllock on\n"
-        "scrolllock off\r\n");
+        "scrolllock off\r\n"
+        "reboot\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0];
-    ASSERT_EQ(s.commands.size(), 16u);
+    ASSERT_EQ(s.commands.size(), 17u);
     const ScriptVerb verbs[] = {
         ScriptVerb::type,   ScriptVerb::wait,     ScriptVerb::wait,       ScriptVerb::wait,
         ScriptVerb::screen, ScriptVerb::attrs,    ScriptVerb::cursor,     ScriptVerb::video,
         ScriptVerb::output, ScriptVerb::field,    ScriptVerb::block,      ScriptVerb::file,
-        ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock};
+        ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock,
+        ScriptVerb::reboot};
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
         EXPECT_EQ(s.commands[i].verb, verbs[i]) << i;
     }
