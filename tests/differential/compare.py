@@ -156,6 +156,14 @@ def dos_text_lines(data):
     return [line.rstrip() for line in text.split("\n")]
 
 
+def file_lines(data):
+    """A file's size and its text, or its bytes in hex when it is no text."""
+    if data is None:
+        return ["(no file)"]
+    text = all(byte >= 0x20 or byte in (0x0D, 0x0A) for byte in data)
+    return [f"{len(data)} bytes"] + (dos_text_lines(data) if text else [data.hex(" ")])
+
+
 def block_lines(lines, resident_before, blank=False):
     """The block's lines, the fields that must differ left out;
     `resident_before` says whether a copy was resident while the shells read
