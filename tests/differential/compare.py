@@ -157,11 +157,15 @@ def dos_text_lines(data):
 
 
 def file_lines(data):
-    """A file's size and its text, or its bytes in hex when it is no text."""
+    """A text file's lines up to its end-of-file mark (Ctrl-Z), or its bytes
+    in hex when it holds other control characters. DOSBox's COPY CON keeps
+    the Ctrl-Z and the line end behind it; DOS's stops at the mark."""
     if data is None:
         return ["(no file)"]
-    text = all(byte >= 0x20 or byte in (0x0D, 0x0A) for byte in data)
-    return [f"{len(data)} bytes"] + (dos_text_lines(data) if text else [data.hex(" ")])
+    text = data.split(b"\x1a", 1)[0]
+    if all(byte >= 0x20 or byte in (0x0D, 0x0A) for byte in text):
+        return dos_text_lines(text)
+    return [text.hex(" ")]
 
 
 def block_lines(lines, resident_before, blank=False):

@@ -116,6 +116,12 @@ class Normalising(unittest.TestCase):
         self.assertEqual(compare.block_lines(block, True, blank=True), ["hotkey 12800"])
         self.assertEqual(compare.block_lines([], False), ["no resident copy"])
 
+    def test_a_shown_file_is_its_text_up_to_ctrl_z(self):
+        self.assertEqual(compare.file_lines(b"ab\x1a\r\n"), compare.file_lines(b"ab"))
+        self.assertEqual(compare.file_lines(b"a\r\nb\r\n"), ["a", "b", ""])
+        self.assertEqual(compare.file_lines(b"ab\x00@\r\n"), ["61 62 00 40 0d 0a"])
+        self.assertEqual(compare.file_lines(None), ["(no file)"])
+
     def test_a_difference_is_shown_side_by_side(self):
         shown = compare.differences({"x": ["a", "b", "c"]}, {"x": ["a", "B", "c"]})
         self.assertEqual(shown[0], "== x")
