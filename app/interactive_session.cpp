@@ -439,8 +439,11 @@ bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
             dump_screen();
             return false;
         case Command::Kind::restart:
-            // Keys typed for the PC before the boot are gone with it.
+            // Keys typed for the PC before the boot are gone with it, and so
+            // is a resident copy: its segment may hold another program next.
             pending_keys_.clear();
+            resident_segment_.reset();
+            blanked_seen_ = false;
             commands_.set_message("restarted");
             throw pc::RestartRequested{};
         case Command::Kind::quit:
