@@ -78,6 +78,8 @@ void CommandShell::run() {
     shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
     context_.dos(shrink);
     take_own_environment();
+    const DosVersion version = dos_.version();
+    has_call_and_at_sign_ = version.major > 3 || (version.major == 3 && version.minor >= 30);
     start_up(context_.command_tail());
     for (;;) {
         context_.print(prompt());
@@ -126,7 +128,8 @@ void CommandShell::execute_line(const std::string& typed) {
 }
 
 bool CommandShell::run_line(const std::string& typed) {
-    const RedirectedLine parsed = take_redirections(take_at_sign(typed).text);
+    const RedirectedLine parsed =
+        take_redirections(has_call_and_at_sign_ ? take_at_sign(typed).text : typed);
     if (parsed.redirection.bad) {
         context_.print("Syntax error\r\n");
         return true;

@@ -146,6 +146,9 @@ class CommandShell {
     std::vector<BatchFile> batches_;
     BatchStart next_batch_start_ = BatchStart::chain;
     bool echo_before_batch_ = true;
+    // "@" and CALL came with DOS 3.30: a PC that reports an older DOS has
+    // neither.
+    bool has_call_and_at_sign_ = true;
 };
 
 }  // namespace pc

@@ -103,8 +103,10 @@ void CommandShell::run_batch_line(const std::string& raw) {
         return;
     }
     const std::vector<std::string> arguments = batches_.back().arguments;
-    const EchoedLine line = take_at_sign(expand_batch_line(
-        raw, arguments, [this](const std::string& name) { return environment_value(name); }));
+    const std::string expanded = expand_batch_line(
+        raw, arguments, [this](const std::string& name) { return environment_value(name); });
+    const EchoedLine line =
+        has_call_and_at_sign_ ? take_at_sign(expanded) : EchoedLine{.text = trimmed(expanded)};
     if (trimmed(line.text).empty()) {
         return;
     }

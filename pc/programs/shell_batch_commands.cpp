@@ -1,6 +1,6 @@
-// The commands of batch files: ECHO, REM, PAUSE, GOTO, IF, SHIFT and CALL.
-// Outside a batch file GOTO and SHIFT do nothing; the others work at the
-// prompt too.
+// The commands of batch files: ECHO, REM, PAUSE, GOTO, IF, SHIFT and CALL
+// (CALL from DOS 3.30 on). Outside a batch file GOTO and SHIFT do nothing;
+// the others work at the prompt too.
 
 #include <cstdlib>
 
@@ -99,6 +99,10 @@ void CommandShell::shift(const std::string&) {
 }
 
 void CommandShell::call(const std::string& arguments) {
+    if (!has_call_and_at_sign_) {
+        context_.print("Bad command or file name\r\n");
+        return;
+    }
     next_batch_start_ = BatchStart::call;
     run_line(arguments);
     next_batch_start_ = BatchStart::chain;

@@ -176,6 +176,23 @@ TEST(ShellBoot, WithoutAutoexecTheFirstPromptComesAtOnce) {
     EXPECT_EQ(run_shell(pc, {}), "C:\\>");
 }
 
+// DOS before 3.30 had neither "@" nor CALL: the line with "@" is a bad
+// command, and CALL too.
+TEST(ShellBatchFiles, BeforeDos330ThereIsNoAtSignNorCall) {
+    TemporaryFolder c;
+    c.write("T.BAT", "@ECHO OFF\r\nCALL B\r\nECHO end\r\n");
+    c.write("B.BAT", "ECHO in B\r\n");
+    VirtualPcConfig config = config_on(c);
+    config.dos_major = 3;
+    config.dos_minor = 20;
+    VirtualPc pc(config);
+    const std::string out = run_shell(pc, {"T"});
+    EXPECT_NE(out.find("C:\\>@ECHO OFF\r\nBad command or file name\r\n\r\n"
+                       "C:\\>CALL B\r\nBad command or file name\r\n\r\nC:\\>ECHO end\r\nend"),
+              std::string::npos)
+        << out;
+}
+
 // Types lines; a line "<restart>" asks for a warm boot instead.
 class LinesAndRestarts : public InputSource {
   public:
