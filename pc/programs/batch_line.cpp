@@ -13,6 +13,7 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The separators between a batch file's arguments, as words() splits them.
 bool is_separator(char c) {
     return is_blank(c) || c == ',' || c == ';' || c == '=';
 }
@@ -40,19 +41,8 @@ std::pair<std::string, std::string_view> first_word(std::string_view text) {
 
 std::vector<std::string> batch_arguments(std::string_view typed_name, std::string_view tail) {
     std::vector<std::string> arguments{std::string(typed_name)};
-    std::string current;
-    for (char c : tail) {
-        if (is_separator(c)) {
-            if (!current.empty()) {
-                arguments.push_back(current);
-                current.clear();
-            }
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) {
-        arguments.push_back(current);
+    for (std::string& word : words(std::string(tail))) {
+        arguments.push_back(std::move(word));
     }
     return arguments;
 }

@@ -143,12 +143,7 @@ TEST_P(ShellBatchFiles, ShowWhatTheUserExpects) {
     }
     VirtualPc pc(config_on(c));
     const std::string out = run_shell(pc, bc.lines);
-    std::size_t at = 0;
-    for (const std::string& expected : bc.expected) {
-        const std::size_t found = out.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << expected << "\nin:\n" << out;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(shows_in_order(out, bc.expected));
     for (const std::string& absent : bc.absent) {
         EXPECT_EQ(out.find(absent), std::string::npos) << "shown: " << absent << "\nin:\n" << out;
     }

@@ -119,12 +119,7 @@ TEST_P(ShellCommands, ShowWhatTheUserExpects) {
     }
     VirtualPc pc(config_on(c));
     const std::string out = run_shell(pc, sc.lines);
-    std::size_t at = 0;
-    for (const std::string& expected : sc.expected) {
-        const std::size_t found = out.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << expected << "\nin:\n" << out;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(shows_in_order(out, sc.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, ShellCommands, ::testing::ValuesIn(shell_cases),
