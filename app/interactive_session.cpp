@@ -152,7 +152,7 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
     facts.scroll_lock = bios_.scroll_lock();
     facts.bell = now < bell_mark_until_;
     if (commands_.prefix_pending()) {
-        facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
+        facts.message = std::string(prefix_key_name) + " pressed: s f p d r ? q";
     } else if (!commands_.message().empty()) {
         facts.message = commands_.message();
     } else if (now < notice_until_) {
