@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
         std::cout << app::help_text();
         return 0;
     }
+    if (options.version) {
+        std::cout << app::version_text();
+        return 0;
+    }
 
     app::Script script;
     if (options.script && !load_script(*options.script, script)) {

@@ -149,6 +149,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "--quiet") {
             options.quiet = true;
             continue;
@@ -228,6 +232,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
     return {options, {}};
 }
 
+std::string version_text() {
+    return "quorvel-pc 2.0, a virtual PC with QUORVEL 2.0\n";
+}
+
 std::string help_text() {
     return R"(Usage: quorvel-pc [options] [-- COMMAND LINE]
 
@@ -248,6 +256,7 @@ Options:
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
+  --version                   show the version
   -- COMMAND LINE             run at the DOS prompt once the PC starts (after
                               AUTOEXEC.BAT), e.g. quorvel-pc -- QUORVEL T1
 

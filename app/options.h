@@ -34,6 +34,7 @@ struct Options {
     bool quiet = false;                 // the PC's sounds ring no terminal bell
     bool autoexec = true;               // the shell runs C:\AUTOEXEC.BAT at each boot
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
@@ -45,6 +46,8 @@ struct ParsedOptions {
 ParsedOptions parse_options(const std::vector<std::string_view>& arguments);
 
 std::string help_text();
+// What --version prints: the front end's and QUORVEL's version.
+std::string version_text();
 
 std::string_view adapter_name(AdapterChoice adapter);
 

@@ -289,6 +289,16 @@ bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
     return quorvel::state_flag::blanked.in(state);
 }
 
+MessagePlace resident_message_place(const pc::Machine& machine, std::uint16_t segment) {
+    const auto byte = [&](std::size_t offset) {
+        return machine.memory.read8(
+            platform::FarPointer::at(segment, static_cast<std::uint16_t>(offset)).linear());
+    };
+    return MessagePlace{
+        byte(offsetof(ResidentBlock, msg_row)) + byte(offsetof(ResidentBlock, row_origin)),
+        byte(offsetof(ResidentBlock, msg_column)) + byte(offsetof(ResidentBlock, column_origin))};
+}
+
 std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte) {
     std::string out;
     for (const ResidentField& f : fields) {

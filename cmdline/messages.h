@@ -99,6 +99,11 @@ inline constexpr char file_message[] =
     "and a \"/\" as \"\\\".  \"QUORVEL FC:<ntr>\" makes the file in the current" QUORVEL_NL
     "directory of drive C:, and \"QUORVEL FC:\\<ntr>\" in its root directory." QUORVEL_NL "$";
 
+inline constexpr char save_folder_message[] =
+    "  The File path parameter names a folder that does not exist," QUORVEL_NL
+    "so the screen could never be saved there.  Make the folder" QUORVEL_NL
+    "first, or name one that exists, as in" QUORVEL_NL "     QUORVEL SD FC:\\<ntr>" QUORVEL_NL "$";
+
 inline constexpr char pattern_message[] =
     "  I was expecting the Pattern parameter to be followed by" QUORVEL_NL
     "the pattern value.  The default \"P0\" fills the screen with nulls." QUORVEL_NL

@@ -129,6 +129,7 @@ std::uint16_t option_file_path(std::uint16_t position) {
         field[i] = path[i];
     }
     transient().changed_a |= changed::file_path;
+    transient().file_path_end = position;
     return position;
 }
 

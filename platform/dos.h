@@ -127,6 +127,16 @@ inline DosResult dos_delete(std::uint16_t segment, std::uint16_t path_offset) {
     return dos_call(r);
 }
 
+// A file's or folder's attributes (function 4300h): CX on success.
+inline DosResult dos_get_attributes(std::uint16_t segment, std::uint16_t path_offset) {
+    Registers r;
+    r.ax = 0x4300;
+    r.ds = segment;
+    r.dx = path_offset;
+    const DosResult result = dos_call(r);
+    return result.ok ? DosResult{true, r.cx} : result;
+}
+
 inline DosResult dos_free_memory(std::uint16_t block_segment) {
     Registers r;
     r.ax = 0x4900;

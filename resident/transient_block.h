@@ -19,7 +19,10 @@ struct TransientBlock {
     std::uint16_t changed_b;
     std::uint8_t finder_mode;
     std::uint8_t picker_saved_mode;
-    std::uint8_t reserved[8];
+    // Where the F option's path ends on the line, for the echo of an error
+    // found after the scan.
+    std::uint16_t file_path_end;
+    std::uint8_t reserved[6];
     // Texts printed through DOS function 09h are laid out here first.
     std::uint8_t print_buffer[print_buffer_size];
 };

@@ -94,6 +94,14 @@ TEST(Options, HelpIsAnOption) {
     EXPECT_NE(app::help_text().find("--adapter cga|mono|ega|vga"), std::string::npos);
 }
 
+TEST(Options, VersionIsAnOptionAndInTheHelp) {
+    const auto parsed = parse({"--version"});
+    ASSERT_TRUE(parsed.options.has_value());
+    EXPECT_TRUE(parsed.options->version);
+    EXPECT_NE(app::help_text().find("--version"), std::string::npos);
+    EXPECT_EQ(app::version_text().rfind("quorvel-pc 2.0", 0), 0u);
+}
+
 TEST(Options, DefaultDriveFolderIsInTheUsersDataDirectory) {
     EXPECT_EQ(app::default_drive_folder("/data", "/home/u"), "/data/quorvel/C");
     EXPECT_EQ(app::default_drive_folder(nullptr, "/home/u"), "/home/u/.local/share/quorvel/C");
