@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos/memory_arena.h"
+#include "pc/programs/dos_client.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace quorvel_test {
@@ -20,6 +21,57 @@ struct Entry {
     std::string environment;
     std::string tail;
 };
+
+// A program is run from its file: the path must name a file that is there,
+// and the file's name picks the program; a file of another name is no
+// program DOS can load.
+TEST(Loader, RunsOnlyAFileThatIsThereAndNamesAProgram) {
+    TemporaryFolder c;
+    c.write("NOTES.COM", "just text");
+    c.write("SUB/PROBE.COM", "");
+    VirtualPc pc(config_on(c));
+    ProgramDefinition probe;
+    probe.name = "PROBE";
+    probe.minimum_bytes = ProgramContext::memory_bytes;
+    Machine& m = pc.machine;
+    probe.entry = [&m] { ProgramContext(m).exit(5); };
+    pc.register_program(probe);
+    const struct {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"SUB\\PROBE.COM", DosError::none},      {"Z:\\PROBE.COM", DosError::none},
+        {"PROBE.COM", DosError::file_not_found}, {"C:\\NOPE\\PROBE.COM", DosError::path_not_found},
+        {"NOTES.COM", DosError::bad_format},     {"SUB", DosError::file_not_found},
+        {"NUL", DosError::file_not_found},
+    };
+    run_in_program(pc, [&](ProgramContext& context) {
+        // Room for the child: the test program keeps only what it needs,
+        // its stack moved into the kept part first, as the shell does.
+        m.cpu.ss = context.own_segment();
+        m.cpu.sp = ProgramContext::stack_top;
+        platform::Registers shrink;
+        shrink.ax = 0x4A00;
+        shrink.es = context.psp();
+        shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
+        context.dos(shrink);
+        const platform::FarPointer block =
+            platform::FarPointer::at(context.own_segment(), ProgramContext::exec_block);
+        m.memory.write16(block, 0);
+        m.memory.write16(block.plus(2), ProgramContext::exec_tail);
+        m.memory.write16(block.plus(4), context.own_segment());
+        m.memory.write8(platform::FarPointer::at(context.own_segment(), ProgramContext::exec_tail),
+                        0);
+        DosClient dos(context);
+        for (const auto& each : cases) {
+            const DosResult<> result = dos.execute(each.path, ProgramContext::exec_block);
+            EXPECT_EQ(result.ok() ? DosError::none : result.error(), each.error) << each.path;
+            if (result.ok()) {
+                EXPECT_EQ(dos.return_code(), 5) << each.path;
+            }
+        }
+    });
+}
 
 TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     TemporaryFolder c;
