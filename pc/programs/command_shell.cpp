@@ -82,7 +82,10 @@ void CommandShell::run() {
     has_call_and_at_sign_ = version.major > 3 || (version.major == 3 && version.minor >= 30);
     start_up(context_.command_tail());
     for (;;) {
-        context_.print(prompt());
+        // ECHO OFF at the prompt hides the prompt, as in DOS.
+        if (echo_on_) {
+            context_.print(prompt());
+        }
         const std::string line = context_.read_line(127);
         execute_line(line);
     }
@@ -121,8 +124,9 @@ void CommandShell::execute_line(const std::string& typed) {
     const bool ran = run_line(typed);
     run_batch_files();
     // The prompt follows after a blank line, except on a screen just cleared,
-    // where it stands on the top row, and after an empty line.
-    if (ran && !screen_cleared_) {
+    // where it stands on the top row, after an empty line, and with no
+    // prompt shown (ECHO OFF).
+    if (ran && !screen_cleared_ && echo_on_) {
         context_.print("\r\n");
     }
 }

@@ -33,6 +33,10 @@ const BatchCase batch_cases[] = {
      .files = {{"T.BAT", "@ECHO OFF\r\nECHO a\r\nECHO\r\nECHO.\r\nECHO b\r\n"}},
      .lines = {"t.bat", "ECHO"},
      .expected = {"C:\\>t.bat\r\na\r\nECHO is off\r\n\r\nb\r\n\r\nC:\\>", "ECHO is on\r\n"}},
+    {.name = "EchoOffAtThePromptHidesThePrompt",
+     .lines = {"ECHO OFF", "ECHO quiet", "ECHO ON", "ECHO back"},
+     .expected =
+         {"C:\\>ECHO OFF\r\nECHO quiet\r\nquiet\r\nECHO ON\r\n\r\nC:\\>ECHO back\r\nback\r\n"}},
     {.name = "ArgumentsAndShift",
      .files = {{"T.BAT", "@ECHO OFF\r\nECHO %0 [%1] [%2] [%3]\r\nSHIFT\r\nECHO %0 [%1]\r\n"}},
      .lines = {"T x,y"},
