@@ -67,16 +67,7 @@ std::string CommandShell::prompt() {
 }
 
 void CommandShell::run() {
-    // Keep only the memory the shell needs, so that programs can load; the
-    // stack moves into the kept part first.
-    Machine& m = context_.machine();
-    m.cpu.ss = context_.own_segment();
-    m.cpu.sp = ProgramContext::stack_top;
-    platform::Registers shrink;
-    shrink.ax = 0x4A00;
-    shrink.es = context_.psp();
-    shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
-    context_.dos(shrink);
+    context_.keep_only_own_memory();
     take_own_environment();
     const DosVersion version = dos_.version();
     has_call_and_at_sign_ = version.major > 3 || (version.major == 3 && version.minor >= 30);

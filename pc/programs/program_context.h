@@ -63,6 +63,10 @@ class ProgramContext {
     void put_string(std::uint16_t offset, std::string_view text);
     std::string get_string(std::uint16_t offset, std::size_t limit = 128) const;
 
+    // Keeps only the memory these programs need (the stack moved into it
+    // first), so that a program can load another.
+    void keep_only_own_memory();
+
     [[noreturn]] void exit(std::uint8_t code);
 
   private:

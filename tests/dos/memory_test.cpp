@@ -46,15 +46,7 @@ TEST(Loader, RunsOnlyAFileThatIsThereAndNamesAProgram) {
         {"NUL", DosError::file_not_found},
     };
     run_in_program(pc, [&](ProgramContext& context) {
-        // Room for the child: the test program keeps only what it needs,
-        // its stack moved into the kept part first, as the shell does.
-        m.cpu.ss = context.own_segment();
-        m.cpu.sp = ProgramContext::stack_top;
-        platform::Registers shrink;
-        shrink.ax = 0x4A00;
-        shrink.es = context.psp();
-        shrink.bx = static_cast<std::uint16_t>((ProgramContext::memory_bytes + 0x100) / 16);
-        context.dos(shrink);
+        context.keep_only_own_memory();  // room for the child
         const platform::FarPointer block =
             platform::FarPointer::at(context.own_segment(), ProgramContext::exec_block);
         m.memory.write16(block, 0);
