@@ -64,6 +64,9 @@ Command FrontEndCommands::take_after_prefix(const PcKey& key) {
         case 'H':
             help_shown_ = true;
             return {};
+        case 'r':
+        case 'R':
+            return {Command::Kind::restart, {}};
         case 'q':
         case 'Q':
             return {Command::Kind::quit, {}};

@@ -23,6 +23,7 @@ struct Command {
         faster,
         paste,  // the file at `path`
         dump_screen,
+        restart,  // a warm boot of the PC
         quit,
     };
     Kind kind = Kind::none;

@@ -69,6 +69,7 @@ std::vector<std::string> front_end_help_lines() {
         "  f       faster: 1×, 10×, 100× (1× again at the next key typed)",
         "  p       paste a text file as typed keys",
         "  d       dump the screen to quorvel-screen-N.txt and .ans (UTF-8)",
+        "  r       restart the PC (a warm boot: AUTOEXEC.BAT runs again)",
         "  ? or h  this help",
         "  q       quit",
         "  Ctrl-]  type Ctrl-] on the PC",
@@ -115,10 +116,6 @@ InteractiveSession::InteractiveSession(TerminalIo& terminal, pc::Bios& bios, Ses
     renderer_.set_terminal_size(terminal_size_.columns, terminal_size_.rows);
 }
 
-void InteractiveSession::type_first(const std::vector<std::uint16_t>& keys) {
-    pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
-}
-
 void InteractiveSession::rebase(pc::Machine& machine) {
     wall_origin_ = Clock::now();
     cycle_origin_ = machine.cycles();
@@ -157,7 +154,7 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
     facts.scroll_lock = bios_.scroll_lock();
     facts.bell = now < bell_mark_until_;
     if (commands_.prefix_pending()) {
-        facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
+        facts.message = std::string(prefix_key_name) + " pressed: s f p d r ? q";
     } else if (!commands_.message().empty() && now < message_until_) {
         facts.message = commands_.message();
         facts.notice = true;
@@ -450,6 +447,14 @@ bool InteractiveSession::handle_key(const PcKey& key, pc::Machine& machine) {
         case Command::Kind::dump_screen:
             dump_screen();
             return false;
+        case Command::Kind::restart:
+            // Keys typed for the PC before the boot are gone with it, and so
+            // is a resident copy: its segment may hold another program next.
+            pending_keys_.clear();
+            resident_segment_.reset();
+            blanked_seen_ = false;
+            show_message("restarted");
+            throw pc::RestartRequested{};
         case Command::Kind::quit:
             throw pc::SessionEnded{"quit from the front end"};
     }

@@ -73,8 +73,6 @@ class InteractiveSession : public pc::InputSource {
   public:
     InteractiveSession(TerminalIo& terminal, pc::Bios& bios, SessionInfo info, ColourDepth depth);
 
-    // Keys typed once the PC starts (the command line given after --).
-    void type_first(const std::vector<std::uint16_t>& keys);
     // The PC's mouse driver, which the terminal's mouse moves; none: the
     // terminal's mouse reports are let go.
     void attach_mouse(pc::MouseDriver* mouse) { mouse_ = mouse; }

@@ -185,9 +185,8 @@ int main(int argc, char** argv) {
     if (!drive_folders(options, config)) {
         return exit_bad_usage;
     }
-    const std::vector<std::uint16_t> first_keys =
-        options.command_line.empty() ? std::vector<std::uint16_t>{}
-                                     : app::keys_for_text(options.command_line + "\n");
+    config.autoexec = options.autoexec;
+    config.first_command_line = options.command_line;
 
     if (options.script) {
         // The host's free space would change what DIR prints from run to run.
@@ -197,7 +196,6 @@ int main(int argc, char** argv) {
             pc.register_program(quorvel_program_definition());
             app::ScriptRunner runner(std::move(script.commands), pc.bios, pc.dos, std::cout);
             runner.attach_mouse(pc.mouse.get());
-            runner.type_first(first_keys);
             pc.run(runner);
             std::cout.flush();
             if (!runner.finished()) {
@@ -235,7 +233,6 @@ int main(int argc, char** argv) {
         };
         app::InteractiveSession session(terminal, pc.bios, info,
                                         app::colour_depth_from(std::getenv("COLORTERM")));
-        session.type_first(first_keys);
         session.attach_mouse(pc.mouse.get());
         pc.run(session);
     } catch (const pc::MachineFault& fault) {

@@ -182,6 +182,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.mouse = false;
             continue;
         }
+        if (argument == "--no-autoexec") {
+            options.autoexec = false;
+            continue;
+        }
         if (!argument.starts_with("--")) {
             return fail("unexpected argument \"" + std::string(argument) +
                         "\" (a command line for the PC goes after \"--\")");
@@ -230,6 +234,9 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
                 return fail(shown + ": a drive is given as LETTER=FOLDER, e.g. C=/tmp/pc");
             }
             const char upper = static_cast<char>(letter >= 'a' ? letter - 'a' + 'A' : letter);
+            if (upper == 'Z') {
+                return fail(shown + ": drive Z is the drive of the PC's programs");
+            }
             for (DriveFolder& d : options.drives) {
                 if (d.letter == upper) {
                     return fail(shown + ": drive " + std::string(1, upper) + " is given twice");
@@ -276,12 +283,13 @@ Options:
   --no-xms                    no extended memory driver (default: 15 MiB of XMS)
   --no-mouse                  no mouse driver in the PC, and the terminal's
                               mouse left to the terminal
+  --no-autoexec               the PC starts without running C:\AUTOEXEC.BAT
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
   --version                   show the version
-  -- COMMAND LINE             typed at the DOS prompt once the PC starts,
-                              e.g. quorvel-pc -- QUORVEL T1
+  -- COMMAND LINE             run at the DOS prompt once the PC starts (after
+                              AUTOEXEC.BAT), e.g. quorvel-pc -- QUORVEL T1
 
 In the terminal, Ctrl-] is the front end's prefix key; Ctrl-] ? lists its keys.
 

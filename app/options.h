@@ -38,6 +38,7 @@ struct Options {
     bool quiet = false;                 // the PC's sounds ring no terminal bell
     bool extended_memory = true;        // an XMS driver with extended memory
     bool mouse = true;                  // a mouse driver, moved by the terminal's mouse
+    bool autoexec = true;               // the shell runs C:\AUTOEXEC.BAT at each boot
     bool help = false;
     bool version = false;
 };

@@ -100,6 +100,7 @@ constexpr VerbName verbs[] = {
     {"scrolllock", ScriptVerb::scrolllock},
     {"vram", ScriptVerb::vram},
     {"mouse", ScriptVerb::mouse},
+    {"reboot", ScriptVerb::reboot},
 };
 
 }  // namespace
@@ -340,6 +341,7 @@ Script parse_script(std::string_view text, const KeyNameCheck& is_key_name,
             case ScriptVerb::block:
             case ScriptVerb::beeps:
             case ScriptVerb::exitcode:
+            case ScriptVerb::reboot:
                 if (!args.empty()) {
                     report(std::string(verb_name) + " takes nothing after it");
                     continue;

@@ -28,6 +28,7 @@ enum class ScriptVerb : std::uint8_t {
     scrolllock,
     vram,
     mouse,
+    reboot,
 };
 
 struct ScriptCommand {

@@ -45,10 +45,6 @@ ScriptRunner::ScriptRunner(std::vector<ScriptCommand> commands, pc::Bios& bios, 
                            std::ostream& out)
     : commands_(std::move(commands)), bios_(bios), dos_(dos), out_(out) {}
 
-void ScriptRunner::type_first(const std::vector<std::uint16_t>& keys) {
-    pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
-}
-
 void ScriptRunner::feed_keys() {
     while (!pending_keys_.empty() && bios_.press_key(pending_keys_.front())) {
         pending_keys_.pop_front();
@@ -152,6 +148,9 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
                                  static_cast<std::uint16_t>(command.row));
             mouse_->set_buttons(command.buttons);
             break;
+        case ScriptVerb::reboot:
+            pending_keys_.clear();
+            throw pc::RestartRequested{};
     }
 }
 

@@ -28,8 +28,6 @@ class ScriptRunner : public pc::InputSource {
     ScriptRunner(std::vector<ScriptCommand> commands, pc::Bios& bios, pc::Dos& dos,
                  std::ostream& out);
 
-    // Keys typed before the first command (the command line given after --).
-    void type_first(const std::vector<std::uint16_t>& keys);
     // The PC's mouse driver, which `mouse` moves; none: `mouse` says so.
     void attach_mouse(pc::MouseDriver* mouse) { mouse_ = mouse; }
 

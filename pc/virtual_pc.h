@@ -1,9 +1,11 @@
 #pragma once
 // The whole virtual PC: the machine, its BIOS and DOS, the drives, and the
-// programs it can run. Booting runs the command shell COMMAND, which reads
-// its command lines from the keyboard; the host types into it through
-// type_line(), or lets an InputSource press keys whenever the PC waits.
-// The InputSource ends the session by throwing SessionEnded.
+// programs it can run, whose files lie on a drive of their own (Z:).
+// Booting runs the command shell COMMAND, which runs C:\AUTOEXEC.BAT and
+// then reads its command lines from the keyboard; the host types into it
+// through type_line(), or lets an InputSource press keys whenever the PC
+// waits. The InputSource ends the session by throwing SessionEnded, and
+// restarts the PC by throwing RestartRequested.
 
 #include <cstdint>
 #include <deque>
@@ -46,12 +48,20 @@ struct VirtualPcConfig {
     // A mouse driver on interrupt 33h; without it the vector stays the
     // BIOS's unused one.
     bool mouse_driver = true;
+    // Whether the shell runs C:\AUTOEXEC.BAT at each boot.
+    bool autoexec = true;
+    // Run at the first prompt of the first boot, shown as if typed there.
+    std::string first_command_line;
 };
 
 // Thrown by an InputSource to end the session; VirtualPc::run catches it.
 struct SessionEnded {
     std::string reason;
 };
+
+// Thrown by an InputSource to restart the PC as a warm boot: the programs
+// and the memory go, the drives stay, and the shell starts again.
+struct RestartRequested {};
 
 enum class SessionEnd { shell_exited, session_ended };
 
@@ -73,8 +83,12 @@ class VirtualPc {
     void register_program(ProgramDefinition program);
 
     // Boots: runs the shell until EXIT or until the input source throws
-    // SessionEnded. A machine fault propagates as pc::MachineFault.
+    // SessionEnded, booting again whenever it throws RestartRequested. A
+    // machine fault propagates as pc::MachineFault.
     SessionEnd run(InputSource& input);
+    // The warm boot that RestartRequested asks for.
+    void restart();
+    std::size_t boots() const { return boots_; }
     // Runs one program as the first program of the machine (no shell).
     ExecResult run_program(const std::string& name, const std::string& tail,
                            InputSource* input = nullptr);
@@ -97,12 +111,19 @@ class VirtualPc {
   private:
     class KeyFeeder;
     void feed_keys();
+    // The program's file on the programs drive, read-only.
+    void lay_program_file(const ProgramDefinition& program);
+    std::string shell_tail() const;
 
     std::deque<std::uint16_t> typed_;
     InputSource* input_ = nullptr;
     std::unique_ptr<KeyFeeder> feeder_;
     std::filesystem::path temporary_c_;
+    std::filesystem::path programs_folder_;
     std::string end_reason_;
+    bool autoexec_ = true;
+    std::string first_command_line_;
+    std::size_t boots_ = 0;
 };
 
 }  // namespace pc

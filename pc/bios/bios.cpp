@@ -31,6 +31,19 @@ Bios::Bios(Machine& machine, Adapter adapter)
     video_.set_mode(adapter == Adapter::mda ? 0x07 : 0x03);
 }
 
+void Bios::restart() {
+    Memory& m = machine_.memory;
+    const std::uint16_t ticks_low = m.read16(platform::bda::field(platform::bda::tick_count_low));
+    const std::uint16_t ticks_high = m.read16(platform::bda::field(platform::bda::tick_count_high));
+    const std::uint8_t midnight = m.read8(platform::bda::field(platform::bda::midnight_flag));
+    lay_data_area();
+    m.write16(platform::bda::field(platform::bda::tick_count_low), ticks_low);
+    m.write16(platform::bda::field(platform::bda::tick_count_high), ticks_high);
+    m.write8(platform::bda::field(platform::bda::midnight_flag), midnight);
+    install_routines();
+    video_.set_mode(adapter_ == Adapter::mda ? 0x07 : 0x03);
+}
+
 std::uint16_t Bios::equipment_word(Adapter adapter) {
     // One diskette drive, one serial and one parallel port; bits 4-5 the
     // initial video mode: 00 an EGA/VGA with its own BIOS, 10 80x25 colour,

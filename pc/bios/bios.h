@@ -93,6 +93,10 @@ class Bios {
     // The equipment-list word for the adapter (also at 0040:0010).
     static std::uint16_t equipment_word(Adapter adapter);
 
+    // A warm boot: the data area, the vectors and the video mode as at
+    // power-on; the time of day goes on.
+    void restart();
+
   private:
     void lay_data_area();
     void install_routines();

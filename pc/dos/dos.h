@@ -95,6 +95,9 @@ class Dos : private FileServices::Host {
     // the programs that were running and frees their memory, as a reboot
     // into a shell would, keeping resident programs.
     void abandon_running_programs();
+    // A warm boot: no program, all memory free, no file open, every drive
+    // at its root; the date and the files on the drives stay.
+    void restart();
 
     // Bytes programs wrote to the console through DOS since the last call.
     std::string take_output();
@@ -194,8 +197,9 @@ class Dos : private FileServices::Host {
     void memory_setting();
     AllocationResult allocate_program_block(const ProgramDefinition& program, std::uint32_t needed);
     void function_process(std::uint8_t function);
-    ExecResult execute(const ProgramDefinition& program, const std::string& tail,
-                       std::uint16_t environment_source, std::uint16_t parent_psp);
+    ExecResult execute(const ProgramDefinition& program, const std::string& path,
+                       const std::string& tail, std::uint16_t environment_source,
+                       std::uint16_t parent_psp);
     [[noreturn]] void terminate(std::uint8_t exit_code, TerminationType type);
     [[noreturn]] void terminate_resident(std::uint16_t psp, std::uint32_t paragraphs,
                                          std::uint8_t exit_code);

@@ -16,7 +16,9 @@ constexpr std::uint8_t tab = 0x09;
 constexpr std::uint8_t bell = 0x07;
 constexpr std::uint8_t escape = 0x1B;
 constexpr std::uint8_t control_c = 0x03;
+constexpr std::uint8_t end_of_file = 0x1A;
 constexpr std::uint8_t f3_scan = 0x3D;
+constexpr std::uint8_t f6_scan = 0x40;
 }  // namespace
 
 void Dos::console_output(std::uint8_t byte) {
@@ -116,7 +118,8 @@ void Dos::standard_output(std::uint8_t byte) {
 
 std::string Dos::console_line(std::size_t limit) {
     // The line editor: characters echo, Backspace takes one back, Esc
-    // starts the line again, F3 brings back the rest of the last line.
+    // starts the line again, F3 brings back the rest of the last line, and
+    // F6 or Ctrl-Z puts in the end-of-file mark, shown as ^Z.
     std::string line;
     for (;;) {
         const std::uint16_t key = console_wait_key();
@@ -136,10 +139,14 @@ std::string Dos::console_line(std::size_t limit) {
         }
         if (ch == backspace) {
             if (!line.empty()) {
+                // ^Z took two columns.
+                const int columns = line.back() == static_cast<char>(end_of_file) ? 2 : 1;
                 line.pop_back();
-                console_output(backspace);
-                console_output(' ');
-                console_output(backspace);
+                for (int i = 0; i < columns; ++i) {
+                    console_output(backspace);
+                    console_output(' ');
+                    console_output(backspace);
+                }
             }
             continue;
         }
@@ -156,6 +163,16 @@ std::string Dos::console_line(std::size_t limit) {
                 line += c;
                 console_output(static_cast<std::uint8_t>(c));
             }
+            continue;
+        }
+        if ((ch == 0 && scan == f6_scan) || ch == end_of_file) {
+            if (line.size() >= limit) {
+                console_output(bell);
+                continue;
+            }
+            line += static_cast<char>(end_of_file);
+            console_output('^');
+            console_output('Z');
             continue;
         }
         // Other extended keys do nothing here; E0h with scan code 0 is the

@@ -15,7 +15,7 @@ std::uint16_t paragraphs_for(std::uint32_t bytes) {
 }
 
 constexpr std::uint16_t minimum_resident_paragraphs = 6;
-const std::vector<std::string> master_environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\",
+const std::vector<std::string> master_environment = {"COMSPEC=Z:\\COMMAND.COM", "PATH=Z:\\",
                                                      "PROMPT=$P$G"};
 
 }  // namespace
@@ -118,12 +118,18 @@ void Dos::function_process(std::uint8_t function) {
                 fail(DosError::invalid_function);
                 return;
             }
+            // The file must be there; its name picks the program that runs.
             const std::string path = read_asciiz(platform::FarPointer::at(c.ds, c.dx));
+            const ResolveResult file = files_.resolve(path);
+            if (file.error != DosError::none || !file.path.exists || file.path.is_directory ||
+                file.path.device) {
+                fail(file.error == DosError::path_not_found ? DosError::path_not_found
+                                                            : DosError::file_not_found);
+                return;
+            }
             const ProgramDefinition* program = programs_.find(path);
             if (program == nullptr) {
-                const ResolveResult r = files_.resolve(path);
-                fail(r.error == DosError::path_not_found ? DosError::path_not_found
-                                                         : DosError::file_not_found);
+                fail(DosError::bad_format);
                 return;
             }
             const platform::FarPointer block = platform::FarPointer::at(c.es, c.bx);
@@ -153,7 +159,8 @@ void Dos::function_process(std::uint8_t function) {
             leave_function();
             ExecResult result;
             try {
-                result = execute(*program, tail_text, environment, current_psp_);
+                result =
+                    execute(*program, file.path.dos_text(), tail_text, environment, current_psp_);
             } catch (...) {
                 enter_function(busy);
                 throw;
@@ -221,16 +228,16 @@ std::vector<std::uint8_t> Dos::environment_for(std::uint16_t source,
     return bytes;
 }
 
-ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tail,
-                        std::uint16_t environment_source, std::uint16_t parent_psp) {
+ExecResult Dos::execute(const ProgramDefinition& program, const std::string& path,
+                        const std::string& tail, std::uint16_t environment_source,
+                        std::uint16_t parent_psp) {
     ExecResult result;
     if (!program.entry) {
         result.error = DosError::bad_format;
         return result;
     }
     const std::string name = ProgramRegistry::program_name_of(program.name);
-    const std::vector<std::uint8_t> environment =
-        environment_for(environment_source, "C:\\" + name + ".COM");
+    const std::vector<std::uint8_t> environment = environment_for(environment_source, path);
     const AllocationResult env = arena_.allocate(
         paragraphs_for(static_cast<std::uint32_t>(environment.size())), MemoryArena::owner_dos);
     if (env.error != DosError::none) {
@@ -448,9 +455,28 @@ ExecResult Dos::run_program(const std::string& name, const std::string& tail) {
         return r;
     }
     const platform::Registers saved = machine_.cpu;
-    ExecResult r = execute(*program, tail, 0, 0);
+    ExecResult r = execute(
+        *program, std::string(programs_drive_root) + ProgramRegistry::file_name_of(*program), tail,
+        0, 0);
     machine_.cpu = saved;
     return r;
+}
+
+void Dos::restart() {
+    abandon_running_programs();
+    arena_.reset();
+    open_files_.close_all();
+    files_.back_to_roots();
+    dta_ = {};
+    last_exit_code_ = 0;
+    last_termination_ = TerminationType::normal;
+    pending_return_code_ = 0;
+    last_error_ = 0;
+    pending_scan_code_.reset();
+    last_line_.clear();
+    break_check_ = 0;
+    machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset), 0);
+    install_routines();
 }
 
 void Dos::abandon_running_programs() {

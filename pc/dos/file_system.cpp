@@ -122,6 +122,13 @@ fs::path FileSystem::drive_folder(char drive) const {
     return it == folders_.end() ? fs::path{} : it->second;
 }
 
+void FileSystem::back_to_roots() {
+    for (auto& [drive, components] : current_) {
+        components.clear();
+    }
+    current_drive_ = 'C';
+}
+
 bool FileSystem::set_current_drive(char drive) {
     if (!has_drive(drive)) {
         return false;
@@ -224,6 +231,16 @@ ResolveResult FileSystem::resolve(const std::string& dos_path) const {
         result.path.exists = true;
         result.path.is_directory = true;
         return result;
+    }
+    // A device may be named with a colon: "CON:", "C:\\SUB\\NUL:".
+    if (rest.size() > 1 && rest.back() == ':') {
+        const std::size_t separator = rest.find_last_of("\\/");
+        const std::size_t start = separator == std::string::npos ? 0 : separator + 1;
+        const auto device = canonical_dos_name(
+            std::string_view(rest).substr(start, rest.size() - 1 - start), Wildcards::refused);
+        if (device && is_device_name(*device)) {
+            rest.pop_back();
+        }
     }
     bool bad = false;
     const std::vector<std::string> parts = split_components(rest, bad);

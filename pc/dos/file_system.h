@@ -77,6 +77,8 @@ class FileSystem {
     // Without the drive and the leading backslash: "" at the root, "SUB\DIR".
     std::string current_directory(char drive) const;
     DosError change_directory(const std::string& dos_path);
+    // Every drive at its root and C: current, as at boot.
+    void back_to_roots();
 
     // Resolves a path. The last component may be missing (`exists` false);
     // a missing directory on the way is "path not found".

@@ -18,19 +18,25 @@ std::uint32_t linear(std::uint16_t segment) {
 MemoryArena::MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment,
                          std::optional<UpperMemory> upper)
     : machine_(machine), first_header_(first_header), end_segment_(end_segment), upper_(upper) {
-    const std::uint16_t conventional_end = upper ? upper_link_header : end_segment;
-    const auto paragraphs = static_cast<std::uint16_t>(conventional_end - first_header - 1);
-    write_header(Header{first_header, kind_last, 0, paragraphs});
-    release_memory(static_cast<std::uint16_t>(first_header + 1), paragraphs);
-    if (upper) {
+    reset();
+}
+
+void MemoryArena::reset() {
+    // The strategy and the upper blocks' link are as at boot too.
+    strategy_ = strategy::first_fit;
+    const std::uint16_t conventional_end = upper_ ? upper_link_header : end_segment_;
+    const auto paragraphs = static_cast<std::uint16_t>(conventional_end - first_header_ - 1);
+    write_header(Header{first_header_, kind_last, 0, paragraphs});
+    release_memory(static_cast<std::uint16_t>(first_header_ + 1), paragraphs);
+    if (upper_) {
         // The adapters' memory between the two belongs to DOS; the upper
         // block is free and starts unlinked.
         write_header(Header{upper_link_header, kind_middle, owner_dos,
-                            static_cast<std::uint16_t>(upper->header - upper_link_header - 1)});
+                            static_cast<std::uint16_t>(upper_->header - upper_link_header - 1)});
         set_name(static_cast<std::uint16_t>(upper_link_header + 1), "SC");
-        const auto upper_paragraphs = static_cast<std::uint16_t>(upper->end - upper->header - 1);
-        write_header(Header{upper->header, kind_last, 0, upper_paragraphs});
-        release_memory(static_cast<std::uint16_t>(upper->header + 1), upper_paragraphs);
+        const auto upper_paragraphs = static_cast<std::uint16_t>(upper_->end - upper_->header - 1);
+        write_header(Header{upper_->header, kind_last, 0, upper_paragraphs});
+        release_memory(static_cast<std::uint16_t>(upper_->header + 1), upper_paragraphs);
     }
 }
 

@@ -60,6 +60,9 @@ class MemoryArena {
 
     MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment,
                 std::optional<UpperMemory> upper = std::nullopt);
+    // The blocks as at boot: one free block over conventional memory, and
+    // the upper block free and unlinked.
+    void reset();
 
     // Function 58h: the strategy and the link of the upper blocks.
     std::uint16_t allocation_strategy() const { return strategy_; }

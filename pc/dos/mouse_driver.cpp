@@ -23,6 +23,10 @@ std::uint16_t clamp_to(std::uint16_t value, std::uint16_t low, std::uint16_t hig
 }  // namespace
 
 MouseDriver::MouseDriver(Machine& machine, const Video& video) : machine_(machine), video_(video) {
+    install();
+}
+
+void MouseDriver::install() {
     const platform::FarPointer at = platform::FarPointer::at(segment, entry);
     machine_.register_routine(
         at, [this] { service(); }, "DOS mouse driver (INT 33h)");

@@ -30,6 +30,9 @@ class MouseDriver {
 
     MouseDriver(Machine& machine, const Video& video);
     MouseDriver(const MouseDriver&) = delete;
+    // Stands on interrupt 33h again with a reset state, as after a restart,
+    // which clears the routines in low memory.
+    void install();
     MouseDriver& operator=(const MouseDriver&) = delete;
 
     // Interrupt 33h, entered with its frame on the stack.

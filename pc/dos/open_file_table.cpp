@@ -65,6 +65,17 @@ void OpenFileTable::release(std::uint8_t index) {
     entries_[index].reset();
 }
 
+void OpenFileTable::close_all() {
+    for (auto& e : entries_) {
+        if (e && !e->permanent) {
+            if (e->descriptor >= 0) {
+                ::close(e->descriptor);
+            }
+            e.reset();
+        }
+    }
+}
+
 bool OpenFileTable::has_room() const {
     for (const auto& e : entries_) {
         if (!e) {

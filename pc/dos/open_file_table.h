@@ -47,6 +47,8 @@ class OpenFileTable {
     // Drops a reference; the host file is closed with the last one.
     void release(std::uint8_t index);
     bool has_room() const;
+    // Closes every file; only the devices stay, as at boot.
+    void close_all();
     std::size_t open_count() const;
 
   private:

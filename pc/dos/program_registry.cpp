@@ -26,6 +26,10 @@ std::string ProgramRegistry::program_name_of(const std::string& dos_path) {
     return upper;
 }
 
+std::string ProgramRegistry::file_name_of(const ProgramDefinition& program) {
+    return program_name_of(program.name) + ".COM";
+}
+
 void ProgramRegistry::add(ProgramDefinition program) {
     std::string key = program_name_of(program.name);
     programs_[key] = std::move(program);

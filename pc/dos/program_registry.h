@@ -10,6 +10,10 @@
 
 namespace pc {
 
+// The drive the programs' files lie on, apart from the user's drives.
+inline constexpr char programs_drive = 'Z';
+inline constexpr const char* programs_drive_root = "Z:\\";
+
 class ProgramRegistry {
   public:
     void add(ProgramDefinition program);
@@ -18,6 +22,8 @@ class ProgramRegistry {
 
     // "C:\SUB\quorvel.com" -> "QUORVEL".
     static std::string program_name_of(const std::string& dos_path);
+    // "QUORVEL" -> "QUORVEL.COM": the name of the program's file.
+    static std::string file_name_of(const ProgramDefinition& program);
 
   private:
     std::map<std::string, ProgramDefinition> programs_;

@@ -15,9 +15,12 @@ constexpr std::uint32_t bytes_per_kib = 1024;
 }  // namespace
 
 XmsDriver::XmsDriver(Machine& machine, std::uint16_t extended_kib)
-    : machine_(machine),
-      total_kib_(extended_kib),
-      previous_multiplex_(machine.vector(platform::multiplex_interrupt)) {
+    : machine_(machine), total_kib_(extended_kib) {
+    install();
+}
+
+void XmsDriver::install() {
+    previous_multiplex_ = machine_.vector(platform::multiplex_interrupt);
     const platform::FarPointer hook = platform::FarPointer::at(segment, multiplex_offset);
     machine_.register_routine(
         hook, [this] { multiplex(); }, "XMS driver multiplex (2Fh)");

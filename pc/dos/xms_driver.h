@@ -47,6 +47,9 @@ class XmsDriver {
     // Stands the routines and hooks 2Fh in front of the handler there now.
     XmsDriver(Machine& machine, std::uint16_t extended_kib);
     XmsDriver(const XmsDriver&) = delete;
+    // Hooks interrupt 2Fh and stands at the driver's entry again, as after
+    // a restart, which clears the routines in low memory.
+    void install();
     XmsDriver& operator=(const XmsDriver&) = delete;
 
     platform::FarPointer entry() const { return platform::FarPointer::at(segment, entry_offset); }

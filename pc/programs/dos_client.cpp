@@ -157,6 +157,14 @@ DosResult<FileStamp> DosClient::file_stamp(std::uint16_t handle) {
     return result_of(result, FileStamp{result.cx, result.dx});
 }
 
+bool DosClient::is_device(std::uint16_t handle) {
+    constexpr std::uint16_t device_bit = 0x0080;
+    platform::Registers r;
+    r.bx = handle;
+    const platform::Registers result = call(0x4400, r);
+    return !result.carry() && (result.dx & device_bit) != 0;
+}
+
 DosResult<> DosClient::set_file_stamp(std::uint16_t handle, FileStamp stamp) {
     platform::Registers r;
     r.bx = handle;

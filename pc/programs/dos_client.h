@@ -57,6 +57,8 @@ class DosClient {
     DosResult<std::uint16_t> duplicate(std::uint16_t handle);
     DosResult<> force_duplicate(std::uint16_t handle, std::uint16_t target);
     DosResult<FileStamp> file_stamp(std::uint16_t handle);
+    // Whether the handle is a device (CON, NUL, PRN, AUX) rather than a file.
+    bool is_device(std::uint16_t handle);
     DosResult<> set_file_stamp(std::uint16_t handle, FileStamp stamp);
 
     // Paths.

@@ -95,10 +95,22 @@ void ProgramContext::idle(std::uint64_t ticks_before_poll) {
     if (machine_.ticks_fallen_due() != ticks_before_poll) {
         return;  // the BIOS let time run while it was polled
     }
-    machine_.wait_for_input([this] {
-        return machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head)) !=
-               machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
-    });
+    machine_.wait_for_input([this] { return key_in_buffer(); });
+}
+
+void ProgramContext::keep_only_own_memory() {
+    machine_.cpu.ss = own_;
+    machine_.cpu.sp = stack_top;
+    platform::Registers shrink;
+    shrink.ax = 0x4A00;
+    shrink.es = psp_;
+    shrink.bx = static_cast<std::uint16_t>((memory_bytes + 0x100) / 16);
+    dos(shrink);
+}
+
+bool ProgramContext::key_in_buffer() const {
+    return machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head)) !=
+           machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
 }
 
 void ProgramContext::put_string(std::uint16_t offset, std::string_view text) {

@@ -51,6 +51,9 @@ class ProgramContext {
     // The BIOS keyboard: 00h/10h read, 01h/11h status.
     std::uint16_t bios_read_key(std::uint8_t function);
     bool bios_key_ready(std::uint8_t function, std::uint16_t* key = nullptr);
+    // Whether the BIOS buffer holds a key, from the data area: no call, so
+    // no time passes as it does while a program polls an empty buffer.
+    bool key_in_buffer() const;
     // Lets time pass until a key is in the BIOS buffer or the input source
     // has had its turn, unless time ran since `ticks_before_poll` already:
     // what a program's polling loop spends between two polls.
@@ -59,6 +62,10 @@ class ProgramContext {
     // Writes a zero-terminated string into the own segment.
     void put_string(std::uint16_t offset, std::string_view text);
     std::string get_string(std::uint16_t offset, std::size_t limit = 128) const;
+
+    // Keeps only the memory these programs need (the stack moved into it
+    // first), so that a program can load another.
+    void keep_only_own_memory();
 
     [[noreturn]] void exit(std::uint8_t code);
 

@@ -1,7 +1,9 @@
 // COPY as a DOS 5 user knows it: one file or many (wildcards, or a
 // directory's files), to a file, a directory or a name pattern; sources
 // joined with "+" become one file. Each file keeps its date, the names are
-// listed when there are several, and the count ends the command.
+// listed when there are several, and the count ends the command. A device
+// (CON, NUL, PRN, AUX) may stand for a source or the destination: what is
+// read from a device ends at Ctrl-Z ("COPY CON NOTE.TXT").
 
 #include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
@@ -96,9 +98,14 @@ void CommandShell::copy(const std::string& arguments) {
     struct Found {
         std::string path;
         std::string name;
+        bool device = false;
     };
     std::vector<Found> files;
     for (const std::string& source : sources) {
+        if (names_device(source)) {
+            files.push_back({source, upper(name_part(source)), true});
+            continue;
+        }
         DosResult<FoundEntry> found = dos_.find_first(source, 0);
         if (!found.ok()) {
             if (!joining) {
@@ -129,8 +136,9 @@ void CommandShell::copy(const std::string& arguments) {
             target_pattern = files[0].path;
         }
     } else {
-        const bool is_directory = dos_.is_directory(destination) || destination.back() == '\\' ||
-                                  destination.back() == ':';
+        const bool is_directory =
+            !names_device(destination) && (dos_.is_directory(destination) ||
+                                           destination.back() == '\\' || destination.back() == ':');
         if (is_directory) {
             target_directory = destination;
             if (target_directory.back() != '\\' && target_directory.back() != ':') {
@@ -146,42 +154,6 @@ void CommandShell::copy(const std::string& arguments) {
     const bool list_names = combining || files.size() > 1 || has_wildcards(sources[0]);
 
     auto close = [this](std::uint16_t handle) { (void)dos_.close(handle); };
-    // The whole path in capitals, for telling a file copied onto itself.
-    auto full_name = [this](const std::string& path) {
-        std::string rest = upper(path);
-        char drive = 0;
-        if (rest.size() >= 2 && rest[1] == ':') {
-            drive = rest[0];
-            rest = rest.substr(2);
-        } else {
-            drive = dos_.current_drive();
-        }
-        if (rest.empty() || rest[0] != '\\') {
-            rest = current_directory_text(drive).substr(2) + "\\" + rest;
-        }
-        std::vector<std::string> kept;
-        std::string component;
-        for (std::size_t i = 0; i <= rest.size(); ++i) {
-            if (i < rest.size() && rest[i] != '\\') {
-                component += rest[i];
-                continue;
-            }
-            if (component == "..") {
-                if (!kept.empty()) {
-                    kept.pop_back();
-                }
-            } else if (!component.empty() && component != ".") {
-                kept.push_back(component);
-            }
-            component.clear();
-        }
-        std::string whole{drive, ':'};
-        for (const std::string& k : kept) {
-            whole += "\\" + k;
-        }
-        return whole;
-    };
-
     int copied = 0;
     std::uint16_t joined_handle = no_handle;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -194,7 +166,7 @@ void CommandShell::copy(const std::string& arguments) {
         if (list_names) {
             context_.print(upper(file.path) + "\r\n");
         }
-        const bool onto_itself = full_name(file.path) == full_name(target);
+        const bool onto_itself = full_path(file.path) == full_path(target);
         if (onto_itself && !(combining && i == 0)) {
             context_.print("File cannot be copied onto itself\r\n");
             continue;
@@ -234,14 +206,19 @@ void CommandShell::copy(const std::string& arguments) {
                 if (!got.ok() || got.value() == 0) {
                     break;
                 }
-                const DosResult<std::uint16_t> put = dos_.write(out, got.value());
-                if (!put.ok() || put.value() != got.value()) {
+                const std::uint16_t count =
+                    file.device ? bytes_before_end_of_file(got.value()) : got.value();
+                const DosResult<std::uint16_t> put = dos_.write(out, count);
+                if (!put.ok() || put.value() != count) {
                     full = true;
                     break;
                 }
+                if (count != got.value()) {
+                    break;  // Ctrl-Z: the end of what the device gives
+                }
             }
         }
-        if (!combining) {
+        if (!combining && !file.device) {
             // A copy keeps its source's date and time.
             const DosResult<FileStamp> stamp = dos_.file_stamp(source);
             (void)dos_.set_file_stamp(out, stamp.ok() ? stamp.value() : FileStamp{});

@@ -1,4 +1,4 @@
-// The shell's environment and SET.
+// The shell's environment: SET, PATH and the variables batch files read.
 
 #include "pc/programs/command_shell.h"
 #include "pc/programs/text.h"
@@ -110,4 +110,30 @@ void CommandShell::set(const std::string& arguments) {
         context_.print("Out of environment space\r\n");
     }
 }
+
+std::string CommandShell::environment_value(const std::string& name) {
+    for (const std::string& s : environment_strings()) {
+        const std::size_t equals = s.find('=');
+        if (equals != std::string::npos && upper(s.substr(0, equals)) == name) {
+            return s.substr(equals + 1);
+        }
+    }
+    return {};
+}
+
+// PATH shows the search path ("No Path" without one); PATH ; clears it and
+// PATH DIRS sets it, in capitals, as DOS keeps it.
+void CommandShell::path(const std::string& arguments) {
+    std::string given = trimmed(arguments);
+    if (!given.empty() && given[0] == '=') {
+        given = trimmed(given.substr(1));
+    }
+    if (given.empty()) {
+        const std::string value = environment_value("PATH");
+        context_.print(value.empty() ? std::string("No Path\r\n") : "PATH=" + value + "\r\n");
+        return;
+    }
+    set("PATH=" + (given == ";" ? std::string() : upper(given)));
+}
+
 }  // namespace pc

@@ -52,7 +52,8 @@ RedirectedLine take_redirections(std::string_view typed) {
 CommandWord split_command_word(std::string_view line, bool (*ends_before_path)(std::string_view)) {
     std::size_t end = 0;
     while (end < line.size() && !is_blank(line[end]) && line[end] != '/' &&
-           !(end > 0 && (line[end] == '\\' || line[end] == '.') &&
+           !(end > 0 &&
+             (line[end] == '\\' || line[end] == '.' || line[end] == ';' || line[end] == '=') &&
              ends_before_path(upper(std::string(line.substr(0, end)))))) {
         ++end;
     }

@@ -28,8 +28,9 @@ struct CommandWord {
     std::string tail;  // as typed, from the end of the command word
 };
 
-// The command word ends at a blank or "/", or at "\" or "." right after a
-// name for which `ends_before_path` holds ("CD\", "CD..", "DIR/W").
+// The command word ends at a blank or "/", or at "\", ".", ";" or "=" right
+// after a name for which `ends_before_path` holds ("CD\", "CD..", "DIR/W",
+// "PATH;").
 CommandWord split_command_word(std::string_view line, bool (*ends_before_path)(std::string_view));
 
 // A path's directory with its "\" or ":" ("SUB\", "A:"), and its last name.

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{
             .name = "dump", .keys = {prefix, ch('d')}, .last = {Command::Kind::dump_screen, {}}},
         KeysCase{.name = "quit", .keys = {prefix, ch('q')}, .last = {Command::Kind::quit, {}}},
+        KeysCase{
+            .name = "restart", .keys = {prefix, ch('r')}, .last = {Command::Kind::restart, {}}},
         KeysCase{.name = "unknown_letter_leaves_the_prefix", .keys = {prefix, ch('x')}, .last = {}},
         KeysCase{.name = "help_shows", .keys = {prefix, ch('?')}, .last = {}, .help_shown = true},
         KeysCase{

@@ -2,7 +2,8 @@
 # Drives quorvel-pc's interactive front end in a real terminal (a tmux pane
 # on a private server): keys typed there reach the PC's programs, the PC's
 # screen and the status line are drawn, Alt+letter arrives as one key, and
-# the prefix key's quit leaves the terminal as it was.
+# the prefix key's restart boots the PC again and its quit leaves the
+# terminal as it was.
 #   front_end_in_tmux.sh PATH-TO-quorvel-pc
 set -u
 program=$1
@@ -156,6 +157,15 @@ t send-keys -t front Escape
 t resize-window -t front -x 100 -y 30
 sleep 0.5
 screen | sed -n 26p | grep -qF 'VGA │ DOS 5.00' || fail "no status line below the PC's screen"
+
+# The prefix key's r restarts the PC: the screen clears, and QUORVEL,
+# resident before, installs afresh.
+t send-keys -t front C-]
+t send-keys -t front r
+wait_for 'restarted'
+screen | grep -qF 'line 14' && fail "the restart did not clear the screen"
+t send-keys -t front 'QUORVEL T1' Enter
+wait_for 'is now resident'
 
 t send-keys -t front C-]
 t send-keys -t front q

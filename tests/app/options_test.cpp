@@ -27,6 +27,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_TRUE(o.upper_memory);
     EXPECT_TRUE(o.extended_memory);
     EXPECT_TRUE(o.mouse);
+    EXPECT_TRUE(o.autoexec);
 }
 
 TEST(Options, EveryOptionInBothForms) {
@@ -39,7 +40,7 @@ TEST(Options, EveryOptionInBothForms) {
     const auto good =
         parse({"--adapter", "mono", "--dos=3.30", "--clock", "2026-01-05 09:00:00", "--drive",
                "c=/tmp/c", "--drive=D=/tmp/d", "--speed", "2.5", "--script", "-", "--quiet",
-               "--no-umb", "--no-xms", "--no-mouse", "--", "QUORVEL", "T1"});
+               "--no-umb", "--no-xms", "--no-mouse", "--no-autoexec", "--", "QUORVEL", "T1"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
     const app::Options& o = *good.options;
     EXPECT_EQ(o.adapter, app::AdapterChoice::mono);
@@ -53,6 +54,7 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_FALSE(o.upper_memory);
     EXPECT_FALSE(o.extended_memory);
     EXPECT_FALSE(o.mouse);
+    EXPECT_FALSE(o.autoexec);
     EXPECT_EQ(o.command_line, "QUORVEL T1");
 }
 
@@ -85,6 +87,7 @@ TEST(Options, BadOptionsAreRefusedWithAClearMessage) {
         {{"--clock", "2026-1-5 9:00:00"}, "YYYY-MM-DD HH:MM:SS"},
         {{"--drive", "/tmp/c"}, "LETTER=FOLDER"},
         {{"--drive", "C=/a", "--drive", "c=/b"}, "given twice"},
+        {{"--drive", "z=/tmp/z"}, "drive Z is the drive of the PC's programs"},
         {{"--speed", "0"}, "above 0"},
         {{"--speed", "fast"}, "above 0"},
         {{"QUORVEL"}, "after \"--\""},

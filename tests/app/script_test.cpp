@@ -45,15 +45,17 @@ TEST(Script, EveryCommandParses) {
         "vram save\n"
         "vram compare\n"
         "mouse 79 49 7\n"
-        "mouse 0 3\n");
+        "mouse 0 3\n"
+        "reboot\n");
     ASSERT_TRUE(s.errors.empty()) << s.errors[0];
-    ASSERT_EQ(s.commands.size(), 20u);
+    ASSERT_EQ(s.commands.size(), 21u);
     const ScriptVerb verbs[] = {
         ScriptVerb::type,   ScriptVerb::wait,     ScriptVerb::wait,       ScriptVerb::wait,
         ScriptVerb::screen, ScriptVerb::attrs,    ScriptVerb::cursor,     ScriptVerb::video,
         ScriptVerb::output, ScriptVerb::field,    ScriptVerb::block,      ScriptVerb::file,
         ScriptVerb::beeps,  ScriptVerb::exitcode, ScriptVerb::scrolllock, ScriptVerb::scrolllock,
-        ScriptVerb::vram,   ScriptVerb::vram,     ScriptVerb::mouse,      ScriptVerb::mouse};
+        ScriptVerb::vram,   ScriptVerb::vram,     ScriptVerb::mouse,      ScriptVerb::mouse,
+        ScriptVerb::reboot};
     for (std::size_t i = 0; i < s.commands.size(); ++i) {
         EXPECT_EQ(s.commands[i].verb, verbs[i]) << i;
     }

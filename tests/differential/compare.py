@@ -169,6 +169,18 @@ def dos_text_lines(data):
     return [line.rstrip() for line in text.split("\n")]
 
 
+def file_lines(data):
+    """A text file's lines up to its end-of-file mark (Ctrl-Z), or its bytes
+    in hex when it holds other control characters. DOSBox's COPY CON keeps
+    the Ctrl-Z and the line end behind it; DOS's stops at the mark."""
+    if data is None:
+        return ["(no file)"]
+    text = data.split(b"\x1a", 1)[0]
+    if all(byte >= 0x20 or byte in (0x0D, 0x0A) for byte in text):
+        return dos_text_lines(text)
+    return [text.hex(" ")]
+
+
 def block_lines(lines, resident_before, blank=False):
     """The block's lines, the fields that must differ left out;
     `resident_before` says whether a copy was resident while the shells read

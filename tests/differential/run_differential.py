@@ -41,6 +41,8 @@ def run_virtual(case, arguments, work, shell_cells):
     if work.exists():
         shutil.rmtree(work)
     drive.mkdir(parents=True)
+    for name, lines in translate.laid_files(case).items():
+        (drive / name).write_bytes("".join(line + "\r\n" for line in lines).encode("cp437"))
     (work / "case.script").write_text("\n".join(script.lines) + "\n")
     result = subprocess.run(
         [str(arguments.quorvel_pc), "--adapter", "vga", "--dos", "5.00",
@@ -56,6 +58,8 @@ def run_virtual(case, arguments, work, shell_cells):
     for index, step in enumerate(case.steps, start=1):
         tag = f"{index} {step.kind}"
         output = drive / f"O{index}.TXT"
+        if shell_observations(observed, tag, step, index, drive):
+            continue
         if step.kind in ("run", "blank", "mousewake"):
             observed[f"{tag} output"] = compare.dos_text_lines(
                 output.read_bytes() if output.exists() else None)
@@ -96,6 +100,20 @@ def run_virtual(case, arguments, work, shell_cells):
     return observed
 
 
+def shell_observations(observed, tag, step, index, drive):
+    """A shell line's output and a shown file, alike on both PCs; true for
+    the steps that observe nothing else."""
+    def data(name):
+        path = drive / name
+        return path.read_bytes() if path.exists() else None
+
+    if step.kind == "shell":
+        observed[f"{tag} output"] = compare.dos_text_lines(data(f"O{index}.TXT"))
+    elif step.kind == "show":
+        observed[f"{tag} {step.args}"] = compare.file_lines(data(step.args))
+    return step.kind in ("shell", "quiet", "line", "show")
+
+
 def given_back(before, after):
     if (before.text, before.attributes) == (after.text, after.attributes):
         return ["the screen as it was before, byte for byte"]
@@ -129,6 +147,8 @@ def run_dosbox(case, arguments, work, dosbox, shell_cells):
     resident = False
     for index, step in enumerate(case.steps, start=1):
         tag = f"{index} {step.kind}"
+        if shell_observations(observed, tag, step, index, drive):
+            continue
         log = compare.dos_text_lines(data(f"L{index}.TXT"))
         if step.kind in ("run", "blank", "mousewake"):
             observed[f"{tag} output"] = compare.dos_text_lines(data(f"O{index}.TXT"))

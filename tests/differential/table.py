@@ -20,6 +20,13 @@ character): 3200 is Alt-M, 1C0D Enter.
     menu HHHH ...  a program reads a key with these keys in the buffer while
                    QUORVEL is resident: the key it gets, the screen after
                    and the block
+    shell LINE     a command line for the shell, its standard output to a
+                   file: the output
+    quiet LINE     the same, its output not compared: the shells' own
+                   messages, such as COPY's count, differ
+    line NAME TEXT a line of the file NAME, laid on drive C: before the case
+                   runs (TEXT is taken as it is: %, < and > included)
+    show NAME      the bytes of the file NAME at the end of the case
 """
 
 from __future__ import annotations
@@ -29,6 +36,7 @@ from dataclasses import dataclass, field
 
 KEY = re.compile(r"^[0-9A-Fa-f]{4}$")
 NAME = re.compile(r"^[a-z0-9_]+$")
+FILE_NAME = re.compile(r"^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$")
 # The BIOS key buffer holds 15 keys.
 MOST_KEYS = 15
 # Both PCs' command lines hold at most 127 bytes; the file name and the
@@ -42,8 +50,9 @@ class TableError(Exception):
 
 @dataclass
 class Step:
-    kind: str  # run, tool, blank, menu
+    kind: str  # run, tool, blank, menu, shell, quiet, line, show
     args: str = ""
+    text: str = ""  # line: the file's line
     keys: list[int] = field(default_factory=list)
     line: int = 0
 
@@ -87,9 +96,18 @@ def parse_table(text, path="cases"):
         if verb == "keys":
             pending_keys = _keys(rest, where)
             continue
-        if verb not in ("run", "tool", "blank", "mousewake", "menu"):
+        if verb not in ("run", "tool", "blank", "mousewake", "menu", "shell", "quiet", "line", "show"):
             raise TableError(f"{where}: no step {verb}")
         step = Step(verb, line=number)
+        if verb in ("line", "show"):
+            name, _, text = rest.partition(" ")
+            if not FILE_NAME.match(name):
+                raise TableError(f"{where}: {verb} names a file in capitals, 8.3")
+            step.args, step.text = name, text
+            if pending_keys is not None:
+                raise TableError(f"{where}: keys go before a run, a tool or a shell line")
+            cases[-1].steps.append(step)
+            continue
         if verb == "menu":
             step.keys = _keys(rest, where)
         else:
@@ -97,14 +115,14 @@ def parse_table(text, path="cases"):
             if len(rest) > LONGEST_ARGS or any(c in rest for c in "<>|%\t"):
                 raise TableError(f"{where}: the arguments must be short and hold no < > | % or tab")
         if pending_keys is not None:
-            if verb not in ("run", "tool"):
-                raise TableError(f"{where}: keys go before a run or a tool")
+            if verb not in ("run", "tool", "shell", "quiet"):
+                raise TableError(f"{where}: keys go before a run, a tool or a shell line")
             step.keys = pending_keys
             pending_keys = None
         cases[-1].steps.append(step)
     if pending_keys is not None:
         raise TableError(f"{path}: keys with no run or tool after them at the end")
     for case in cases:
-        if not case.steps:
+        if not any(step.kind not in ("line", "show") for step in case.steps):
             raise TableError(f"{path}:{case.line}: case {case.name} has no steps")
     return cases

@@ -39,7 +39,9 @@ class Table(unittest.TestCase):
             ("case a\nfly T2\n", "no step fly"),
             ("case a\nkeys 32\nrun M\n", "four hex digits"),
             ("case a\nkeys " + "3200 " * 16 + "\nrun M\n", "at most 15"),
-            ("case a\nkeys 3200\nblank T.\n", "before a run or a tool"),
+            ("case a\nkeys 3200\nblank T.\n", "before a run, a tool or a shell line"),
+            ("case a\nline note.txt x\nrun T2\n", "in capitals, 8.3"),
+            ("case a\nline A.BAT @ECHO OFF\nshow A.BAT\n", "has no steps"),
             ("case a\nrun T2 > X\n", "hold no"),
             ("case a\n", "has no steps"),
             ("case a\nrun T2\nkeys 3200\n", "at the end"),
@@ -54,6 +56,17 @@ class Table(unittest.TestCase):
 
 
 class Translation(unittest.TestCase):
+    def test_shell_lines_and_laid_files_on_both_pcs(self):
+        case = table.parse_table("case a\nline T.BAT @ECHO %1 > X\nline T.BAT ECHO b\n"
+                                 "keys 1E61\nshell COMMAND /C T.BAT x\nshow X\n")[0]
+        self.assertEqual(translate.laid_files(case), {"T.BAT": ["@ECHO %1 > X", "ECHO b"]})
+        script = translate.virtual_script(case)
+        self.assertEqual(script.lines, ["type COMMAND /C T.BAT x > O3.TXT<Enter><key:1E61>"])
+        box = translate.dosbox_case(case, 60)
+        self.assertEqual(box.files["T.BAT"], ["@ECHO %1 > X", "ECHO b"])
+        self.assertEqual([line.text for line in box.dos],
+                         ["DRIVER K3.TXT", "COMMAND /C T.BAT x > O3.TXT"])
+
     def test_a_run_on_both_pcs(self):
         case = table.parse_table("case a\nkeys 3920\nrun T2\n")[0]
         script = translate.virtual_script(case)
@@ -102,6 +115,12 @@ class Normalising(unittest.TestCase):
         self.assertEqual(compare.block_lines(block, True), ["hotkey 12800", "move_countdown 3"])
         self.assertEqual(compare.block_lines(block, True, blank=True), ["hotkey 12800"])
         self.assertEqual(compare.block_lines([], False), ["no resident copy"])
+
+    def test_a_shown_file_is_its_text_up_to_ctrl_z(self):
+        self.assertEqual(compare.file_lines(b"ab\x1a\r\n"), compare.file_lines(b"ab"))
+        self.assertEqual(compare.file_lines(b"a\r\nb\r\n"), ["a", "b", ""])
+        self.assertEqual(compare.file_lines(b"ab\x00@\r\n"), ["61 62 00 40 0d 0a"])
+        self.assertEqual(compare.file_lines(None), ["(no file)"])
 
     def test_a_difference_is_shown_side_by_side(self):
         shown = compare.differences({"x": ["a", "b", "c"]}, {"x": ["a", "B", "c"]})

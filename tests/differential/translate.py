@@ -116,7 +116,18 @@ def virtual_script(case):
             script.add(f"type {_typed_keys(step.keys)}")
             script.screen(f"{tag} screen")
             script.block(f"{tag} block")
+        elif step.kind in ("shell", "quiet"):
+            script.add(f"type {_typed(step.args)} > O{index}.TXT<Enter>{_typed_keys(step.keys)}")
     return script
+
+
+def laid_files(case):
+    """The files the case's line steps lay on drive C:, name -> lines."""
+    files = {}
+    for step in case.steps:
+        if step.kind == "line":
+            files.setdefault(step.args, []).append(step.text)
+    return files
 
 
 def _exit_code_lines(index):
@@ -147,7 +158,16 @@ def typed_commands(step, index):
 def dosbox_case(case, timeout):
     """The DOSBox case; its driver scripts still name {QUORVEL_SAVE_AREA}."""
     box = case_file.Case(description=[f"differential case {case.name}"], timeout=timeout)
+    box.files.update(laid_files(case))
     for index, step in enumerate(case.steps, start=1):
+        if step.kind in ("line", "show"):
+            continue
+        if step.kind in ("shell", "quiet"):
+            if step.keys:
+                box.files[f"K{index}.TXT"] = ["key " + " ".join(f"{key:04X}" for key in step.keys)]
+                _dos(box, [f"DRIVER K{index}.TXT"])
+            _dos(box, [f"{step.args} > O{index}.TXT"])
+            continue
         driver = [f"log L{index}.TXT"]
         if step.kind in ("tool", "blank", "mousewake", "menu"):
             _dos(box, ["CLS", "ECHO."])

@@ -79,6 +79,19 @@ platform::Registers path_call(ProgramContext& c, std::uint16_t ax, const std::st
     return c.dos(r);
 }
 
+::testing::AssertionResult shows_in_order(const std::string& out,
+                                          const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = out.find(text, at);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing: " << text << "\nin:\n" << out;
+        }
+        at = found + text.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string run_shell(VirtualPc& pc, std::deque<std::string> lines) {
     TypedLines input(pc, std::move(lines));
     pc.run(input);

@@ -71,4 +71,9 @@ platform::Registers path_call(pc::ProgramContext& c, std::uint16_t ax, const std
 // Runs the shell with the lines typed and returns everything written to the console.
 std::string run_shell(pc::VirtualPc& pc, std::deque<std::string> lines);
 
+// Whether `out` shows each text, one after the other; the first missing one
+// and `out` are told.
+::testing::AssertionResult shows_in_order(const std::string& out,
+                                          const std::vector<std::string>& texts);
+
 }  // namespace quorvel_test

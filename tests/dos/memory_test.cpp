@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos/memory_arena.h"
+#include "pc/programs/dos_client.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace quorvel_test {
@@ -20,6 +21,49 @@ struct Entry {
     std::string environment;
     std::string tail;
 };
+
+// A program is run from its file: the path must name a file that is there,
+// and the file's name picks the program; a file of another name is no
+// program DOS can load.
+TEST(Loader, RunsOnlyAFileThatIsThereAndNamesAProgram) {
+    TemporaryFolder c;
+    c.write("NOTES.COM", "just text");
+    c.write("SUB/PROBE.COM", "");
+    VirtualPc pc(config_on(c));
+    ProgramDefinition probe;
+    probe.name = "PROBE";
+    probe.minimum_bytes = ProgramContext::memory_bytes;
+    Machine& m = pc.machine;
+    probe.entry = [&m] { ProgramContext(m).exit(5); };
+    pc.register_program(probe);
+    const struct {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"SUB\\PROBE.COM", DosError::none},      {"Z:\\PROBE.COM", DosError::none},
+        {"PROBE.COM", DosError::file_not_found}, {"C:\\NOPE\\PROBE.COM", DosError::path_not_found},
+        {"NOTES.COM", DosError::bad_format},     {"SUB", DosError::file_not_found},
+        {"NUL", DosError::file_not_found},
+    };
+    run_in_program(pc, [&](ProgramContext& context) {
+        context.keep_only_own_memory();  // room for the child
+        const platform::FarPointer block =
+            platform::FarPointer::at(context.own_segment(), ProgramContext::exec_block);
+        m.memory.write16(block, 0);
+        m.memory.write16(block.plus(2), ProgramContext::exec_tail);
+        m.memory.write16(block.plus(4), context.own_segment());
+        m.memory.write8(platform::FarPointer::at(context.own_segment(), ProgramContext::exec_tail),
+                        0);
+        DosClient dos(context);
+        for (const auto& each : cases) {
+            const DosResult<> result = dos.execute(each.path, ProgramContext::exec_block);
+            EXPECT_EQ(result.ok() ? DosError::none : result.error(), each.error) << each.path;
+            if (result.ok()) {
+                EXPECT_EQ(dos.return_code(), 5) << each.path;
+            }
+        }
+    });
+}
 
 TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     TemporaryFolder c;
@@ -62,10 +106,10 @@ TEST(Loader, ProgramLoadsAtTheFirstFreeParagraphWithItsPrefix) {
     EXPECT_EQ(e.ss, e.ds);
     EXPECT_NE(e.flags & platform::interrupt_flag, 0);
     EXPECT_EQ(seen.tail, " T2 BM\r");
-    EXPECT_NE(seen.environment.find("COMSPEC=C:\\COMMAND.COM|"), std::string::npos)
+    EXPECT_NE(seen.environment.find("COMSPEC=Z:\\COMMAND.COM|"), std::string::npos)
         << seen.environment;
-    EXPECT_NE(seen.environment.find("PATH=C:\\|"), std::string::npos);
-    EXPECT_NE(seen.environment.find("C:\\PROBE.COM|"), std::string::npos);
+    EXPECT_NE(seen.environment.find("PATH=Z:\\|"), std::string::npos);
+    EXPECT_NE(seen.environment.find("Z:\\PROBE.COM|"), std::string::npos);
     // The program's memory is free again, and poisoned.
     EXPECT_EQ(pc.dos.memory().first_free_segment(), first_free);
     EXPECT_EQ(pc.machine.memory.read8(platform::FarPointer::at(e.cs, 0)), MemoryArena::poison);

@@ -87,12 +87,7 @@ TEST_P(ShellCopy, CopiesAsDosDoes) {
     c.write("KEEP.BIN", "kept");
     VirtualPc pc(config_on(c));
     const std::string out = run_shell(pc, cc.lines);
-    std::size_t at = 0;
-    for (const std::string& expected : cc.shown) {
-        const std::size_t found = out.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << expected << "\nin:\n" << out;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(shows_in_order(out, cc.shown));
     for (const auto& [file, content] : cc.host_files) {
         EXPECT_EQ(host_text(c.path() / file), content) << file << "\n" << out;
     }

@@ -90,10 +90,10 @@ const ShellCase shell_cases[] = {
     {"ClsPutsThePromptOnTheTopRow", {"CLS"}, {"C:\\>CLS\r\nC:\\>"}},
     {"SetListsTheEnvironment",
      {"SET"},
-     {"C:\\>SET\r\nCOMSPEC=C:\\COMMAND.COM\r\nPATH=C:\\\r\nPROMPT=$P$G\r\n\r\n"}},
+     {"C:\\>SET\r\nCOMSPEC=Z:\\COMMAND.COM\r\nPATH=Z:\\\r\nPROMPT=$P$G\r\n\r\n"}},
     {"SetAddsChangesAndRemoves",
      {"SET greeting=hello there", "SET PATH=C:\\BIN", "SET PROMPT=", "SET"},
-     {"C:\\>SET\r\nCOMSPEC=C:\\COMMAND.COM\r\nGREETING=hello there\r\nPATH=C:\\BIN\r\n\r\n"}},
+     {"C:\\>SET\r\nCOMSPEC=Z:\\COMMAND.COM\r\nGREETING=hello there\r\nPATH=C:\\BIN\r\n\r\n"}},
     {"SetWithoutEqualsIsASyntaxError", {"SET NAME"}, {"Syntax error\r\n"}},
     {"SetBeyondTheEnvironmentsRoom",
      {"SET A=" + std::string(100, 'a'), "SET B=" + std::string(100, 'b'),
@@ -119,12 +119,7 @@ TEST_P(ShellCommands, ShowWhatTheUserExpects) {
     }
     VirtualPc pc(config_on(c));
     const std::string out = run_shell(pc, sc.lines);
-    std::size_t at = 0;
-    for (const std::string& expected : sc.expected) {
-        const std::size_t found = out.find(expected, at);
-        ASSERT_NE(found, std::string::npos) << "missing: " << expected << "\nin:\n" << out;
-        at = found + expected.size();
-    }
+    ASSERT_TRUE(shows_in_order(out, sc.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, ShellCommands, ::testing::ValuesIn(shell_cases),

@@ -1,0 +1,3 @@
+ECHO This runs with ECHO on
+PAUSE
+ECHO after the pause
