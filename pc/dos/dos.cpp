@@ -64,6 +64,12 @@ Dos::Dos(Machine& machine, DosSettings settings)
     machine_.memory.write16(platform::bda::field(platform::bda::tick_count_high),
                             static_cast<std::uint16_t>(ticks >> 16));
     machine_.memory.write8(platform::bda::field(platform::bda::midnight_flag), 0);
+    lay_data();
+    install_routines();
+}
+
+// DOS's own bytes in low memory, laid at boot and again at a restart.
+void Dos::lay_data() {
     machine_.memory.write8(platform::FarPointer::at(segment, indos_offset).linear(), 0);
     machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset).linear(), 0);
     machine_.memory.write16(
@@ -76,7 +82,6 @@ Dos::Dos(Machine& machine, DosSettings settings)
     machine_.memory.write16(header.plus(2), 0xFFFF);
     machine_.memory.write16(header.plus(4), 0x0000);
     machine_.memory.write8(header.plus(10), 26);
-    install_routines();
 }
 
 void Dos::install_routines() {

@@ -127,6 +127,7 @@ class Dos : private FileServices::Host {
     };
     struct InDosEntry;
 
+    void lay_data();
     void install_routines();
     void dispatch();
     void dispatch_function(std::uint8_t function);

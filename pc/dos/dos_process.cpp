@@ -475,7 +475,7 @@ void Dos::restart() {
     pending_scan_code_.reset();
     last_line_.clear();
     break_check_ = 0;
-    machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset), 0);
+    lay_data();
     install_routines();
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <functional>
 
+#include "pc/dos/dos.h"
 #include "pc/programs/batch_line.h"
 #include "pc/programs/shell_critical_error.h"
 #include "pc/programs/standard_programs.h"

@@ -3,6 +3,7 @@
 // text a device gives, which ends at Ctrl-Z.
 
 #include "pc/programs/command_shell.h"
+#include "pc/programs/text.h"
 
 namespace pc {
 
@@ -10,7 +11,38 @@ namespace {
 constexpr std::uint8_t end_of_file = 0x1A;
 }  // namespace
 
+namespace {
+
+// Whether the last part of a path, without its extension or a colon behind
+// it, is one of the device names, which DOS finds in any directory.
+bool has_device_name(const std::string& name) {
+    std::string base = name;
+    if (!base.empty() && base.back() == ':') {
+        base.pop_back();
+    }
+    const std::size_t slash = base.find_last_of("\\:");
+    if (slash != std::string::npos) {
+        base = base.substr(slash + 1);
+    }
+    base = upper(base.substr(0, base.find('.')));
+    static const char* const devices[] = {"CON",  "NUL",  "PRN",  "AUX",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    for (const char* device : devices) {
+        if (base == device) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Only a name a device may have is opened to ask: any other needs no disk,
+// which an empty drive would answer with a critical error.
 bool CommandShell::names_device(const std::string& name) {
+    if (!has_device_name(name)) {
+        return false;
+    }
     const DosResult<std::uint16_t> opened = dos_.open(name, access_mode::read);
     if (!opened.ok()) {
         return false;

@@ -37,10 +37,26 @@ TEST(Options, EveryOptionInBothForms) {
     // D:/tmp/d lacks the "=": it is refused.
     EXPECT_FALSE(parsed.options.has_value());
 
-    const auto good =
-        parse({"--adapter", "mono", "--dos=3.30", "--clock", "2026-01-05 09:00:00", "--drive",
-               "c=/tmp/c", "--drive=D=/tmp/d", "--speed", "2.5", "--script", "-", "--quiet",
-               "--no-umb", "--no-xms", "--no-mouse", "--no-autoexec", "--", "QUORVEL", "T1"});
+    const auto good = parse({"--adapter",
+                             "mono",
+                             "--dos=3.30",
+                             "--clock",
+                             "2026-01-05 09:00:00",
+                             "--drive",
+                             "c=/tmp/c",
+                             "--drive=D=/tmp/d",
+                             "--speed",
+                             "2.5",
+                             "--script",
+                             "-",
+                             "--quiet",
+                             "--no-umb",
+                             "--no-xms",
+                             "--no-mouse",
+                             "--no-autoexec",
+                             "--",
+                             "QUORVEL",
+                             "T1"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
     const app::Options& o = *good.options;
     EXPECT_EQ(o.adapter, app::AdapterChoice::mono);
