@@ -221,6 +221,7 @@ commands:
         .word c_dumpres, cmd_dumpres
         .word c_paint, cmd_paint
         .word c_untouched, cmd_untouched
+        .word c_kept, cmd_kept
         .word c_exists, cmd_exists
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
@@ -241,6 +242,7 @@ c_resident:     .asciz "resident"
 c_dumpres:      .asciz "dumpres"
 c_paint:        .asciz "paint"
 c_untouched:    .asciz "untouched"
+c_kept:         .asciz "kept"
 c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"

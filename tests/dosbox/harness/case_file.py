@@ -41,6 +41,9 @@ DEFAULT_TIMEOUT = 30
 # The lines under [attrs NAME] and [values NAME].
 ATTRS_LINE = re.compile(r"^\s*(\d+)(?:-(\d+))?\s*:\s*((?:[0-9A-Fa-f]{1,2}(?:\*\d+)?\s*)+)$")
 VALUES_LINE = re.compile(r"^\s*(\S+)\s+(\+?)([0-9A-Fa-f]+)-([0-9A-Fa-f]+)\s*$")
+# Before the harness puts the build's symbols in, a bound may name them: {NAME+F}.
+VALUES_LINE_WITH_SYMBOLS = re.compile(
+    r"^\s*(\S+)\s+(\+?)([0-9A-Fa-f]+|\{[^}]+\})-([0-9A-Fa-f]+|\{[^}]+\})\s*$")
 
 
 class CaseError(Exception):
@@ -163,7 +166,7 @@ def _check_body(name, body, where):
         if name in ("exists", "missing"):
             _check_dos_name(line.strip(), where)
         elif name in ("attrs", "values"):
-            if not (ATTRS_LINE if name == "attrs" else VALUES_LINE).match(line):
+            if not (ATTRS_LINE if name == "attrs" else VALUES_LINE_WITH_SYMBOLS).match(line):
                 form = {"attrs": "ROW: runs` or `FIRST-LAST: runs",
                         "values": "WORD MIN-MAX` or `WORD +MIN-MAX"}[name]
                 raise CaseError(f"{where}: [{name}] line {line!r} is not `{form}`")

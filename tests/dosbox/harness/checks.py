@@ -168,6 +168,9 @@ def check_values(drive, check):
     failures = []
     for line in _filled(check.body):
         match = VALUES_LINE.match(line)
+        if not match:
+            failures.append(f"[values] line {line!r} names symbols the harness was not given")
+            continue
         word, rise = match.group(1), match.group(2)
         low, high = int(match.group(3), 16), int(match.group(4), 16)
         values = []

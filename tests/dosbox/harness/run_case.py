@@ -99,6 +99,9 @@ def main():
                         help="STOP.COM, which ends QEMU from DOS (for --pc freedos)")
     parser.add_argument("--symbols", type=Path,
                         help="the linked program whose symbols {NAME} in [file] sections name")
+    parser.add_argument("--figures", type=Path,
+                        help="the script that prints the build's figures; with --symbols they "
+                        "are symbols too, also in [values] sections")
     parser.add_argument("--block-field", type=Path,
                         help="the tool that shows a dumped block's fields, for [fields]")
     arguments = parser.parse_args()
@@ -142,6 +145,16 @@ def main():
     if arguments.symbols:
         try:
             symbols = program_symbols.read_symbols(arguments.symbols)
+            if arguments.figures:
+                program = next((program for program in arguments.program
+                                if program.name.upper() == "QUORVEL.EXE"), None)
+                if program is None:
+                    raise program_symbols.SymbolError("--figures needs QUORVEL.EXE as a --program")
+                symbols.update(program_symbols.read_figures(arguments.figures, arguments.symbols,
+                                                            program))
+                for check in case.checks:
+                    if check.kind == "values":
+                        check.body = program_symbols.substitute(check.body, symbols)
             case.files = {name: program_symbols.substitute(lines, symbols)
                           for name, lines in case.files.items()}
         except (OSError, subprocess.CalledProcessError, program_symbols.SymbolError) as error:
