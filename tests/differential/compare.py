@@ -58,6 +58,9 @@ LEFT_OUT_WHILE_BLANK = {"idle_countdown", "move_countdown", "msg_row", "msg_colu
 # the read function its caller used. The virtual PC's shell reads its
 # command lines through the keyboard; DOSBox's batch file does not.
 LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function"}
+# Left out against FreeDOS: how far the idle count has run since the
+# installation; its batch file takes ticks between that and the dump.
+LEFT_OUT_ON_FREEDOS = {"idle_countdown"}
 
 
 class ReadError(Exception):
@@ -156,13 +159,13 @@ def dos_text_lines(data):
     return [line.rstrip() for line in text.split("\n")]
 
 
-def block_lines(lines, resident_before, blank=False):
+def block_lines(lines, resident_before, blank=False, also_left_out=frozenset()):
     """The block's lines, the fields that must differ left out;
     `resident_before` says whether a copy was resident while the shells read
     this step's command line."""
     if not lines or lines == ["no resident copy"]:
         return ["no resident copy"]
-    left_out = LEFT_OUT | (LEFT_OUT_WHILE_RESIDENT if resident_before else set())
+    left_out = LEFT_OUT | also_left_out | (LEFT_OUT_WHILE_RESIDENT if resident_before else set())
     if blank:
         left_out |= LEFT_OUT_WHILE_BLANK
     return [_without_prompt(_without_salt(line))
@@ -225,10 +228,10 @@ def cursor_put_back(before, after):
     return ["put back"] if before == after else [f"before {before}, after {after}"]
 
 
-def side_by_side(label, left, right, width=58):
+def side_by_side(label, left, right, width=58, real="DOSBox"):
     """The two sides' lines in two columns, '|' where they agree and '!' where
     they do not, with two agreeing lines of context around each change."""
-    out = [f"== {label}", f"   {'the virtual PC':<{width}} ! DOSBox"]
+    out = [f"== {label}", f"   {'the virtual PC':<{width}} ! {real}"]
     matcher = difflib.SequenceMatcher(a=left, b=right, autojunk=False)
     for group in matcher.get_grouped_opcodes(2):
         for tag, i1, i2, j1, j2 in group:
@@ -245,11 +248,11 @@ def side_by_side(label, left, right, width=58):
     return out
 
 
-def differences(virtual, dosbox):
+def differences(virtual, dosbox, real="DOSBox"):
     """Every observation on which the two disagree, shown side by side."""
     shown = []
     for label in virtual:
         left, right = virtual[label], dosbox.get(label, ["(not observed)"])
         if left != right:
-            shown += side_by_side(label, left, right)
+            shown += side_by_side(label, left, right, real=real)
     return shown

@@ -18,6 +18,8 @@ character): 3200 is Alt-M, 1C0D Enter.
     menu HHHH ...  a program reads a key with these keys in the buffer while
                    QUORVEL is resident: the key it gets, the screen after
                    and the block
+    skip freedos REASON
+                   the case is not compared with FreeDOS, and why
 """
 
 from __future__ import annotations
@@ -51,6 +53,7 @@ class Case:
     name: str
     line: int
     steps: list[Step] = field(default_factory=list)
+    skips: dict[str, str] = field(default_factory=dict)  # PC: why the case is not run there
 
 
 def _keys(text, where):
@@ -84,6 +87,12 @@ def parse_table(text, path="cases"):
             raise TableError(f"{where}: a step before the first case")
         if verb == "keys":
             pending_keys = _keys(rest, where)
+            continue
+        if verb == "skip":
+            pc, _, reason = rest.partition(" ")
+            if pc != "freedos" or not reason.strip():
+                raise TableError(f"{where}: a skip is `skip freedos REASON`")
+            cases[-1].skips[pc] = reason.strip()
             continue
         if verb not in ("run", "tool", "blank", "menu"):
             raise TableError(f"{where}: no step {verb}")

@@ -57,10 +57,10 @@ class Translation(unittest.TestCase):
     def test_a_run_on_both_pcs(self):
         case = table.parse_table("case a\nkeys 3920\nrun T2\n")[0]
         script = translate.virtual_script(case)
-        self.assertEqual(script.lines[0], "type QUORVEL T2 > O1.TXT<Enter><key:3920>")
+        self.assertEqual(script.lines[0], "type QUORVEL T2> O1.TXT<Enter><key:3920>")
         box = translate.dosbox_case(case, 30)
         dos = [line.text for line in box.dos]
-        self.assertEqual(dos[:2], ["DRIVER K1.TXT", "QUORVEL T2 > O1.TXT"])
+        self.assertEqual(dos[:2], ["DRIVER K1.TXT", "QUORVEL T2> O1.TXT"])
         self.assertIn("IF ERRORLEVEL 16 SET _E=16+", dos)
         self.assertEqual(dos[-1], "DRIVER D1.TXT")
         self.assertEqual(box.files["K1.TXT"], ["key 3920"])

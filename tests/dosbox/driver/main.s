@@ -215,6 +215,7 @@ commands:
         .word c_poll, cmd_poll
         .word c_pollx, cmd_pollx
         .word c_screen, cmd_screen
+        .word c_compare, cmd_compare
         .word c_cursor, cmd_cursor
         .word c_mode, cmd_mode
         .word c_resident, cmd_resident
@@ -236,6 +237,7 @@ c_readx:        .asciz "readx"
 c_poll:         .asciz "poll"
 c_pollx:        .asciz "pollx"
 c_screen:       .asciz "screen"
+c_compare:      .asciz "compare"
 c_cursor:       .asciz "cursor"
 c_mode:         .asciz "mode"
 c_resident:     .asciz "resident"

@@ -207,8 +207,8 @@ def _read_config(case, body, first, path):
         if not equals or not value:
             raise CaseError(f"{where}: a setting is `section.key = value` or `timeout = seconds`")
         if key == "timeout":
-            if not value.isdigit() or not 1 <= int(value) <= 600:
-                raise CaseError(f"{where}: the timeout is 1 to 600 seconds")
+            if not value.isdigit() or not 1 <= int(value) <= 1800:
+                raise CaseError(f"{where}: the timeout is 1 to 1800 seconds")
             case.timeout = int(value)
             continue
         section, dot, name = key.partition(".")

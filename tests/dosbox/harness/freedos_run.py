@@ -16,10 +16,13 @@ from __future__ import annotations
 
 import ctypes
 import os
+import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -135,19 +138,22 @@ def prepare(case, work, programs, floppy, stop_program):
     return work / "drive"
 
 
-def qemu_command(qemu, work, chosen):
+def qemu_command(qemu, work, chosen, monitor):
     floppy = f"file={work / FLOPPY_COPY},if=floppy,index=0,format=raw"
     if chosen["floppy"] == "readonly":
         floppy += ",readonly=on"
     command = [
-        qemu, "-nodefaults", "-display", "none", "-vga", "std", "-m", "16",
+        # A PC with nothing that DOS does not use: no HPET, ACPI or USB, whose
+        # timers would cost the host time on every tick.
+        qemu, "-machine", "pc,hpet=off,acpi=off,usb=off", "-nodefaults", "-display", "none",
+        "-vga", "std", "-m", "16",
         "-drive", floppy,
         "-drive", f"file={work / HARD_DISK},if=ide,index=0,format=raw",
         "-boot", "a",
         "-icount", f"shift={ICOUNT_SHIFT},sleep=off",
         "-rtc", f"base={chosen['clock']},clock=vm",
         "-device", f"isa-debug-exit,iobase={EXIT_PORT:#x},iosize=0x04",
-        "-monitor", "none", "-serial", "none", "-parallel", "none",
+        "-monitor", f"unix:{monitor},server,nowait", "-serial", "none", "-parallel", "none",
     ]
     if chosen["drive_b"] == "empty":
         command += ["-drive", "if=floppy,index=1", "-global", "isa-fdc.fdtypeB=144"]
@@ -168,22 +174,57 @@ def _stop_on_sigterm():
     signal.signal(signal.SIGTERM, raise_interrupt)
 
 
+def screen_text(monitor):
+    """The text screen's rows (80 by 25 at B800h) read through QEMU's monitor,
+    to show where a run that hangs stands; [] when the monitor does not answer."""
+    try:
+        with socket.socket(socket.AF_UNIX) as connection:
+            connection.settimeout(2)
+            connection.connect(str(monitor))
+
+            def answer():
+                received = b""
+                while not received.endswith(b"(qemu) "):
+                    part = connection.recv(1 << 20)
+                    if not part:
+                        break
+                    received += part
+                return received.decode("ascii", "replace")
+
+            answer()
+            connection.sendall(b"xp /4000bx 0xb8000\n")
+            listing = answer().split("\n", 1)[-1]
+    except OSError:
+        return []
+    cells = bytes(int(value, 16) for value in re.findall(r"\b0x([0-9a-f]{2})\b", listing))
+    rows = [cells[row * 160:(row + 1) * 160:2].decode("cp437").rstrip() for row in range(25)]
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
 def run(qemu, work, timeout, case):
     """Runs QEMU on the run's images; its own output goes to qemu.out. Raises
-    Hung when it has not ended within timeout seconds. Every way out of here
-    ends the QEMU it started. Returns the seconds it took and its status."""
+    Hung, with the screen at that moment, when it has not ended within
+    timeout seconds. Every way out of here ends the QEMU it started.
+    Returns the seconds it took and its status."""
     chosen = settings(case)
     _stop_on_sigterm()
     started = time.monotonic()
-    with open(work / "qemu.out", "wb") as output:
+    with tempfile.TemporaryDirectory(prefix="quorvel-qemu-") as sockets, \
+            open(work / "qemu.out", "wb") as output:
+        monitor = Path(sockets) / "monitor"
         process = subprocess.Popen(
-            qemu_command(qemu, work, chosen), cwd=work, stdin=subprocess.DEVNULL,
+            qemu_command(qemu, work, chosen, monitor), cwd=work, stdin=subprocess.DEVNULL,
             stdout=output, stderr=subprocess.STDOUT, start_new_session=True,
             preexec_fn=_die_with_parent)
         try:
             status = process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise Hung(f"QEMU did not end within {timeout} s and was stopped") from None
+            rows = screen_text(monitor)
+            shown = "".join(f"\n    |{row}" for row in rows) if rows else " (not read)"
+            raise Hung(f"QEMU did not end within {timeout} s and was stopped; the screen then:"
+                       + shown) from None
         finally:
             if process.poll() is None:
                 os.killpg(process.pid, signal.SIGKILL)
