@@ -31,6 +31,8 @@ class Table(unittest.TestCase):
         self.assertEqual([s.kind for s in cases[0].steps], ["run", "tool", "menu"])
         self.assertEqual(cases[0].steps[1].keys, [0x3200, 0x1C0D])
         self.assertEqual(cases[0].steps[2].keys, [0x011B])
+        skipped = table.parse_table("case b\nskip freedos the shells differ\nrun T2\n")
+        self.assertEqual(skipped[0].skips, {"freedos": "the shells differ"})
 
     def test_mistakes_are_named(self):
         for text, problem in [
@@ -43,6 +45,8 @@ class Table(unittest.TestCase):
             ("case a\nrun T2 > X\n", "hold no"),
             ("case a\n", "has no steps"),
             ("case a\nrun T2\nkeys 3200\n", "at the end"),
+            ("case a\nskip dosbox why\nrun T2\n", "`skip freedos REASON`"),
+            ("case a\nskip freedos\nrun T2\n", "`skip freedos REASON`"),
         ]:
             with self.subTest(text=text), self.assertRaises(table.TableError) as raised:
                 table.parse_table(text)
