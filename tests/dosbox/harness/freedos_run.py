@@ -29,6 +29,7 @@ from pathlib import Path
 from dosbox_run import END_MARK, Hung, batch_lines
 
 FLOPPY_COPY = "a.img"
+SERIAL_OUTPUT = "serial.out"
 HARD_DISK = "c.img"
 STOP_PROGRAM = "STOP.COM"
 # Status of QEMU when a guest writes 0 to the exit port: (0 << 1) | 1.
@@ -113,8 +114,20 @@ def _dos_text(lines):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
+# What AUTOEXEC.BAT writes to the serial port once DOS is up.
+BOOTED = "booted"
+# How long a boot may take before it is tried again: a second, or a few
+# under load, when it goes well. Now and then (about one boot in ten on a
+# loaded host) FreeDOS stops for good in its disk set-up (InitDisk), as if a
+# BIOS disk call timed out: while the guest halts, its clock runs ahead of
+# QEMU's own disk work. Such a boot is tried again.
+BOOT_SECONDS = 20
+BOOT_TRIES = 3
+
+
 def autoexec_lines():
-    return ["@ECHO OFF", "C:", "CD \\", "CALL C:\\RUN.BAT", f"A:\\{STOP_PROGRAM[:-4]}"]
+    return ["@ECHO OFF", f"ECHO {BOOTED}>COM1", "C:", "CD \\", "CALL C:\\RUN.BAT",
+            f"A:\\{STOP_PROGRAM[:-4]}"]
 
 
 def prepare(case, work, programs, floppy, stop_program):
@@ -153,7 +166,8 @@ def qemu_command(qemu, work, chosen, monitor):
         "-icount", f"shift={ICOUNT_SHIFT},sleep=off",
         "-rtc", f"base={chosen['clock']},clock=vm",
         "-device", f"isa-debug-exit,iobase={EXIT_PORT:#x},iosize=0x04",
-        "-monitor", f"unix:{monitor},server,nowait", "-serial", "none", "-parallel", "none",
+        "-monitor", f"unix:{monitor},server,nowait", "-serial", f"file:{work / SERIAL_OUTPUT}",
+        "-parallel", "none",
     ]
     if chosen["drive_b"] == "empty":
         command += ["-drive", "if=floppy,index=1", "-global", "isa-fdc.fdtypeB=144"]
@@ -203,33 +217,62 @@ def screen_text(monitor):
     return rows
 
 
+def _booted(work):
+    path = work / SERIAL_OUTPUT
+    return path.exists() and BOOTED.encode() in path.read_bytes()
+
+
+def _wait_for_boot(process, work):
+    """True once DOS is up; False when the boot stalled (or QEMU ended)."""
+    deadline = time.monotonic() + BOOT_SECONDS
+    while time.monotonic() < deadline:
+        if _booted(work):
+            return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.05)
+    return _booted(work)
+
+
 def run(qemu, work, timeout, case):
-    """Runs QEMU on the run's images; its own output goes to qemu.out. Raises
-    Hung, with the screen at that moment, when it has not ended within
-    timeout seconds. Every way out of here ends the QEMU it started.
-    Returns the seconds it took and its status."""
+    """Runs QEMU on the run's images; its own output goes to qemu.out. A
+    boot that stalls is tried again. Raises Hung, with the screen at that
+    moment, when the run has not ended within timeout seconds of its boot.
+    Every way out of here ends the QEMU it started. Returns the seconds it
+    took and its status."""
     chosen = settings(case)
     _stop_on_sigterm()
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="quorvel-qemu-") as sockets, \
             open(work / "qemu.out", "wb") as output:
         monitor = Path(sockets) / "monitor"
-        process = subprocess.Popen(
-            qemu_command(qemu, work, chosen, monitor), cwd=work, stdin=subprocess.DEVNULL,
-            stdout=output, stderr=subprocess.STDOUT, start_new_session=True,
-            preexec_fn=_die_with_parent)
-        try:
-            status = process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            rows = screen_text(monitor)
-            shown = "".join(f"\n    |{row}" for row in rows) if rows else " (not read)"
-            raise Hung(f"QEMU did not end within {timeout} s and was stopped; the screen then:"
-                       + shown) from None
-        finally:
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
+        for boot in range(1, BOOT_TRIES + 1):
+            (work / SERIAL_OUTPUT).unlink(missing_ok=True)
+            process = subprocess.Popen(
+                qemu_command(qemu, work, chosen, monitor), cwd=work, stdin=subprocess.DEVNULL,
+                stdout=output, stderr=subprocess.STDOUT, start_new_session=True,
+                preexec_fn=_die_with_parent)
+            try:
+                if not _wait_for_boot(process, work) and process.poll() is None:
+                    if boot < BOOT_TRIES:
+                        output.write(f"harness: boot {boot} stalled; booting again\n".encode())
+                        continue
+                    raise Hung(f"FreeDOS did not boot in {BOOT_SECONDS} s, {BOOT_TRIES} times;"
+                               " the screen then:" + _shown(screen_text(monitor)))
+                status = process.wait(timeout=timeout)
+                break
+            except subprocess.TimeoutExpired:
+                raise Hung(f"QEMU did not end within {timeout} s and was stopped; the screen "
+                           "then:" + _shown(screen_text(monitor))) from None
+            finally:
+                if process.poll() is None:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
     return time.monotonic() - started, status
+
+
+def _shown(rows):
+    return "".join(f"\n    |{row}" for row in rows) if rows else " (not read)"
 
 
 def read_back(work):
