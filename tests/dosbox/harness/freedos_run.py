@@ -119,8 +119,8 @@ BOOTED = "booted"
 # How long a boot may take before it is tried again: a second, or a few
 # under load, when it goes well. Now and then (about one boot in ten on a
 # loaded host) FreeDOS stops for good in its disk set-up (InitDisk), as if a
-# BIOS disk call timed out: while the guest halts, its clock runs ahead of
-# QEMU's own disk work. Such a boot is tried again.
+# BIOS disk call timed out (probably: while the guest halts, its clock runs ahead of
+# QEMU's own disk work). Such a boot is tried again.
 BOOT_SECONDS = 20
 BOOT_TRIES = 3
 
