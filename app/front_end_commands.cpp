@@ -11,6 +11,14 @@ bool is_prefix_key(const PcKey& key) {
 
 }  // namespace
 
+std::string expand_home(std::string_view path, const char* home) {
+    if (home == nullptr || *home == '\0' || path.empty() || path[0] != '~' ||
+        (path.size() > 1 && path[1] != '/')) {
+        return std::string(path);
+    }
+    return std::string(home) + std::string(path.substr(1));
+}
+
 Command FrontEndCommands::take(const PcKey& key) {
     if (help_shown_) {
         help_shown_ = false;  // any key closes the help, and only that

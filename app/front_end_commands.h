@@ -31,6 +31,10 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
+// A typed path with a leading "~" or "~/" turned into the home folder, as a
+// shell would; other paths, and "~" without a home, stay as typed.
+std::string expand_home(std::string_view path, const char* home);
+
 class FrontEndCommands {
   public:
     Command take(const PcKey& key);
@@ -40,8 +44,6 @@ class FrontEndCommands {
     bool prompting() const { return prompting_; }
     // The path typed at the paste prompt so far, in UTF-8.
     const std::string& prompt_text() const { return prompt_text_; }
-    // Whether the status line is wanted where it would give way.
-    bool wants_status() const { return prefix_pending_ || prompting_ || help_shown_; }
 
     // The status line's message: a command's result until the next key.
     const std::string& message() const { return message_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,7 +67,7 @@ std::vector<std::string> front_end_help_lines() {
         "  s       toggle Scroll Lock",
         "  f       faster: 1×, 10×, 100× (1× again at the next key typed)",
         "  p       paste a text file as typed keys",
-        "  d       dump the screen to quorvel-screen-N.txt and .ans",
+        "  d       dump the screen to quorvel-screen-N.txt and .ans (UTF-8)",
         "  ? or h  this help",
         "  q       quit",
         "  Ctrl-]  type Ctrl-] on the PC",
@@ -156,19 +157,20 @@ StatusFacts InteractiveSession::status_facts(const pc::Machine& machine,
     facts.bell = now < bell_mark_until_;
     if (commands_.prefix_pending()) {
         facts.message = std::string(prefix_key_name) + " pressed: s f p d ? q";
-    } else if (!commands_.message().empty()) {
+    } else if (!commands_.message().empty() && now < message_until_) {
         facts.message = commands_.message();
+        facts.notice = true;
     } else if (now < notice_until_) {
         facts.message = notice_;
+        facts.notice = true;
     }
-    facts.notice = facts.message == notice_ && !notice_.empty();
     return facts;
 }
 
 StatusLine InteractiveSession::status_line(const StatusFacts& facts, int width) const {
     if (!commands_.prompting()) {
         if (facts.notice) {
-            return StatusLine{" " + facts.message, -1};  // alone, to be read at once
+            return StatusLine{" " + facts.message, -1};  // alone, to be read whole
         }
         return StatusLine{status_text(facts), -1};
     }
@@ -327,15 +329,15 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
     terminal_was_smaller_ = smaller;
 
     const StatusFacts facts = status_facts(machine, now);
-    StatusFacts without_clock = facts;
-    without_clock.now = {};
-    std::string seen = status_text(without_clock);
-    if (seen != status_seen_) {
-        status_seen_ = std::move(seen);
-        status_hold_until_ = now + status_hold;
+    // The status line, with the hint to the front end's keys, stays in sight
+    // while the screen is lit; a blank screen leaves it dark, and the view
+    // then keeps the moving message in sight instead of the hidden cursor.
+    std::optional<ViewFocus> focus;
+    if (blanked_seen_ && resident_segment_) {
+        const MessagePlace message = resident_message_place(machine, *resident_segment_);
+        focus = ViewFocus{message.row, message.column};
     }
-    const bool status_wanted = !dark && (commands_.wants_status() || now < status_hold_until_);
-    const ViewPlace place = view_.place(frame, columns, rows, status_wanted);
+    const ViewPlace place = view_.place(frame, columns, rows, !dark, focus);
     TerminalFrame view = cut_view(std::move(frame), place);
     if (commands_.help_shown()) {
         overlay_help(view);
@@ -352,35 +354,41 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
     return bytes.size();
 }
 
-void InteractiveSession::paste_file(const std::string& path) {
+void InteractiveSession::paste_file(const std::string& typed) {
+    const std::string path = expand_home(typed, std::getenv("HOME"));
     // Only a plain file of a sensible size: a device or a pipe could block
     // the session or never end.
     constexpr std::size_t largest_paste_bytes = 64 * 1024;
     std::error_code error;
     // The reason first: a long path may be cut at the terminal's edge.
     if (!std::filesystem::exists(path, error)) {
-        commands_.set_message("not pasted (no such file): " + path);
+        show_message("not pasted (no such file): " + path);
         return;
     }
     if (!std::filesystem::is_regular_file(path, error)) {
-        commands_.set_message("not pasted (not a plain file): " + path);
+        show_message("not pasted (not a plain file): " + path);
         return;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        commands_.set_message("cannot read " + path);
+        show_message("cannot read " + path);
         return;
     }
     std::string text(largest_paste_bytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > largest_paste_bytes) {
-        commands_.set_message("not pasted (larger than 64 KiB): " + path);
+        show_message("not pasted (larger than 64 KiB): " + path);
         return;
     }
     const std::vector<std::uint16_t> keys = keys_for_text(text);
     pending_keys_.insert(pending_keys_.end(), keys.begin(), keys.end());
-    commands_.set_message("pasting " + std::to_string(keys.size()) + " keys from " + path);
+    show_message("pasting " + std::to_string(keys.size()) + " keys from " + path);
+}
+
+void InteractiveSession::show_message(std::string text) {
+    commands_.set_message(std::move(text));
+    message_until_ = Clock::now() + message_shown;
 }
 
 void InteractiveSession::dump_screen() {
@@ -397,8 +405,8 @@ void InteractiveSession::dump_screen() {
     }
     std::ofstream ansi(base + ".ans", std::ios::binary);
     ansi << ansi_text(frame_of(snapshot));
-    commands_.set_message(text && ansi ? "screen saved to " + base + ".txt and .ans"
-                                       : "cannot write " + base + ".txt");
+    show_message(text && ansi ? "screen saved to " + base + ".txt and .ans"
+                              : "cannot write " + base + ".txt");
 }
 
 // The key's BIOS value at the end of the PC's queue; false when the PC has

@@ -93,8 +93,9 @@ class InteractiveSession : public pc::InputSource {
     // When the PC runs faster than the wall clock, the terminal is still
     // read this often.
     static constexpr std::chrono::milliseconds input_check_interval{10};
-    // A change of the status line shows it this long where it gives way.
+    // The front end's notes and its commands' results show this long.
     static constexpr std::chrono::milliseconds status_hold{3000};
+    static constexpr std::chrono::milliseconds message_shown{5000};
     // At most one terminal bell in this time; the bell mark shows this long.
     static constexpr std::chrono::milliseconds least_bell_interval{250};
     static constexpr std::chrono::milliseconds bell_mark_shown{1000};
@@ -110,6 +111,8 @@ class InteractiveSession : public pc::InputSource {
     bool handle_key(const PcKey& key, pc::Machine& machine);
     bool give_pc(const PcKey& key);
     void feed_pending();
+    // A command's result on the status line, alone, for a few seconds.
+    void show_message(std::string text);
     void paste_file(const std::string& path);
     void dump_screen();
     void set_boost(double boost, pc::Machine& machine);
@@ -151,8 +154,7 @@ class InteractiveSession : public pc::InputSource {
     std::string notice_;
     Clock::time_point notice_until_{};
     bool terminal_was_smaller_ = false;
-    std::string status_seen_;  // the status line's facts but the clock
-    Clock::time_point status_hold_until_{};
+    Clock::time_point message_until_{};
 
     std::uint64_t sounds_seen_ = 0;
     Clock::time_point last_bell_{};

@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
         std::cout << app::help_text();
         return 0;
     }
+    if (options.version) {
+        std::cout << app::version_text();
+        return 0;
+    }
 
     app::Script script;
     if (options.script && !load_script(*options.script, script)) {
@@ -168,6 +172,8 @@ int main(int argc, char** argv) {
     config.adapter = adapter_of(options.adapter);
     config.dos_major = options.dos_major;
     config.dos_minor = options.dos_minor;
+    config.upper_memory = options.upper_memory;
+    config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config.drives)) {

@@ -149,8 +149,20 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "--quiet") {
             options.quiet = true;
+            continue;
+        }
+        if (argument == "--no-umb") {
+            options.upper_memory = false;
+            continue;
+        }
+        if (argument == "--no-xms") {
+            options.extended_memory = false;
             continue;
         }
         if (!argument.starts_with("--")) {
@@ -221,6 +233,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
     return {options, {}};
 }
 
+std::string version_text() {
+    return "quorvel-pc 2.0, a virtual PC with QUORVEL 2.0\n";
+}
+
 std::string help_text() {
     return R"(Usage: quorvel-pc [options] [-- COMMAND LINE]
 
@@ -230,6 +246,8 @@ type QUORVEL T1 at the prompt and the screen blanks after a minute without keys.
 Options:
   --adapter cga|mono|ega|vga  the display adapter (default vga)
   --dos X.YY                  the DOS version the PC reports (default 5.00)
+  --no-umb                    no upper memory block (DOS 5 and later have one
+                              free block of about 63 KB by default)
   --clock "YYYY-MM-DD HH:MM:SS"
                               the PC's date and time at start (default now)
   --drive C=FOLDER            a host folder as a DOS drive, made if missing
@@ -237,9 +255,11 @@ Options:
                               ~/.local/share)
   --speed N                   virtual seconds per wall-clock second (default 1)
   --quiet                     the PC's beeps do not ring the terminal's bell
+  --no-xms                    no extended memory driver (default: 15 MiB of XMS)
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
   --help                      show this text
+  --version                   show the version
   -- COMMAND LINE             typed at the DOS prompt once the PC starts,
                               e.g. quorvel-pc -- QUORVEL T1
 

@@ -26,13 +26,16 @@ struct Options {
     AdapterChoice adapter = AdapterChoice::vga;
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;
+    bool upper_memory = true;         // --no-umb: none
     std::optional<CivilTime> clock;   // none: the host's local time now
     std::vector<DriveFolder> drives;  // none for C: the default folder
     double speed = 1.0;
     std::optional<std::string> script;  // "-": standard input
     std::string command_line;           // typed at the prompt once the PC starts
     bool quiet = false;                 // the PC's sounds ring no terminal bell
+    bool extended_memory = true;        // an XMS driver with extended memory
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
@@ -44,6 +47,8 @@ struct ParsedOptions {
 ParsedOptions parse_options(const std::vector<std::string_view>& arguments);
 
 std::string help_text();
+// What --version prints: the front end's and QUORVEL's version.
+std::string version_text();
 
 std::string_view adapter_name(AdapterChoice adapter);
 

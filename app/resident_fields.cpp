@@ -63,6 +63,7 @@ constexpr std::array fields = {
     QUORVEL_FLAG(run_flag, mode_switched),
     QUORVEL_FLAG(state_flag, busy),
     QUORVEL_FLAG(state_flag, in_tick),
+    QUORVEL_FLAG(state_flag, save_to_xms),
     QUORVEL_FLAG(state_flag, pass_unblank_key),
     QUORVEL_FLAG(state_flag, move_due),
     QUORVEL_FLAG(state_flag, blanked),
@@ -166,6 +167,8 @@ constexpr std::array fields = {
     QUORVEL_FIELD(dos_function_entered),
     QUORVEL_FIELD(deferred_work),
     QUORVEL_FIELD(bracket_depth),
+    QUORVEL_FIELD(xms_entry),
+    QUORVEL_FIELD(xms_handle),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };
@@ -287,6 +290,16 @@ bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment) {
     const std::uint8_t state = machine.memory.read8(
         platform::FarPointer::at(segment, offsetof(ResidentBlock, state_flags)).linear());
     return quorvel::state_flag::blanked.in(state);
+}
+
+MessagePlace resident_message_place(const pc::Machine& machine, std::uint16_t segment) {
+    const auto byte = [&](std::size_t offset) {
+        return machine.memory.read8(
+            platform::FarPointer::at(segment, static_cast<std::uint16_t>(offset)).linear());
+    };
+    return MessagePlace{
+        byte(offsetof(ResidentBlock, msg_row)) + byte(offsetof(ResidentBlock, row_origin)),
+        byte(offsetof(ResidentBlock, msg_column)) + byte(offsetof(ResidentBlock, column_origin))};
 }
 
 std::string block_text(const std::function<std::uint8_t(std::uint16_t)>& read_byte) {

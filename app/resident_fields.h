@@ -49,6 +49,14 @@ std::optional<std::uint16_t> find_resident_copy(pc::Machine& machine);
 // Whether the resident copy at `segment` keeps the screen blank.
 bool resident_copy_blanked(const pc::Machine& machine, std::uint16_t segment);
 
+// Where the resident copy at `segment` draws its moving message: row and
+// column on the screen, the output origin added.
+struct MessagePlace {
+    int row = 0;
+    int column = 0;
+};
+MessagePlace resident_message_place(const pc::Machine& machine, std::uint16_t segment);
+
 // Every field in the block's order, the nested members and flag bits beside
 // the fields that hold them.
 std::span<const ResidentField> all_resident_fields();

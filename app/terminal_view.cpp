@@ -27,7 +27,7 @@ bool terminal_smaller_than(const TerminalFrame& frame, int terminal_columns, int
 }
 
 ViewPlace ViewFollower::place(const TerminalFrame& frame, int terminal_columns, int terminal_rows,
-                              bool status_wanted) {
+                              bool status_wanted, std::optional<ViewFocus> focus) {
     ViewPlace p;
     const bool status_below = frame.rows < terminal_rows;
     const bool status_shown = status_below || (status_wanted && terminal_rows > 0);
@@ -35,8 +35,11 @@ ViewPlace ViewFollower::place(const TerminalFrame& frame, int terminal_columns, 
     p.rows = std::clamp(frame.rows, 0, std::max(0, room));
     p.columns = std::clamp(frame.columns, 0, std::max(0, terminal_columns));
     p.status_row = !status_shown ? -1 : (status_below ? frame.rows : terminal_rows - 1);
-    top_ = follow(top_, p.rows, frame.rows, frame.cursor_row, frame.cursor_visible);
-    left_ = follow(left_, p.columns, frame.columns, frame.cursor_column, frame.cursor_visible);
+    const bool known = focus.has_value() || frame.cursor_visible;
+    const int row = focus ? focus->row : frame.cursor_row;
+    const int column = focus ? focus->column : frame.cursor_column;
+    top_ = follow(top_, p.rows, frame.rows, row, known);
+    left_ = follow(left_, p.columns, frame.columns, column, known);
     p.top = top_;
     p.left = left_;
     return p;

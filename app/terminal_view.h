@@ -5,6 +5,8 @@
 // the line being typed on is always in view, and the status line gives way:
 // it takes the last row only while the front end asks for it.
 
+#include <optional>
+
 #include "app/terminal_frame.h"
 
 namespace app {
@@ -19,6 +21,13 @@ struct ViewPlace {
     bool operator==(const ViewPlace&) const = default;
 };
 
+// A cell the view keeps in sight instead of the cursor: the moving message
+// on a blank screen, where no cursor is shown.
+struct ViewFocus {
+    int row = 0;
+    int column = 0;
+};
+
 // Whether the terminal is smaller than the frame, rows or columns.
 bool terminal_smaller_than(const TerminalFrame& frame, int terminal_columns, int terminal_rows);
 
@@ -26,9 +35,10 @@ class ViewFollower {
   public:
     // Where the view stands for this frame. `status_wanted` asks for the
     // status line where it does not fit below the screen. The view moves
-    // only as far as the cursor needs; without a cursor it stays.
+    // only as far as the cursor (or the focus, when given) needs; without
+    // either it stays.
     ViewPlace place(const TerminalFrame& frame, int terminal_columns, int terminal_rows,
-                    bool status_wanted);
+                    bool status_wanted, std::optional<ViewFocus> focus = std::nullopt);
 
   private:
     int top_ = 0;

@@ -66,6 +66,9 @@ constexpr HelpLine page_two[] = {
     {"QUORVEL +E<ntr>   sends menu Clear key to menu <esc>."},
     {"QUORVEL C5<ntr>  after menu Clear, the screen clears in 5 seconds, not 1"},
     {"QUORVEL Wpassword<ntr> this password must be typed to get back to screen"},
+    {"QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
+    {"QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
+    {"QUORVEL X<ntr>  removes the first copy from memory (X alone on the line)"},
 };
 
 constexpr std::uint16_t text_length(const char* text) {

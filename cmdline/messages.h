@@ -2,6 +2,8 @@
 // The messages of the command line, each a "$"-terminated text whose lines
 // end with CR LF. They are printed by error_exit or message_exit.
 
+#include <cstdint>
+
 #define QUORVEL_NL "\r\n"
 
 // Shared bodies, so that a message that repeats another holds it whole.
@@ -89,7 +91,7 @@ inline constexpr char reserve_message[] =
     "Valid memory reserve values are \"R4\" - \"R50\" for" QUORVEL_NL
     "saving 4,000 to 50,000 bytes of video memory.  The default is" QUORVEL_NL
     "4,000 for monochrome and 16,000 for color.  R65 is allowed only" QUORVEL_NL
-    "after SD:  \"QUORVEL SD R65<ntr>\" is allowed, but" QUORVEL_NL
+    "after SD or SX:  \"QUORVEL SD R65<ntr>\" is allowed, but" QUORVEL_NL
     "\"QUORVEL R65 SD<ntr>\" is not." QUORVEL_NL "$";
 
 inline constexpr char file_message[] =
@@ -98,6 +100,11 @@ inline constexpr char file_message[] =
     "which makes the file C:\\BRANCH\\QUORVEL.  A \";\" is taken as \":\"" QUORVEL_NL
     "and a \"/\" as \"\\\".  \"QUORVEL FC:<ntr>\" makes the file in the current" QUORVEL_NL
     "directory of drive C:, and \"QUORVEL FC:\\<ntr>\" in its root directory." QUORVEL_NL "$";
+
+inline constexpr char save_folder_message[] =
+    "  The File path parameter names a folder that does not exist," QUORVEL_NL
+    "so the screen could never be saved there.  Make the folder" QUORVEL_NL
+    "first, or name one that exists, as in" QUORVEL_NL "     QUORVEL SD FC:\\<ntr>" QUORVEL_NL "$";
 
 inline constexpr char pattern_message[] =
     "  I was expecting the Pattern parameter to be followed by" QUORVEL_NL
@@ -159,7 +166,37 @@ inline constexpr char save_message[] =
     "space or tab) by the Memory option (SM) to Save screen" QUORVEL_NL
     "to Memory (default) or SD to Save screen to Disk." QUORVEL_NL
     "SM is faster but uses more memory.  SD is slower but uses" QUORVEL_NL "less memory." QUORVEL_NL
-    "$";
+    "SX saves the screen in eXtended memory (XMS), as fast as SM" QUORVEL_NL
+    "and with less memory than SD." QUORVEL_NL "$";
+
+inline constexpr char no_xms_driver_message[] =
+    "  SX saves the screen in extended memory, but no extended" QUORVEL_NL
+    "memory (XMS) driver is installed.  Use SM or SD instead." QUORVEL_NL "$";
+
+inline constexpr char no_xms_block_message[] =
+    "  SX saves the screen in extended memory, but the extended" QUORVEL_NL
+    "memory (XMS) driver has no free block large enough for the" QUORVEL_NL
+    "screen area.  Use SM or SD instead." QUORVEL_NL "$";
+
+inline constexpr char remove_alone_message[] =
+    "  The eXit parameter X removes the first copy of QUORVEL.EXE" QUORVEL_NL
+    "from memory.  It must stand alone on the command line, as in" QUORVEL_NL
+    "     QUORVEL X<ntr>" QUORVEL_NL "$";
+
+inline constexpr char nothing_to_remove_message[] =
+    "There is no copy of QUORVEL.EXE in memory to remove." QUORVEL_NL "$";
+
+inline constexpr char removed_message[] =
+    "The first copy of QUORVEL.EXE is removed from memory." QUORVEL_NL "$";
+
+// The two digits after "interrupt " name the vector that was hooked since.
+inline constexpr char hooked_since_message[] =
+    "  Another program has hooked interrupt 00h since the first" QUORVEL_NL
+    "copy of QUORVEL.EXE was installed, so it cannot be removed" QUORVEL_NL
+    "now.  Remove that program first, then run \"QUORVEL X\" again." QUORVEL_NL "$";
+inline constexpr std::uint16_t hooked_since_digits = 39;
+static_assert(hooked_since_message[hooked_since_digits] == '0' &&
+              hooked_since_message[hooked_since_digits + 2] == 'h');
 
 inline constexpr char time_message[] =
     "Valid time values are \"T1\" through \"T59\" for " QUORVEL_NL

@@ -20,6 +20,7 @@ std::uint16_t option_go(std::uint16_t position);               // G
 std::uint16_t option_flag(std::uint16_t position, Switch to);  // - and +
 std::uint16_t option_update(std::uint16_t position);           // U
 std::uint16_t option_save_place(std::uint16_t position);       // S
+std::uint16_t option_keep_low(std::uint16_t position);         // L
 std::uint16_t option_time(std::uint16_t position);             // T
 std::uint16_t option_clear_delay(std::uint16_t position);      // C
 std::uint16_t option_menu_keys(std::uint16_t position);        // M, MC

@@ -1,4 +1,4 @@
-// B, R, F, P and S: which screen area is saved, and where.
+// B, R, F, P, S and L: which screen area is saved, and where.
 
 #include "cmdline/exits.h"
 #include "cmdline/messages.h"
@@ -86,8 +86,9 @@ std::uint16_t option_row_or_reserve(std::uint16_t position) {
     }
     first_copy_only(n.position);
     ResidentBlock& b = own_block();
-    const bool to_disk = any_flag(b, run_flag::save_to_disk);
-    if (n.value < 4 || n.value > (to_disk ? 65u : 50u)) {
+    const bool off_memory =
+        any_flag(b, run_flag::save_to_disk) || any_flag(b, state_flag::save_to_xms);
+    if (n.value < 4 || n.value > (off_memory ? 65u : 50u)) {
         option_error(reserve_message, n.position);
     }
     b.save_words = n.value == 65 ? largest_disk_save_words
@@ -129,6 +130,7 @@ std::uint16_t option_file_path(std::uint16_t position) {
         field[i] = path[i];
     }
     transient().changed_a |= changed::file_path;
+    transient().file_path_end = position;
     return position;
 }
 
@@ -147,17 +149,31 @@ std::uint16_t option_save_place(std::uint16_t position) {
     const std::uint8_t letter = upper_case(tail_byte(position));
     ++position;
     ResidentBlock& b = own_block();
+    // One place at a time: the last S on the line chooses it.
     if (letter == 'D') {
         set_flag(b, run_flag::save_to_disk);
+        clear_flag(b, state_flag::save_to_xms);
+    } else if (letter == 'X') {
+        set_flag(b, state_flag::save_to_xms);
+        clear_flag(b, run_flag::save_to_disk);
     } else if (letter == 'M') {
         // The memory save area holds at most max_memory_save_words cells.
         if (b.save_words > max_memory_save_words) {
             option_error(reserve_message, position);
         }
         clear_flag(b, run_flag::save_to_disk);
+        clear_flag(b, state_flag::save_to_xms);
     } else {
         option_error(save_message, position);
     }
+    return position;
+}
+
+// L: the kept part stays in conventional memory instead of loading itself
+// into an upper memory block.
+std::uint16_t option_keep_low(std::uint16_t position) {
+    first_copy_only(position);
+    transient().keep_low = 1;
     return position;
 }
 

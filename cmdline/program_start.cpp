@@ -6,9 +6,11 @@
 
 #include "cmdline/exits.h"
 #include "cmdline/options.h"
+#include "cmdline/save_folder.h"
 #include "cmdline/scanner.h"
 #include "cmdline/tail.h"
 #include "cmdline/update_resident.h"
+#include "cmdline/xms_block.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "resident/clock.h"
@@ -142,8 +144,10 @@ void quorvel_start() {
     }
 
     apply_monochrome_defaults();
+    // "/?", the help request every DOS user types first, opens the help
+    // pages as an empty line does; anywhere else on the line it is an error.
     const std::uint16_t first = first_option_byte();
-    if (first == 0) {
+    if (first == 0 || (tail_byte(first) == '/' && tail_byte(first + 1) == '?')) {
         show_help();
     }
     detect_adapter();
@@ -156,8 +160,12 @@ void end_of_options() {
     if ((transient().changed_b & changed::your_day) != 0) {
         refresh_clock();
     }
+    check_save_folder();
     if (transient().first_copy_segment != 0) {
         update_resident_copy();
+    }
+    if (any_flag(own_block(), state_flag::save_to_xms)) {
+        take_xms_block();
     }
     install();
 }

@@ -4,6 +4,7 @@
 #include "cmdline/messages.h"
 #include "cmdline/options.h"
 #include "cmdline/program_start.h"
+#include "cmdline/remove_resident.h"
 #include "cmdline/scanner_parts.h"
 #include "cmdline/tail.h"
 #include "resident/own_block.h"
@@ -130,6 +131,9 @@ void scan_options(std::uint16_t position) {
             case 'S':
                 position = option_save_place(position);
                 break;
+            case 'L':
+                position = option_keep_low(position);
+                break;
             case 'H':
                 break;
             case 'T':
@@ -150,6 +154,8 @@ void scan_options(std::uint16_t position) {
             case 'Y':
                 position = option_your_day(position);
                 break;
+            case 'X':
+                option_remove(position);
             default:
                 option_error(unknown_parameter_message, position);
         }

@@ -19,7 +19,11 @@ figure() { awk -v key="$1" 'index($0, key) == 1 { print $(NF - 1) }' <<<"$report
 exe_bytes="$(figure 'QUORVEL.EXE')"
 memory_kept="$(figure 'kept resident, memory mode')"
 disk_kept="$(figure 'kept resident, disk mode')"
-if [ -z "$exe_bytes" ] || [ -z "$memory_kept" ] || [ -z "$disk_kept" ]; then
+start_bytes="$(figure 'memory needed to start')"
+low_used="$(figure 'conventional used, no upper block')"
+xms_kept="$(figure 'kept resident, XMS mode')"
+if [ -z "$exe_bytes" ] || [ -z "$memory_kept" ] || [ -z "$disk_kept" ] || [ -z "$start_bytes" ] ||
+    [ -z "$low_used" ] || [ -z "$xms_kept" ]; then
     echo "make_package.sh: the figures of the real build are not all there" >&2
     exit 1
 fi
@@ -27,7 +31,9 @@ fi
 # A DOS text: the template's fields filled, code page 437, CR LF.
 dos_text() {
     sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" -e "s/@EXE_BYTES@/$exe_bytes/g" \
-        -e "s/@MEMORY_KEPT@/$memory_kept/g" -e "s/@DISK_KEPT@/$disk_kept/g" "$1" |
+        -e "s/@MEMORY_KEPT@/$memory_kept/g" -e "s/@DISK_KEPT@/$disk_kept/g" \
+        -e "s/@START_BYTES@/$start_bytes/g" -e "s/@LOW_USED@/$low_used/g" \
+        -e "s/@XMS_KEPT@/$xms_kept/g" "$1" |
         iconv -f UTF-8 -t CP437 | sed -e 's/$/\r/' >"$2"
 }
 

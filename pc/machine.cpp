@@ -60,6 +60,19 @@ void Machine::unregister_routines(std::uint32_t linear_begin, std::uint32_t line
     }
 }
 
+void Machine::copy_routines(std::uint32_t linear_from, std::uint32_t linear_to,
+                            std::uint32_t bytes) {
+    std::vector<std::pair<std::uint32_t, RoutineSlot>> copies;
+    for (const auto& [at, slot] : routines_) {
+        if (at >= linear_from && at - linear_from < bytes) {
+            copies.emplace_back(linear_to + (at - linear_from), slot);
+        }
+    }
+    for (auto& [at, slot] : copies) {
+        routines_[at] = std::move(slot);
+    }
+}
+
 bool Machine::has_routine(platform::FarPointer where) const {
     return routines_.count(where.linear()) != 0;
 }
@@ -180,6 +193,11 @@ platform::Registers Machine::call_as_interrupt(platform::FarPointer target,
     return call_with_registers(cpu, regs, [&] { call_far_as_interrupt(target); });
 }
 
+platform::Registers Machine::call_far(platform::FarPointer target,
+                                      const platform::Registers& regs) {
+    return call_with_registers(cpu, regs, [&] { call_through_frame(target, FlagsInFrame::no); });
+}
+
 void load_general_registers(platform::Registers& to, const platform::Registers& from) {
     to.ax = from.ax;
     to.bx = from.bx;
@@ -193,18 +211,25 @@ void load_general_registers(platform::Registers& to, const platform::Registers& 
 }
 
 void Machine::call_far_as_interrupt(platform::FarPointer target) {
+    call_through_frame(target, FlagsInFrame::yes);
+}
+
+void Machine::call_through_frame(platform::FarPointer target, FlagsInFrame flags) {
     spend(cost::far_call);
     const std::uint16_t ss = cpu.ss;
     const std::uint16_t sp = cpu.sp;
     const std::uint16_t cs = cpu.cs;
     const std::uint16_t ip = cpu.ip;
-    push(cpu.flags);
+    if (flags == FlagsInFrame::yes) {
+        push(cpu.flags);
+    }
     push(cs);
     push(ip);
     run_routine_at(target);
     if (cpu.ss != ss || cpu.sp != sp || cpu.cs != cs || cpu.ip != ip) {
         fault("the routine at " + address_text(target) +
-              " called as an interrupt came back without returning through its frame");
+              (flags == FlagsInFrame::yes ? " called as an interrupt" : " called far") +
+              " came back without returning through its frame");
     }
 }
 
@@ -227,6 +252,12 @@ void Machine::return_far_keep_flags() {
     cpu.ip = pop();
     cpu.cs = pop();
     cpu.sp = static_cast<std::uint16_t>(cpu.sp + 2);
+}
+
+void Machine::return_far() {
+    spend(cost::return_from_interrupt);
+    cpu.ip = pop();
+    cpu.cs = pop();
 }
 
 void Machine::spend(std::uint32_t cycles) {

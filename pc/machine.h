@@ -83,6 +83,9 @@ class Machine {
     // Routines at addresses.
     void register_routine(platform::FarPointer where, Routine routine, std::string name);
     void unregister_routines(std::uint32_t linear_begin, std::uint32_t linear_end);
+    // Code is bytes on a real PC: copying memory copies the routines that
+    // stand in it to the same offsets of the target.
+    void copy_routines(std::uint32_t linear_from, std::uint32_t linear_to, std::uint32_t bytes);
     bool has_routine(platform::FarPointer where) const;
     std::string routine_name(platform::FarPointer where) const;
 
@@ -99,6 +102,8 @@ class Machine {
     // The same around a far call made as an interrupt (PUSHF; CALL FAR).
     platform::Registers call_as_interrupt(platform::FarPointer target,
                                           const platform::Registers& regs);
+    // The same around a plain far call (CALL FAR), which a far return ends.
+    platform::Registers call_far(platform::FarPointer target, const platform::Registers& regs);
     void hardware_interrupt(std::uint8_t number);
     void call_far_as_interrupt(platform::FarPointer target);
     void jump(platform::FarPointer target);
@@ -107,6 +112,8 @@ class Machine {
     // handler set (as a handler does that edits the flags image on its stack).
     void return_from_interrupt_with_flags(std::uint16_t result_mask);
     void return_far_keep_flags();
+    // RETF: the end of a routine entered by a plain far call.
+    void return_far();
     void push(std::uint16_t value);
     std::uint16_t pop();
     int nesting() const { return depth_; }
@@ -169,6 +176,10 @@ class Machine {
     const std::vector<std::string>& log_lines() const { return log_; }
 
   private:
+    enum class FlagsInFrame { no, yes };
+    // A far call (after the flags with FlagsInFrame::yes) whose routine must
+    // come back through the frame it was given.
+    void call_through_frame(platform::FarPointer target, FlagsInFrame flags);
     void run_routine_at(platform::FarPointer target);
     void deliver_tick_if_due();
     void fire_write_watch(std::uint32_t linear);

@@ -22,6 +22,9 @@ struct ProgramDefinition {
     std::function<void()> entry;                // the program's code; it ends through DOS
     std::vector<platform::RoutineEntry> hooks;  // interrupt handlers at offsets of its segment
     std::uint32_t minimum_bytes = 0x10000;      // memory it needs beyond the prefix
+    // The most it asks for beyond the prefix (an EXE's maximum allocation); 0:
+    // the whole block it loads into, as a COM program gets.
+    std::uint32_t maximum_bytes = 0;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include "pc/machine.h"
 #include "platform/cpu.h"
+#include "platform/save_area_code.h"
 
 namespace pc {
 namespace {
@@ -26,6 +27,10 @@ void interrupt(std::uint8_t number, Registers& regs) {
 
 void call_as_interrupt(FarPointer target, Registers& regs) {
     regs = pc::machine().call_as_interrupt(target, regs);
+}
+
+void far_call(FarPointer target, Registers& regs) {
+    regs = pc::machine().call_far(target, regs);
 }
 
 void far_return_to(FarPointer target) {
@@ -98,11 +103,15 @@ void far_write16(FarPointer at, std::uint16_t value) {
 // Cell by cell through the reads and writes above, so each cell costs what
 // it did as a loop of them, and a tick may fall between any two cells.
 void far_copy16(FarPointer to, FarPointer from, std::uint16_t cells) {
+    const std::uint32_t to_begin = to.linear();
+    const std::uint32_t from_begin = from.linear();
+    const std::uint16_t count = cells;
     for (; cells != 0; --cells) {
         far_write16(to, far_read16(from));
         to = to.plus(2);
         from = from.plus(2);
     }
+    pc::machine().copy_routines(from_begin, to_begin, 2u * count);
 }
 
 void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
@@ -111,6 +120,9 @@ void far_fill16(FarPointer to, std::uint16_t value, std::uint16_t cells) {
         to = to.plus(2);
     }
 }
+
+// The virtual PC runs the extended memory save code natively.
+void lay_out_xms_save_code() {}
 
 std::uint16_t code_segment() {
     return pc::machine().cpu.cs;

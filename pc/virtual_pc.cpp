@@ -30,6 +30,7 @@ DosSettings dos_settings_of(const VirtualPcConfig& config) {
     DosSettings s;
     s.major = config.dos_major;
     s.minor = config.dos_minor;
+    s.upper_memory = config.upper_memory;
     s.start = config.start;
     return s;
 }
@@ -39,6 +40,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
     : machine(),
       bios(machine, config.adapter),
       dos(machine, dos_settings_of(config)),
+      xms(config.extended_memory_kib == 0
+              ? nullptr
+              : std::make_unique<XmsDriver>(machine, config.extended_memory_kib)),
       feeder_(std::make_unique<KeyFeeder>(*this)) {
     machine.make_active();
     if (config.drives.count('C') == 0 && config.drives.count('c') == 0) {

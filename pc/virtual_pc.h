@@ -15,6 +15,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/xms_driver.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 
@@ -24,6 +25,8 @@ struct VirtualPcConfig {
     Adapter adapter = Adapter::vga;
     std::uint8_t dos_major = 5;
     std::uint8_t dos_minor = 0;
+    // One free upper memory block under DOS 5 and later.
+    bool upper_memory = true;
     // The date and time the clock starts at; empty: the host's local time.
     std::optional<DosDateTime> start;
     // Drive letter -> host folder. Without C: the PC makes an empty
@@ -31,6 +34,8 @@ struct VirtualPcConfig {
     std::map<char, std::filesystem::path> drives;
     // Bytes a drive holds before writes come back short; 0 = the host's free space.
     std::uint64_t drive_capacity_bytes = 0;
+    // Extended memory behind an XMS driver; 0: no driver.
+    std::uint16_t extended_memory_kib = XmsDriver::default_kib;
     // COMMAND, KEYS, POLL, GRAPHICS, INFO and CLAIM.
     bool standard_programs = true;
 };
@@ -52,6 +57,8 @@ class VirtualPc {
     Machine machine;
     Bios bios;
     Dos dos;
+    // Null when the PC has no extended memory.
+    std::unique_ptr<XmsDriver> xms;
 
     void register_program(ProgramDefinition program);
 

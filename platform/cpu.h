@@ -21,6 +21,10 @@ void interrupt(std::uint8_t number, Registers& regs);
 // interrupt comes back here: how a hook calls the handler it replaced.
 void call_as_interrupt(FarPointer target, Registers& regs);
 
+// Makes a plain far call to `target`, whose far return comes back here: how
+// a driver's entry point is called, as the extended memory driver's is.
+void far_call(FarPointer target, Registers& regs);
+
 // Continues at `target` with a far return; used once, to reach the two-byte
 // instruction that ends the installation. Never comes back.
 [[noreturn]] void far_return_to(FarPointer target);

@@ -127,10 +127,48 @@ inline DosResult dos_delete(std::uint16_t segment, std::uint16_t path_offset) {
     return dos_call(r);
 }
 
+// A file's or folder's attributes (function 4300h): CX on success.
+inline DosResult dos_get_attributes(std::uint16_t segment, std::uint16_t path_offset) {
+    Registers r;
+    r.ax = 0x4300;
+    r.ds = segment;
+    r.dx = path_offset;
+    const DosResult result = dos_call(r);
+    return result.ok ? DosResult{true, r.cx} : result;
+}
+
 inline DosResult dos_free_memory(std::uint16_t block_segment) {
     Registers r;
     r.ax = 0x4900;
     r.es = block_segment;
+    return dos_call(r);
+}
+
+// Function 48h: a block of `paragraphs`; its segment is the value on success.
+inline DosResult dos_allocate_memory(std::uint16_t paragraphs) {
+    Registers r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    return dos_call(r);
+}
+
+// Function 4Ah: the block at `block_segment` shrunk or grown in place.
+inline DosResult dos_resize_memory(std::uint16_t block_segment, std::uint16_t paragraphs) {
+    Registers r;
+    r.ax = 0x4A00;
+    r.es = block_segment;
+    r.bx = paragraphs;
+    return dos_call(r);
+}
+
+// Function 58h, DOS 5 and later: 00h reads the allocation strategy, 01h sets
+// it from BX, 02h reads whether the upper memory blocks are linked into the
+// chain (AL), 03h links them (BX = 1) or unlinks them (BX = 0). A DOS without
+// upper memory fails 03h.
+inline DosResult dos_memory_setting(std::uint8_t subfunction, std::uint16_t value) {
+    Registers r;
+    r.ax = make_word(0x58, subfunction);
+    r.bx = value;
     return dos_call(r);
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The real build's figures: the size of QUORVEL.EXE, the bytes kept resident in
-# memory mode (the default R, 8000 cells) and in disk mode, and the resident
-# code against the room of its areas. With --check N it fails when any area
-# has less than N bytes to spare.
+# The real build's figures: the size of QUORVEL.EXE, the memory DOS must give
+# it to start (the prefix, the load module and the minimum its MZ header asks
+# for beyond it), the bytes kept resident in memory mode (the default R, 8000
+# cells), in disk mode and in XMS mode, the conventional memory a default
+# install takes without a free upper memory block, and the resident code
+# against the room of its areas. With --check N it fails when any area has
+# less than N bytes to spare.
 #
 #   figures.sh QUORVEL.ELF QUORVEL.EXE [--check N]
 set -euo pipefail
@@ -22,11 +25,26 @@ default_save_words=8000
 disk_area=$((at[QUORVEL_DISK_AREA_END] - at[QUORVEL_SAVE_AREA]))
 block_and_code=${at[QUORVEL_SAVE_AREA]}
 
+# The MZ header's words: bytes in the last page, pages, header paragraphs and
+# the minimum of extra paragraphs.
+read -r last_page pages header_paragraphs minimum_extra < <(
+    od -An -tu2 -j2 -N10 "$exe" | awk '{ print $1, $2, $4, $5 }')
+load_module=$((pages * 512 - (last_page == 0 ? 0 : 512 - last_page) - header_paragraphs * 16))
 printf 'QUORVEL.EXE                      %6d bytes\n' "$(stat -c %s "$exe")"
+printf 'memory needed to start           %6d bytes\n' \
+    $((prefix + load_module + minimum_extra * 16))
 printf 'kept resident, memory mode (R16)  %6d bytes\n' \
     $((prefix + block_and_code + 2 * default_save_words + kept_beyond))
 printf 'kept resident, disk mode (SD)     %6d bytes\n' \
     $((prefix + block_and_code + disk_area + kept_beyond))
+xms_area=$((at[QUORVEL_XMS_AREA_END] - at[QUORVEL_SAVE_AREA]))
+printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
+    $((prefix + block_and_code + xms_area + kept_beyond))
+# Without a free upper memory block a default install keeps its block in
+# conventional memory: whole paragraphs and the block's own header (with one
+# it takes none there).
+memory_kept=$((prefix + block_and_code + 2 * default_save_words + kept_beyond))
+printf 'conventional used, no upper block %6d bytes\n' $(((memory_kept + 15) / 16 * 16 + 16))
 printf '%-32s %6s %6s %6s\n' "area" "used" "room" "spare"
 
 short=0
@@ -45,4 +63,6 @@ area "resident code" "${at[QUORVEL_RESIDENT_CODE_AFTER]}" "${at[quorvel_resident
     "${at[QUORVEL_SAVE_AREA]}"
 area "disk save code (disk mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_disk_code_end]}" \
     "${at[QUORVEL_DISK_MESSAGES]}"
+area "XMS save code (SX mode)" "${at[QUORVEL_SAVE_AREA]}" "${at[quorvel_xms_code_end]}" \
+    "${at[QUORVEL_XMS_MOVE]}"
 exit "$short"

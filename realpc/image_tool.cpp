@@ -4,11 +4,13 @@
 // program in an MZ header.
 //
 //   quorvel_image_tool layout IMAGE.S LAYOUT.LD
-//   quorvel_image_tool exe FLAT.BIN QUORVEL.EXE
+//   quorvel_image_tool exe FLAT.BIN STACK_START QUORVEL.EXE
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +19,7 @@
 #include "cmdline/program_description.h"
 #include "cmdline/program_image.h"
 #include "resident/hooks.h"
+#include "resident/kept_size.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 #include "screen/keyboard_hook.h"
@@ -24,10 +27,6 @@
 namespace {
 
 using quorvel::ResidentBlock;
-
-// The transient part's stack starts at the top of the segment, a double word
-// below 64 KiB so that the 32-bit stack pointer never leaves the segment.
-constexpr std::size_t transient_stack_start = 0xFFFC;
 
 constexpr std::size_t second_section_start = offsetof(ResidentBlock, clock_minute);
 constexpr std::size_t second_section_end = offsetof(ResidentBlock, resident_code_after);
@@ -105,13 +104,15 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_SAVE_AREA", quorvel::save_area_offset);
     define("QUORVEL_DISK_MESSAGES", quorvel::disk_messages_offset);
     define("QUORVEL_DISK_AREA_END", quorvel::save_area_offset + quorvel::disk_save_area_size);
+    define("QUORVEL_XMS_MOVE", quorvel::xms_move_offset);
+    define("QUORVEL_XMS_AREA_END", quorvel::save_area_offset + quorvel::xms_save_area_size);
     define("QUORVEL_TRANSIENT", quorvel::transient_offset);
     define("QUORVEL_IMAGE_END", quorvel::program_image_size);
+    define("QUORVEL_TRANSIENT_STACK_SIZE", quorvel::transient_stack_size);
     define("QUORVEL_NOTICE_TEXT", offsetof(ResidentBlock, notice_text));
     define("QUORVEL_STACK_TOP", offsetof(ResidentBlock, stack_top));
     define("QUORVEL_PREVIOUS_VECTORS",
            offsetof(ResidentBlock, hook_table) + offsetof(quorvel::HookTable, prev_int11));
-    define("QUORVEL_STACK_START", transient_stack_start);
     define("QUORVEL_EQUIPMENT_HOOK", quorvel::equipment_hook_offset);
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
@@ -127,33 +128,40 @@ void put16(std::vector<std::uint8_t>& to, std::size_t at, std::size_t value) {
 }
 
 // One segment for code, data and stack: CS = SS = the load segment (the
-// prefix segment + 10h), IP = 0 (the entry jump), no relocations, and enough
-// memory beyond the load module for the whole 64 KiB segment.
-bool write_exe(const char* flat_path, const char* exe_path) {
+// prefix segment + 10h), IP = 0 (the entry jump), no relocations. DOS must
+// give at least the memory up to the top of the transient part's stack, which
+// the link places right above the transient variables, and is asked for at
+// most what the largest kept part (memory mode, the largest save area) covers:
+// no more than 63 KB, so that LH loads it into an upper memory block of that
+// size, and what the installation needs wherever the memory is there.
+bool write_exe(const char* flat_path, const char* stack_text, const char* exe_path) {
     std::ifstream in(flat_path, std::ios::binary);
     const std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in), {}};
-    if (!in.is_open() || program.empty() || program.size() > 0xF000) {
-        std::fprintf(stderr, "quorvel_image_tool: %s is not a program that fits one segment\n",
-                     flat_path);
+    const unsigned long stack_start = std::strtoul(stack_text, nullptr, 0);
+    if (!in.is_open() || program.empty() || stack_start > 0xFFF0 || stack_start < program.size()) {
+        std::fprintf(stderr,
+                     "quorvel_image_tool: %s with its stack at %s is not a program that fits one "
+                     "segment\n",
+                     flat_path, stack_text);
         return false;
     }
     constexpr std::size_t header_size = 32;
-    constexpr std::size_t segment_size = 0x10000;
     const std::size_t file_size = header_size + program.size();
     std::vector<std::uint8_t> header(header_size, 0);
     header[0] = 'M';
     header[1] = 'Z';
     put16(header, 2, file_size % 512);
     put16(header, 4, (file_size + 511) / 512);
-    put16(header, 6, 0);                                           // relocations
-    put16(header, 8, header_size / 16);                            // header paragraphs
-    put16(header, 10, (segment_size - program.size() + 15) / 16);  // minimum extra paragraphs
-    put16(header, 12, 0xFFFF);                                     // maximum extra paragraphs
-    put16(header, 14, 0);                                          // SS
-    put16(header, 16, transient_stack_start);                      // SP
-    put16(header, 20, quorvel::program_entry_offset);              // IP
-    put16(header, 22, 0);                                          // CS
-    put16(header, 24, 0x1C);                                       // relocation table
+    put16(header, 6, 0);                                          // relocations
+    put16(header, 8, header_size / 16);                           // header paragraphs
+    put16(header, 10, (stack_start - program.size() + 15) / 16);  // minimum extra paragraphs
+    const std::size_t most = std::max<std::size_t>(stack_start, quorvel::largest_kept_from_segment);
+    put16(header, 12, (most - program.size() + 15) / 16);  // maximum extra paragraphs
+    put16(header, 14, 0);                                  // SS
+    put16(header, 16, stack_start);                        // SP
+    put16(header, 20, quorvel::program_entry_offset);      // IP
+    put16(header, 22, 0);                                  // CS
+    put16(header, 24, 0x1C);                               // relocation table
     std::ofstream out(exe_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()),
               static_cast<std::streamsize>(header.size()));
@@ -169,11 +177,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && mode == "layout") {
         return write_layout(argv[2], argv[3]) ? 0 : 1;
     }
-    if (argc == 4 && mode == "exe") {
-        return write_exe(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 5 && mode == "exe") {
+        return write_exe(argv[2], argv[3], argv[4]) ? 0 : 1;
     }
     std::fprintf(stderr,
                  "usage: quorvel_image_tool layout IMAGE.S LAYOUT.LD\n"
-                 "       quorvel_image_tool exe FLAT.BIN QUORVEL.EXE\n");
+                 "       quorvel_image_tool exe FLAT.BIN STACK_START QUORVEL.EXE\n");
     return 2;
 }

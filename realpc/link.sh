@@ -10,4 +10,5 @@ mkdir -p "$out" "$(dirname "$exe")"
 ld -m elf_i386 --gc-sections --no-warn-rwx-segments -L "$layout" -T "$script" \
     -Map "$out/quorvel.map" -o "$out/quorvel.elf" "$@"
 objcopy -O binary "$out/quorvel.elf" "$out/quorvel.bin"
-"$tool" exe "$out/quorvel.bin" "$exe"
+stack_start=$(nm "$out/quorvel.elf" | awk '$3 == "quorvel_stack_start" { print "0x" $1 }')
+"$tool" exe "$out/quorvel.bin" "$stack_start" "$exe"

@@ -1,7 +1,9 @@
 /* QUORVEL.EXE's one segment, in the order the block's layout gives: the
    block's first section, the resident code with the second section among it,
    the save area (the disk save code and its messages), the kept bytes, and
-   the transient part, which is freed once the program stays resident. The
+   the transient part, which is freed once the program stays resident, with
+   the extended memory save code at its start until SX lays it into the save
+   area. The
    offsets come from layout.ld, which the image tool writes from the same
    layout the virtual PC uses. */
 
@@ -67,21 +69,49 @@ SECTIONS
   }
   ASSERT(. == QUORVEL_IMAGE_END, "the transient block does not end where the program image does")
 
-  .transient : {
+  /* SX keeps the extended memory save code in the save area, with its move's
+     description at the end. The code is linked to run there and carried
+     here, behind the transient block; the installation lays it in place in
+     SX mode. Starting where the disk save code starts, it is an overlay of
+     it for the link, which then checks only the load addresses' overlaps. */
+  quorvel_xms_image = .;
+  .xms_code QUORVEL_SAVE_AREA : AT(quorvel_xms_image) {
+    */xms_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+  }
+  quorvel_xms_code_end = .;
+  ASSERT(. <= QUORVEL_XMS_MOVE, "the extended memory save code does not fit before its move")
+  quorvel_xms_code_start = ABSOLUTE(ADDR(.xms_code));
+  quorvel_xms_code_bytes = ABSOLUTE(SIZEOF(.xms_code));
+  . = quorvel_xms_image + SIZEOF(.xms_code);
+
+  /* Loaded where it runs again, as every section before the overlay. */
+  .transient : AT(ADDR(.transient)) {
     *(.text .text.* .rodata .rodata.* .data .data.*)
   }
-  .bss (NOLOAD) : {
+
+  .bss (NOLOAD) : AT(ADDR(.bss)) {
     __bss_start = .;
     *(.bss .bss.* COMMON)
     __bss_end = .;
   }
   quorvel_transient_end = .;
-  ASSERT(. <= QUORVEL_STACK_START - 2048, "the transient part leaves too little room for its stack")
+
+  /* The transient part's stack lies right above it, so that DOS is asked for
+     no more than the image, the transient variables and this stack. The MZ
+     header's minimum allocation ends here. */
+  quorvel_stack_start = ALIGN(. + QUORVEL_TRANSIENT_STACK_SIZE, 16);
+  ASSERT(quorvel_stack_start <= 0xFFF0, "the transient part and its stack do not fit the segment")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.group) }
 }
 
-/* Nothing that stays resident may reach into the transient part. */
-NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages)
-NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages)
-NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages)
+/* Nothing that stays resident may reach into the transient part, and the
+   two save modes' code, which lie in the same place, not into each other;
+   the transient part never calls the extended memory save code, which is
+   not in place before the installation. */
+NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.xms_code .disk_code .disk_messages .transient .transient_block)
+NOCROSSREFS_TO(.disk_code .xms_code)
+NOCROSSREFS_TO(.disk_messages .xms_code)

@@ -38,8 +38,9 @@
         .endm
 
         .section .quorvel.seam_code,"ax",@progbits
-// EAX = the target (segment in the high word), EDX = the record, ECX = 1 to
-// start the handler with interrupts disabled.
+// EAX = the target (segment in the high word), EDX = the record, ECX = 0 for
+// a far call made as an interrupt, 1 for an interrupt (the handler starts
+// with interrupts disabled), 2 for a plain far call: no flags in its frame.
         .globl realpc_call_far
 realpc_call_far:
         pushl %ebp
@@ -55,9 +56,10 @@ realpc_call_far:
         movw %bx, %cs:realpc_resident_sp
         // The interrupt frame through which the handler comes back, then the
         // target for the far return that enters it.
+        shrl %ecx
+        jnz 1f
         pushfw
-        testl %ecx, %ecx
-        jz 1f
+        jnc 1f
         cli
 1:      pushw %cs
         pushw $2f

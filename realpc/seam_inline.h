@@ -20,9 +20,11 @@ extern std::uint8_t realpc_segment_base[];
 
 // Calls `target` (segment in the high word) as an interrupt would, with the
 // registers of `regs` loaded, and stores in `regs` what the handler left.
-// With `disable` set, interrupts are off when the handler starts.
+// `how`: 0 as a far call made as an interrupt, 1 as an interrupt (with
+// interrupts off when the handler starts), 2 as a plain far call, which the
+// target ends with a far return.
 [[gnu::regparm(3)]] void realpc_call_far(std::uint32_t target, platform::Registers* regs,
-                                         std::uint32_t disable);
+                                         std::uint32_t how);
 // Loads the registers of the current record and continues at `target`.
 [[gnu::regparm(3), noreturn]] void realpc_far_return(std::uint32_t target);
 }
@@ -151,6 +153,10 @@ inline void interrupt(std::uint8_t number, Registers& regs) {
 
 inline void call_as_interrupt(FarPointer target, Registers& regs) {
     realpc_call_far(real::packed(target), &regs, 0);
+}
+
+inline void far_call(FarPointer target, Registers& regs) {
+    realpc_call_far(real::packed(target), &regs, 2);
 }
 
 [[noreturn]] inline void far_return_to(FarPointer target) {

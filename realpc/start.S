@@ -57,7 +57,7 @@ processor_ok:
         cli
         movw %cs, %ax
         movw %ax, %ss
-        movl $QUORVEL_STACK_START, %esp
+        movl $quorvel_stack_start, %esp
         sti
         movw %ax, %es
         movw %ds, %bx

@@ -1,6 +1,6 @@
 // Installation: the notice, the environment released, the four hooks, and
 // termination staying resident with the block, the resident code and the
-// save area of the chosen mode.
+// save area of the chosen mode, in an upper memory block when one holds them.
 #include <cstddef>
 
 #include "platform/dos.h"
@@ -8,6 +8,8 @@
 #include "resident/kept_size.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
+#include "resident/transient_text.h"
+#include "resident/upper_memory.h"
 
 namespace quorvel {
 namespace {
@@ -16,11 +18,13 @@ namespace {
 constexpr std::uint16_t standard_handles = 5;
 constexpr std::uint8_t int_instruction = 0xCD;
 constexpr std::uint8_t stay_resident_interrupt = 0x27;
+constexpr std::uint8_t first_dos_with_upper_memory = 5;
+constexpr std::uint8_t exit_error = 1;
 
-void point_vector_at(std::uint8_t number, std::uint16_t handler_offset) {
-    platform::dos_set_vector(number,
-                             platform::FarPointer::at(platform::code_segment(), handler_offset));
-}
+constexpr char kept_high_text[] = "QUORVEL is kept in upper memory.\r\n";
+constexpr char kept_low_text[] = "QUORVEL is kept in conventional memory.\r\n";
+constexpr char no_room_text[] =
+    "Not enough memory to keep QUORVEL resident; nothing is installed.\r\n";
 
 // The prefix stays resident with the block; a password given with W must
 // not stay there in the clear, so the tail becomes blanks up to its CR.
@@ -34,13 +38,58 @@ void wipe_command_tail() {
     }
 }
 
+// The upper memory block the kept part moves to, or 0 when it stays where it
+// is: with L, under DOS before 5, when it was loaded high already, or when no
+// upper block holds it.
+std::uint16_t upper_block_for(std::uint16_t paragraphs) {
+    const ResidentBlock& b = own_block();
+    if (transient().keep_low != 0 || b.dos_major < first_dos_with_upper_memory ||
+        prefix_segment() >= upper_memory_start) {
+        return 0;
+    }
+    return take_upper_block(paragraphs);
+}
+
+// Staying where it is, the program's own block must hold the kept part:
+// DOS gave at least the transient part and its stack, which a large memory
+// save area may pass.
+void make_room_in_place(std::uint16_t paragraphs) {
+    const std::uint16_t psp = prefix_segment();
+    const std::uint16_t top =
+        platform::far_read16(platform::FarPointer::at(psp, platform::psp_field::memory_top));
+    if (static_cast<std::uint16_t>(top - psp) >= paragraphs ||
+        platform::dos_resize_memory(psp, paragraphs).ok) {
+        return;
+    }
+    print_text(no_room_text);
+    platform::dos_exit(exit_error);
+}
+
 }  // namespace
 
 void install() {
     ResidentBlock& b = own_block();
+    const bool in_memory =
+        !any_flag(b, run_flag::save_to_disk) && !any_flag(b, state_flag::save_to_xms);
+    if (in_memory && b.save_words > max_memory_save_words) {
+        b.save_words = max_memory_save_words;
+    }
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words);
+    const auto paragraphs = static_cast<std::uint16_t>((std::uint32_t{keep} + 15u) / 16u);
+    const std::uint16_t upper = upper_block_for(paragraphs);
+    if (upper == 0) {
+        make_room_in_place(paragraphs);
+    }
+
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
-    platform::dos_free_memory(platform::far_read16(
-        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment)));
+    const bool high = upper != 0 || prefix_segment() >= upper_memory_start;
+    print_text(high ? kept_high_text : kept_low_text);
+    // The environment is released, and the kept prefix no longer names it,
+    // so that nothing that finds the copy frees that memory a second time.
+    const platform::FarPointer environment =
+        platform::FarPointer::at(prefix_segment(), platform::psp_field::environment);
+    platform::dos_free_memory(platform::far_read16(environment));
+    platform::far_write16(environment, 0);
     // Staying resident closes no file, and the resident copy never writes to
     // the standard handles: closed now, a redirected notice is written out
     // whole and its file closed as it would be at a normal exit. The results
@@ -52,24 +101,31 @@ void install() {
     // DOS may be entered.
     b.indos_flag = platform::dos_indos_address();
 
-    // Each previous vector is in its slot before the vector leads to the
-    // handler, which passes its calls on through that slot at once.
+    // Each previous vector is in its slot, in the copy that stays, before the
+    // vector leads to the handler, which passes its calls on through that
+    // slot at once.
     HookTable& table = b.hook_table;
     table.prev_int16 = platform::dos_get_vector(0x16);
-    point_vector_at(0x16, table.keyboard_hook);
     table.prev_int11 = platform::dos_get_vector(0x11);
-    point_vector_at(0x11, table.equipment_hook);
     table.prev_int1c = platform::dos_get_vector(0x1C);
-    point_vector_at(0x1C, table.timer_hook);
     table.prev_int21 = platform::dos_get_vector(0x21);
-    point_vector_at(0x21, table.dos_call_hook);
-
     wipe_command_tail();
-    if (!any_flag(b, run_flag::save_to_disk) && b.save_words > max_memory_save_words) {
-        b.save_words = max_memory_save_words;
+    const std::uint16_t resident =
+        upper != 0 ? static_cast<std::uint16_t>(upper + (prefix_size >> 4)) : b.resident_segment;
+    b.resident_segment = resident;
+    if (upper != 0) {
+        move_kept_part(upper, keep);
     }
-    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.save_words);
+    platform::dos_set_vector(0x16, platform::FarPointer::at(resident, table.keyboard_hook));
+    platform::dos_set_vector(0x11, platform::FarPointer::at(resident, table.equipment_hook));
+    platform::dos_set_vector(0x1C, platform::FarPointer::at(resident, table.timer_hook));
+    platform::dos_set_vector(0x21, platform::FarPointer::at(resident, table.dos_call_hook));
 
+    if (upper != 0) {
+        // The copy in upper memory owns its block; the program ends as any
+        // other, and DOS frees its conventional memory.
+        platform::dos_exit(0);
+    }
     // INT 27h takes the prefix from CS, which lies 10h paragraphs below this
     // segment: the two bytes of the instruction go into line_save, free now,
     // and a far return reaches them through the prefix segment.

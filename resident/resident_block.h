@@ -34,7 +34,7 @@ inline constexpr std::uint16_t notice_text_size = 724;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 864;
-inline constexpr std::size_t resident_code_after_size = 8928;
+inline constexpr std::size_t resident_code_after_size = 8960;
 
 #pragma pack(push, 1)
 
@@ -150,6 +150,9 @@ struct ResidentBlock {
     std::uint8_t dos_function_entered;  // AH of the last DOS call the hook saw
     std::uint8_t deferred_work;         // requests put off while DOS may not be entered
     std::uint8_t bracket_depth;         // brackets open now; only the outermost switches stacks
+    // Save to extended memory (SX): the driver's far entry and the block's handle.
+    platform::FarPointer xms_entry;
+    std::uint16_t xms_handle;
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -173,6 +176,7 @@ namespace state_flag {
 using F = Flag<&ResidentBlock::state_flags>;
 inline constexpr F busy{0x01};
 inline constexpr F in_tick{0x02};
+inline constexpr F save_to_xms{0x08};  // option "SX": the area goes to an extended memory block
 inline constexpr F pass_unblank_key{0x10};
 inline constexpr F move_due{0x20};
 inline constexpr F blanked{0x80};
@@ -238,6 +242,14 @@ inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(siz
 // the real build needs (its figures report the room left).
 inline constexpr std::uint16_t disk_save_area_size = 1824;
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
+// With SX the save area holds the extended memory save code, with the room
+// the real build needs (its figures report the room left), and at its end
+// the description of the driver's move.
+inline constexpr std::uint16_t xms_move_description_size = 16;
+inline constexpr std::uint16_t xms_save_area_size = 392;
+inline constexpr std::uint16_t xms_move_offset =
+    save_area_offset + xms_save_area_size - xms_move_description_size;
+static_assert(xms_save_area_size <= disk_save_area_size);
 inline constexpr std::uint16_t max_memory_save_words = 25000;
 
 static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);

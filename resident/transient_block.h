@@ -19,7 +19,11 @@ struct TransientBlock {
     std::uint16_t changed_b;
     std::uint8_t finder_mode;
     std::uint8_t picker_saved_mode;
-    std::uint8_t reserved[8];
+    // Where the F option's path ends on the line, for the echo of an error
+    // found after the scan.
+    std::uint16_t file_path_end;
+    std::uint8_t keep_low;  // option L: the kept part stays in conventional memory
+    std::uint8_t reserved[5];
     // Texts printed through DOS function 09h are laid out here first.
     std::uint8_t print_buffer[print_buffer_size];
 };
@@ -30,5 +34,12 @@ inline constexpr std::uint16_t transient_offset =
 
 inline constexpr std::size_t program_image_size = transient_offset + sizeof(TransientBlock);
 static_assert(program_image_size < 0x10000);
+
+// The transient part's stack, right above its code and variables: what DOS
+// must give beyond them for the program to start. The deepest command-line
+// path uses under 300 bytes of it (tests/realpc/transient_stack_test.cpp);
+// the rest is room for the resident copy's own work (its handlers run on the
+// stack they find when SS is their segment) and the BIOS's interrupts.
+inline constexpr std::uint16_t transient_stack_size = 1024;
 
 }  // namespace quorvel

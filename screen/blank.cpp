@@ -8,6 +8,7 @@
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
 #include "screen/save_area.h"
+#include "screen/xms_save.h"
 
 namespace quorvel {
 namespace {
@@ -83,12 +84,13 @@ void blank_screen() {
     }
     clear_flag(b, run_flag::blank_request);
     display_off();
-    if (any_flag(b, run_flag::save_to_disk)) {
+    const bool to_xms = any_flag(b, state_flag::save_to_xms);
+    if (to_xms || any_flag(b, run_flag::save_to_disk)) {
         // A failed save shows its message and waits for a key. Busy keeps
         // the idle countdown still meanwhile, and the countdown starts again
         // from the dismissal, so the next attempt comes after the idle time.
         set_flag(b, state_flag::busy);
-        const bool saved = save_screen_to_disk();
+        const bool saved = to_xms ? save_screen_to_xms() : save_screen_to_disk();
         clear_flag(b, state_flag::busy);
         if (!saved) {
             b.idle_countdown = b.idle_reload;
@@ -130,7 +132,12 @@ void restore_screen() {
         return;
     }
     display_off();
-    copy_buffer_to_video();
+    if (any_flag(own_block(), state_flag::save_to_xms)) {
+        // A failed move leaves the fill on screen under its message.
+        load_screen_from_xms();
+    } else {
+        copy_buffer_to_video();
+    }
     display_on();
 }
 

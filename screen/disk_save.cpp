@@ -5,6 +5,7 @@
 #include "resident/own_block.h"
 #include "screen/disk_messages.h"
 #include "screen/key_read.h"
+#include "screen/save_error.h"
 
 namespace quorvel {
 namespace {
@@ -58,11 +59,7 @@ const std::uint8_t* disk_error_message(std::uint16_t condition) {
 }
 
 bool report_disk_error(std::uint16_t condition) {
-    display_on();
-    put_text(disk_error_message(condition));
-    chirp();
-    read_key();
-    return false;
+    return report_save_error(disk_error_message(condition));
 }
 
 bool save_screen_to_disk() {

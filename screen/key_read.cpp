@@ -15,13 +15,18 @@ constexpr std::uint16_t cells_needing_dark_display = 16000;
 // The status function is one above its read: 01h for 00h, 11h for 10h.
 constexpr std::uint16_t status_after_read = 0x0100;
 
-// Whether the previous handler has a key for key_read_function.
-bool key_waiting() {
+// The previous handler's status for key_read_function: ZF clear with the
+// key in AX when one waits.
+[[gnu::noinline]] platform::Registers key_status() {
     ResidentBlock& b = own_block();
     platform::Registers r;
     r.ax = static_cast<std::uint16_t>(b.key_read_function + status_after_read);
     platform::call_as_interrupt(b.hook_table.prev_int16, r);
-    return !r.zero();
+    return r;
+}
+
+bool key_waiting() {
+    return !key_status().zero();
 }
 
 // The colour display flickers during bulk copies in 80-column colour text,
@@ -68,6 +73,10 @@ std::uint16_t read_key() {
     platform::call_as_interrupt(b.hook_table.prev_int16, r);
     b.last_key = r.ax;
     return r.ax;
+}
+
+std::uint16_t waiting_key() {
+    return key_status().ax;
 }
 
 void display_off() {

@@ -12,6 +12,8 @@ namespace quorvel {
 inline constexpr std::uint16_t wait_without_limit = 0;
 bool wait_for_key(std::uint16_t tick_limit);
 std::uint16_t read_key();
+// The key waiting at the previous handler, left there for the next read.
+std::uint16_t waiting_key();
 void display_off();
 void display_on();
 

@@ -168,10 +168,11 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
                 return platform::return_to_caller();
             case Next::pass_on:
                 // After a restore the next key goes straight to the program,
-                // unless a blanking comes while it is awaited: the key is then
-                // the first key while blank.
+                // unless a blanking comes while it is awaited (the key is then
+                // the first key while blank) or it is the hot key, which opens
+                // the menu as at any other time.
                 wait_for_key(wait_without_limit);
-                if (!any_flag(b, state_flag::blanked)) {
+                if (!any_flag(b, state_flag::blanked) && waiting_key() != b.hotkey) {
                     platform::disable_interrupts();
                     return platform::pass_on_to(b.hook_table.prev_int16);
                 }

@@ -3,6 +3,7 @@
 #include "message/text_output.h"
 #include "resident/own_block.h"
 #include "screen/key_read.h"
+#include "screen/menu.h"
 #include "screen/password.h"
 
 namespace quorvel {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::uint8_t entry_size = 20;
 constexpr std::uint8_t enter = 0x0D;
+constexpr std::uint8_t backspace = 0x08;
 
 void clear_entry() {
     volatile std::uint8_t* entry = own_block().line_save;
@@ -46,6 +48,19 @@ bool password_entry_matches() {
         }
         if (character == enter) {
             break;
+        }
+        // A password can hold neither: the command line's editor takes both
+        // before W sees them. Backspace takes back the last character, Esc
+        // starts the entry again, with its chirp.
+        if (character == backspace) {
+            if (length != 0) {
+                b.line_save[--length] = 0;
+            }
+            continue;
+        }
+        if (character == escape_character) {
+            starting = true;
+            continue;
         }
         if (length == entry_size) {
             starting = true;  // this character is dropped with the rest

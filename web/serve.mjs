@@ -12,11 +12,18 @@ const types = {
   ".png": "image/png", ".EXE": "application/octet-stream",
 };
 
-// Starts serving FOLDER; resolves to the server once it listens.
+// Starts serving FOLDER; resolves to the server once it listens, and rejects
+// when it cannot (a port in use, say).
 export function serve(folder, port = 8016) {
   const root = normalize(folder);
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    } catch {
+      response.writeHead(400).end();  // a malformed address ends this request only
+      return;
+    }
     let file = normalize(join(root, path));
     if (file !== root && !file.startsWith(root + sep)) {
       response.writeHead(403).end();
@@ -34,7 +41,13 @@ export function serve(folder, port = 8016) {
       response.writeHead(404).end();
     }
   });
-  return new Promise((listening) => server.listen(port, "127.0.0.1", () => listening(server)));
+  return new Promise((listening, failed) => {
+    server.once("error", failed);
+    server.listen(port, "127.0.0.1", () => {
+      server.off("error", failed);
+      listening(server);
+    });
+  });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
@@ -43,6 +56,15 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error("usage: node serve.mjs FOLDER [PORT]");
     process.exit(2);
   }
-  const server = await serve(folder, port === undefined ? 8016 : Number(port));
+  const wanted = port === undefined ? 8016 : Number(port);
+  let server;
+  try {
+    server = await serve(folder, wanted);
+  } catch (error) {
+    const reason = error.code === "EADDRINUSE" ? `port ${wanted} is in use; give another, or 0 for any free one`
+                 : error.message;
+    console.error(`serve.mjs: cannot serve on 127.0.0.1:${wanted}: ${reason}`);
+    process.exit(1);
+  }
   console.log(`QUORVEL's web page: http://127.0.0.1:${server.address().port}/`);
 }

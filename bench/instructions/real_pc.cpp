@@ -132,6 +132,7 @@ RealPc::RealPc(const std::string& exe_path, const std::string& elf_path) : memor
         throw EmulatorError(exe_path + " is not an EXE");
     }
     const std::size_t header_bytes = (exe[8] | exe[9] << 8) * 16u;
+    start_sp_ = static_cast<std::uint16_t>(exe[16] | exe[17] << 8);
     std::memcpy(block(), exe.data() + header_bytes, exe.size() - header_bytes);
     std::uint8_t* prefix = memory_.data() + linear(prefix_segment, 0);
     prefix[0] = 0xCD;
@@ -201,6 +202,13 @@ void RealPc::run(std::uint16_t cs, std::uint16_t ip, std::uint32_t until, std::u
 }
 
 std::uint64_t RealPc::install(std::string_view tail) {
+    if (!run_program(tail)) {
+        throw EmulatorError("QUORVEL.EXE did not stay resident");
+    }
+    return count_;
+}
+
+bool RealPc::run_program(std::string_view tail) {
     std::uint8_t* prefix = memory_.data() + linear(prefix_segment, 0);
     prefix[0x80] = static_cast<std::uint8_t>(tail.size());
     std::memcpy(prefix + 0x81, tail.data(), tail.size());
@@ -209,16 +217,16 @@ std::uint64_t RealPc::install(std::string_view tail) {
     set_reg(UC_X86_REG_DS, prefix_segment);
     set_reg(UC_X86_REG_ES, prefix_segment);
     set_reg(UC_X86_REG_SS, load_segment);
-    set_reg(UC_X86_REG_SP, 0xFFFC);
+    set_reg(UC_X86_REG_SP, start_sp_);
     counting_ = true;
+    in_transient_run_ = true;
+    transient_lowest_sp_ = start_sp_;
     count_ = 0;
     stopped_resident_ = false;
     run(load_segment, 0, 0xFFFFFFFF, instruction_limit);
     counting_ = false;
-    if (!stopped_resident_) {
-        throw EmulatorError("QUORVEL.EXE did not stay resident");
-    }
-    return count_;
+    in_transient_run_ = false;
+    return stopped_resident_;
 }
 
 InterruptRun RealPc::call(std::uint32_t previous, std::uint16_t segment, std::uint16_t offset,
@@ -273,6 +281,12 @@ void RealPc::on_instruction(std::uint64_t address) {
     }
     const std::uint16_t ss = reg(UC_X86_REG_SS);
     const std::uint16_t sp = reg(UC_X86_REG_SP);
+    if (in_transient_run_) {
+        if (ss == load_segment && sp < transient_lowest_sp_) {
+            transient_lowest_sp_ = sp;
+        }
+        return;
+    }
     if (ss == caller_.ss && sp < run_.lowest_sp) {
         run_.lowest_sp = sp;
     }
@@ -373,6 +387,10 @@ void RealPc::dos_service() {
         case 0x35:  // get vector
             set_reg(UC_X86_REG_BX, read16(0, static_cast<std::uint16_t>(al * 4)));
             set_reg(UC_X86_REG_ES, read16(0, static_cast<std::uint16_t>(al * 4 + 2)));
+            break;
+        case 0x43:  // attributes: every path names a folder, the save folder among them
+            set_reg(UC_X86_REG_CX, 0x0010);
+            frame_flags(0, platform::carry_flag);
             break;
         case 0x49:  // free memory
             frame_flags(0, platform::carry_flag);

@@ -48,6 +48,14 @@ class RealPc {
     // Runs the program with the command tail until it stays resident;
     // returns the instructions it took.
     std::uint64_t install(std::string_view tail);
+    // Runs the program with the command tail until it stays resident or
+    // ends; returns whether it stayed resident.
+    bool run_program(std::string_view tail);
+    // The most bytes of the transient part's stack (from the MZ header's SP
+    // down) that the last run_program or install used.
+    std::uint16_t transient_stack_used() const {
+        return static_cast<std::uint16_t>(start_sp_ - transient_lowest_sp_);
+    }
 
     // Raises interrupt `number` with `regs` (AX to ES and the flags) on a
     // stack of the caller's own, as INT would.
@@ -92,6 +100,9 @@ class RealPc {
     std::uint32_t previous_handler_ = 0;  // the stand-in of the interrupt now raised
     platform::Registers caller_{};
     bool stopped_resident_ = false;
+    bool in_transient_run_ = false;
+    std::uint16_t start_sp_ = 0;
+    std::uint16_t transient_lowest_sp_ = 0;
     InterruptRun run_{};
     bool counting_ = false;
     std::uint64_t count_ = 0;

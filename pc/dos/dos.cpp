@@ -44,7 +44,9 @@ DosDateTime host_local_time() {
 Dos::Dos(Machine& machine, DosSettings settings)
     : machine_(machine),
       settings_(settings),
-      arena_(machine, arena_first_header, memory_end),
+      arena_(machine, arena_first_header, memory_end,
+             settings.upper_memory && settings.major >= 5 ? std::optional(upper_memory)
+                                                          : std::nullopt),
       file_services_(machine.memory, files_, open_files_, *this) {
     const DosDateTime start = settings_.start.value_or(host_local_time());
     year_ = start.year;
@@ -64,6 +66,9 @@ Dos::Dos(Machine& machine, DosSettings settings)
     machine_.memory.write8(platform::bda::field(platform::bda::midnight_flag), 0);
     machine_.memory.write8(platform::FarPointer::at(segment, indos_offset).linear(), 0);
     machine_.memory.write8(platform::FarPointer::at(segment, critical_error_offset).linear(), 0);
+    machine_.memory.write16(
+        platform::FarPointer::at(segment, static_cast<std::uint16_t>(list_of_lists_offset - 2)),
+        arena_first_header);
     install_routines();
 }
 
@@ -404,6 +409,7 @@ void Dos::dispatch_function(std::uint8_t function) {
         case 0x48:
         case 0x49:
         case 0x4A:
+        case 0x58:
             function_memory(function);
             return;
         case 0x31:
@@ -414,6 +420,10 @@ void Dos::dispatch_function(std::uint8_t function) {
         case 0x51:
         case 0x62:
             function_process(function);
+            return;
+        case 0x52:  // list of lists: the first memory control block lies below it
+            c.es = segment;
+            c.bx = list_of_lists_offset;
             return;
         case 0x54:  // verify flag
             c.set_al(0);

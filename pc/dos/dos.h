@@ -30,6 +30,9 @@ namespace pc {
 struct DosSettings {
     std::uint8_t major = 5;
     std::uint8_t minor = 0;
+    // One free upper memory block, as a memory manager gives DOS 5 and later;
+    // none before DOS 5, whatever this says.
+    bool upper_memory = true;
     std::optional<DosDateTime> start;  // empty: the host's local time
 };
 
@@ -63,6 +66,11 @@ class Dos : private FileServices::Host {
     static constexpr std::uint16_t stack_top = 0x0800;
     static constexpr std::uint16_t arena_first_header = 0x0100;
     static constexpr std::uint16_t memory_end = 0xA000;
+    // The upper memory block: about 63 KB from D001h up to E000h.
+    static constexpr UpperMemory upper_memory{0xD000, 0xE000};
+    // The list of lists (function 52h) in DOS's segment; the word below it
+    // is the first memory control block's segment.
+    static constexpr std::uint16_t list_of_lists_offset = 0x0080;
     static constexpr std::uint8_t max_tail_length = 126;
 
     Dos(Machine& machine, DosSettings settings = {});
@@ -165,6 +173,8 @@ class Dos : private FileServices::Host {
 
     // Memory and programs (dos_process.cpp).
     void function_memory(std::uint8_t function);
+    void memory_setting();
+    AllocationResult allocate_program_block(const ProgramDefinition& program, std::uint32_t needed);
     void function_process(std::uint8_t function);
     ExecResult execute(const ProgramDefinition& program, const std::string& tail,
                        std::uint16_t environment_source, std::uint16_t parent_psp);

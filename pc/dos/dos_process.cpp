@@ -49,9 +49,50 @@ void Dos::function_memory(std::uint8_t function) {
             }
             return;
         }
+        case 0x58:
+            memory_setting();
+            return;
         default:
             return;
     }
+}
+
+// Function 58h: the allocation strategy (00h, 01h) and, from DOS 5, the link
+// of the upper memory blocks (02h, 03h). Without upper memory only an unlink
+// succeeds.
+void Dos::memory_setting() {
+    platform::Registers& c = machine_.cpu;
+    const bool dos_5 = settings_.major >= 5;
+    switch (c.al()) {
+        case 0x00:
+            c.ax = arena_.allocation_strategy();
+            succeed();
+            return;
+        case 0x01:
+            if (!arena_.set_allocation_strategy(c.bx)) {
+                fail(DosError::invalid_function);
+                return;
+            }
+            succeed();
+            return;
+        case 0x02:
+            if (!dos_5) {
+                break;
+            }
+            c.ax = arena_.upper_memory_linked() ? 1 : 0;
+            succeed();
+            return;
+        case 0x03:
+            if (!dos_5 || c.bx > 1 || (c.bx == 1 && !arena_.has_upper_memory())) {
+                break;
+            }
+            arena_.link_upper_memory(c.bx == 1);
+            succeed();
+            return;
+        default:
+            break;
+    }
+    fail(DosError::invalid_function);
 }
 
 void Dos::function_process(std::uint8_t function) {
@@ -131,6 +172,24 @@ void Dos::function_process(std::uint8_t function) {
     }
 }
 
+// A program with a maximum gets that much, or the largest block when less
+// is free (at least its minimum), where the strategy finds it; one without
+// gets the whole first block that holds its minimum.
+AllocationResult Dos::allocate_program_block(const ProgramDefinition& program,
+                                             std::uint32_t needed) {
+    const std::uint16_t minimum = paragraphs_for(needed);
+    if (program.maximum_bytes == 0) {
+        return arena_.allocate_whole_block(minimum, MemoryArena::owner_dos);
+    }
+    const std::uint16_t most =
+        paragraphs_for(std::max(needed, program.maximum_bytes + platform::psp_field::size));
+    const std::uint16_t largest = arena_.allocate(0xFFFF, MemoryArena::owner_dos).largest_available;
+    if (largest < minimum) {
+        return AllocationResult{DosError::not_enough_memory, 0, largest};
+    }
+    return arena_.allocate(std::min(most, largest), MemoryArena::owner_dos);
+}
+
 std::vector<std::uint8_t> Dos::environment_for(std::uint16_t source,
                                                const std::string& program_path) const {
     std::vector<std::uint8_t> bytes;
@@ -182,8 +241,7 @@ ExecResult Dos::execute(const ProgramDefinition& program, const std::string& tai
         std::max<std::uint32_t>(program.minimum_bytes,
                                 static_cast<std::uint32_t>(program.image.size())) +
         platform::psp_field::size;
-    const AllocationResult block =
-        arena_.allocate_whole_block(paragraphs_for(needed), MemoryArena::owner_dos);
+    const AllocationResult block = allocate_program_block(program, needed);
     if (block.error != DosError::none) {
         arena_.free(env.segment);
         result.error = DosError::not_enough_memory;

@@ -15,11 +15,59 @@ std::uint32_t linear(std::uint16_t segment) {
 }
 }  // namespace
 
-MemoryArena::MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment)
-    : machine_(machine), first_header_(first_header), end_segment_(end_segment) {
-    const auto paragraphs = static_cast<std::uint16_t>(end_segment - first_header - 1);
+MemoryArena::MemoryArena(Machine& machine, std::uint16_t first_header, std::uint16_t end_segment,
+                         std::optional<UpperMemory> upper)
+    : machine_(machine), first_header_(first_header), end_segment_(end_segment), upper_(upper) {
+    const std::uint16_t conventional_end = upper ? upper_link_header : end_segment;
+    const auto paragraphs = static_cast<std::uint16_t>(conventional_end - first_header - 1);
     write_header(Header{first_header, kind_last, 0, paragraphs});
     release_memory(static_cast<std::uint16_t>(first_header + 1), paragraphs);
+    if (upper) {
+        // The adapters' memory between the two belongs to DOS; the upper
+        // block is free and starts unlinked.
+        write_header(Header{upper_link_header, kind_middle, owner_dos,
+                            static_cast<std::uint16_t>(upper->header - upper_link_header - 1)});
+        set_name(static_cast<std::uint16_t>(upper_link_header + 1), "SC");
+        const auto upper_paragraphs = static_cast<std::uint16_t>(upper->end - upper->header - 1);
+        write_header(Header{upper->header, kind_last, 0, upper_paragraphs});
+        release_memory(static_cast<std::uint16_t>(upper->header + 1), upper_paragraphs);
+    }
+}
+
+bool MemoryArena::set_allocation_strategy(std::uint16_t value) {
+    const std::uint16_t fit = value & 0x3F;
+    const std::uint16_t place = value & 0xFFC0;
+    if (fit > strategy::last_fit ||
+        (place != 0 && place != strategy::upper_only && place != strategy::upper_first)) {
+        return false;
+    }
+    strategy_ = value;
+    return true;
+}
+
+MemoryArena::Header MemoryArena::last_conventional_header() const {
+    std::uint32_t at = first_header_;
+    for (;;) {
+        const Header h = read_header(static_cast<std::uint16_t>(at));
+        const std::uint32_t next = at + 1u + h.paragraphs;
+        if (next >= upper_link_header || h.kind != kind_middle) {
+            return h;
+        }
+        at = next;
+    }
+}
+
+bool MemoryArena::upper_memory_linked() const {
+    return upper_ && last_conventional_header().kind == kind_middle;
+}
+
+void MemoryArena::link_upper_memory(bool linked) {
+    if (!upper_) {
+        return;
+    }
+    Header h = last_conventional_header();
+    h.kind = linked ? kind_middle : kind_last;
+    write_header(h);
 }
 
 MemoryArena::Header MemoryArena::read_header(std::uint16_t at) const {
@@ -35,11 +83,14 @@ void MemoryArena::write_header(const Header& h) {
     machine_.memory.write16(a + 3, h.paragraphs);
 }
 
+// Every header in memory, conventional and upper: DOS frees and resizes a
+// block wherever it lies, linked or not.
 std::vector<MemoryArena::Header> MemoryArena::chain() const {
     std::vector<Header> headers;
     std::uint32_t at = first_header_;
+    const std::uint32_t end = upper_ ? upper_->end : end_segment_;
     for (;;) {
-        if (at >= end_segment_) {
+        if (at >= end) {
             machine_.fault("the memory control block chain runs past the end of memory");
         }
         const Header h = read_header(static_cast<std::uint16_t>(at));
@@ -48,10 +99,14 @@ std::vector<MemoryArena::Header> MemoryArena::chain() const {
             machine_.fault("memory control block destroyed at " + hex4(h.at) + ":0000");
         }
         headers.push_back(h);
-        if (h.kind == kind_last) {
-            return headers;
-        }
         at += 1u + h.paragraphs;
+        if (h.kind == kind_last) {
+            if (!upper_ || at > upper_link_header) {
+                return headers;
+            }
+            // Unlinked: the upper part goes on from its own first header.
+            at = upper_link_header;
+        }
     }
 }
 
@@ -80,20 +135,63 @@ void MemoryArena::merge_free_blocks() {
     }
 }
 
+std::vector<std::vector<MemoryArena::Header>> MemoryArena::free_blocks_by_place() const {
+    std::vector<Header> low;
+    std::vector<Header> high;
+    for (const Header& h : chain()) {
+        if (h.owner == 0) {
+            (h.at >= upper_link_header ? high : low).push_back(h);
+        }
+    }
+    // Without the upper blocks in the chain, DOS allocates only below them.
+    if (!upper_memory_linked()) {
+        return {low};
+    }
+    if ((strategy_ & (strategy::upper_only | strategy::upper_first)) == 0) {
+        low.insert(low.end(), high.begin(), high.end());
+        return {low};
+    }
+    if ((strategy_ & strategy::upper_only) != 0) {
+        return {high};
+    }
+    return {high, low};
+}
+
 AllocationResult MemoryArena::allocate(std::uint16_t paragraphs, std::uint16_t owner) {
     std::uint16_t largest = 0;
-    for (Header h : chain()) {
-        if (h.owner != 0) {
+    const std::uint16_t fit = strategy_ & 0x3F;
+    for (const std::vector<Header>& place : free_blocks_by_place()) {
+        std::optional<Header> chosen;
+        for (const Header& h : place) {
+            largest = std::max(largest, h.paragraphs);
+            if (h.paragraphs < paragraphs || paragraphs == 0xFFFF) {
+                continue;
+            }
+            if (!chosen || fit == strategy::last_fit ||
+                (fit == strategy::best_fit && h.paragraphs < chosen->paragraphs)) {
+                chosen = h;
+            }
+            if (fit == strategy::first_fit) {
+                break;
+            }
+        }
+        if (!chosen) {
             continue;
         }
-        largest = std::max(largest, h.paragraphs);
-        if (h.paragraphs < paragraphs || paragraphs == 0xFFFF) {
-            continue;
-        }
+        Header h = *chosen;
         if (h.paragraphs > paragraphs) {
-            const Header rest{static_cast<std::uint16_t>(h.at + 1 + paragraphs), h.kind, 0,
-                              static_cast<std::uint16_t>(h.paragraphs - paragraphs - 1)};
-            write_header(rest);
+            const auto rest_paragraphs = static_cast<std::uint16_t>(h.paragraphs - paragraphs - 1);
+            if (fit == strategy::last_fit) {
+                // The new block takes the top of the free one.
+                const Header taken{static_cast<std::uint16_t>(h.at + 1 + rest_paragraphs), h.kind,
+                                   owner, paragraphs};
+                write_header(taken);
+                write_header(Header{h.at, kind_middle, 0, rest_paragraphs});
+                return AllocationResult{DosError::none, static_cast<std::uint16_t>(taken.at + 1),
+                                        0};
+            }
+            write_header(Header{static_cast<std::uint16_t>(h.at + 1 + paragraphs), h.kind, 0,
+                                rest_paragraphs});
             h.kind = kind_middle;
             h.paragraphs = paragraphs;
         }
@@ -106,15 +204,14 @@ AllocationResult MemoryArena::allocate(std::uint16_t paragraphs, std::uint16_t o
 
 AllocationResult MemoryArena::allocate_whole_block(std::uint16_t minimum, std::uint16_t owner) {
     std::uint16_t largest = 0;
-    for (Header h : chain()) {
-        if (h.owner != 0) {
-            continue;
-        }
-        largest = std::max(largest, h.paragraphs);
-        if (h.paragraphs >= minimum) {
-            h.owner = owner;
-            write_header(h);
-            return AllocationResult{DosError::none, static_cast<std::uint16_t>(h.at + 1), 0};
+    for (const std::vector<Header>& place : free_blocks_by_place()) {
+        for (Header h : place) {
+            largest = std::max(largest, h.paragraphs);
+            if (h.paragraphs >= minimum) {
+                h.owner = owner;
+                write_header(h);
+                return AllocationResult{DosError::none, static_cast<std::uint16_t>(h.at + 1), 0};
+            }
         }
     }
     return AllocationResult{DosError::not_enough_memory, 0, largest};

@@ -66,6 +66,8 @@ const CommandShell::Builtin CommandShell::builtins[] = {
     {.name = "COPY", .run = &CommandShell::copy, .word = WordEnd::at_blank},
     {.name = "SET", .run = &CommandShell::set, .word = WordEnd::at_blank},
     {.name = "MEM", .run = &CommandShell::mem, .word = WordEnd::at_blank},
+    {.name = "LOADHIGH", .run = &CommandShell::loadhigh, .word = WordEnd::at_blank},
+    {.name = "LH", .run = &CommandShell::loadhigh, .word = WordEnd::at_blank},
     {.name = "EXIT", .run = &CommandShell::exit, .word = WordEnd::at_blank},
 };
 

@@ -74,6 +74,7 @@ class CommandShell {
     void copy(const std::string& arguments);
     void set(const std::string& arguments);
     void mem(const std::string& arguments);
+    void loadhigh(const std::string& arguments);
     [[noreturn]] void exit(const std::string& arguments);
 
     // The shell keeps its environment in a block of its own with room for

@@ -136,6 +136,13 @@ DosResult<std::uint16_t> DosClient::duplicate(std::uint16_t handle) {
     return result_of(result, result.ax);
 }
 
+DosResult<std::uint16_t> DosClient::memory_setting(std::uint8_t subfunction, std::uint16_t value) {
+    platform::Registers r;
+    r.bx = value;
+    const platform::Registers result = call(platform::make_word(0x58, subfunction), r);
+    return result_of(result, result.ax);
+}
+
 DosResult<> DosClient::force_duplicate(std::uint16_t handle, std::uint16_t target) {
     platform::Registers r;
     r.bx = handle;

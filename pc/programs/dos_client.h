@@ -68,6 +68,10 @@ class DosClient {
     DosResult<FoundEntry> find_first(const std::string& pattern, std::uint8_t attributes);
     DosResult<FoundEntry> find_next();
 
+    // Memory: function 58h's allocation strategy (00h reads it, 01h sets it)
+    // and upper memory link (02h reads it in AL, 03h sets it); AX, or the error.
+    DosResult<std::uint16_t> memory_setting(std::uint8_t subfunction, std::uint16_t value = 0);
+
     // Programs.
     void set_transfer_area(std::uint16_t offset);
     // Runs the program at `path` with the parameter block at `block`.

@@ -292,6 +292,7 @@ void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_info_program(machine));
     registry.add(make_claim_program(machine));
     registry.add(make_jump_program(machine));
+    registry.add(make_hook16_program(machine));
 }
 
 }  // namespace pc

@@ -15,8 +15,9 @@ ProgramDefinition make_graphics_program(Machine& machine);
 ProgramDefinition make_info_program(Machine& machine);
 ProgramDefinition make_claim_program(Machine& machine);
 ProgramDefinition make_jump_program(Machine& machine);
+ProgramDefinition make_hook16_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, INFO, CLAIM and JUMP.
+// COMMAND, KEYS, POLL, GRAPHICS, INFO, CLAIM, JUMP and HOOK16.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc

@@ -129,20 +129,25 @@ TEST(FrontEndMessage, ACommandOrEscClearsIt) {
     EXPECT_EQ(commands.message(), "");
 }
 
-TEST(FrontEndStatus, WantedWhileAnyStateIsOpen) {
-    FrontEndCommands commands;
-    EXPECT_FALSE(commands.wants_status());
-    commands.take(prefix);
-    EXPECT_TRUE(commands.wants_status());
-    commands.take(ch('?'));
-    EXPECT_TRUE(commands.wants_status());
-    commands.take(ch('a'));
-    EXPECT_FALSE(commands.wants_status());
-    commands.take(prefix);
-    commands.take(ch('p'));
-    EXPECT_TRUE(commands.wants_status());
-    commands.take(enter);
-    EXPECT_FALSE(commands.wants_status());
+TEST(ExpandHome, TurnsALeadingTildeIntoTheHomeFolderAsAShellWould) {
+    struct Case {
+        const char* typed;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"~/notes.txt", "/home/u", "/home/u/notes.txt"},
+        {"~", "/home/u", "/home/u"},
+        {"~other/notes.txt", "/home/u", "~other/notes.txt"},
+        {"notes~.txt", "/home/u", "notes~.txt"},
+        {"/tmp/~/x", "/home/u", "/tmp/~/x"},
+        {"~/notes.txt", nullptr, "~/notes.txt"},
+        {"~/notes.txt", "", "~/notes.txt"},
+        {"", "/home/u", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::expand_home(c.typed, c.home), c.expected) << c.typed;
+    }
 }
 
 }  // namespace

@@ -118,8 +118,8 @@ sleep 0.3
 screen | grep -qF 'Display new' && fail "Esc did not close the menu"
 
 # On a terminal smaller than the PC's screen (80×24, the usual default) the
-# view follows the cursor: the line typed on stays in view, and the status
-# line, after saying so, gives way to it.
+# view follows the cursor: the line typed on stays in view just above the
+# status line, which keeps the hint to the front end's keys in sight.
 t resize-window -t front -x 80 -y 24
 wait_for "Smaller than the PC's 80×25 screen"
 for i in $(seq 1 14); do
@@ -128,16 +128,17 @@ done
 wait_for 'line 14'
 t send-keys -t front 'echo last'
 for _ in $(seq 1 60); do
-    [ "$(screen | tail -1)" = 'C:\>echo last' ] && break
+    [ "$(screen | sed -n 23p)" = 'C:\>echo last' ] && break
     sleep 0.1
 done
-[ "$(screen | tail -1)" = 'C:\>echo last' ] || fail "the line typed on is not in view at 80×24"
-[ "$(t display -p -t front '#{cursor_y}')" = 23 ] || fail "the cursor is not on the line typed on"
+[ "$(screen | sed -n 23p)" = 'C:\>echo last' ] || fail "the line typed on is not in view at 80×24"
+[ "$(t display -p -t front '#{cursor_y}')" = 22 ] || fail "the cursor is not on the line typed on"
+sleep 3.5
+screen | tail -1 | grep -qF 'Ctrl-] ? for keys' || fail "the hint to the keys is not in sight at 80×24"
 t send-keys -t front Escape
 sleep 0.3
 t send-keys -t front C-]
 wait_for 'Ctrl-] pressed'
-screen | tail -1 | grep -qF 'VGA │ DOS 5.00' || fail "the prefix key does not show the status line"
 t send-keys -t front Escape
 t resize-window -t front -x 100 -y 30
 sleep 0.5

@@ -24,6 +24,8 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_FALSE(o.script.has_value());
     EXPECT_EQ(o.command_line, "");
     EXPECT_FALSE(o.quiet);
+    EXPECT_TRUE(o.upper_memory);
+    EXPECT_TRUE(o.extended_memory);
 }
 
 TEST(Options, EveryOptionInBothForms) {
@@ -35,7 +37,8 @@ TEST(Options, EveryOptionInBothForms) {
 
     const auto good = parse({"--adapter", "mono", "--dos=3.30", "--clock", "2026-01-05 09:00:00",
                              "--drive", "c=/tmp/c", "--drive=D=/tmp/d", "--speed", "2.5",
-                             "--script", "-", "--quiet", "--", "QUORVEL", "T1"});
+                             "--script", "-", "--quiet", "--no-umb", "--no-xms", "--", "QUORVEL",
+                             "T1"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
     const app::Options& o = *good.options;
     EXPECT_EQ(o.adapter, app::AdapterChoice::mono);
@@ -46,6 +49,8 @@ TEST(Options, EveryOptionInBothForms) {
     EXPECT_EQ(o.speed, 2.5);
     EXPECT_EQ(o.script, "-");
     EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.upper_memory);
+    EXPECT_FALSE(o.extended_memory);
     EXPECT_EQ(o.command_line, "QUORVEL T1");
 }
 
@@ -89,6 +94,14 @@ TEST(Options, HelpIsAnOption) {
     ASSERT_TRUE(parsed.options.has_value());
     EXPECT_TRUE(parsed.options->help);
     EXPECT_NE(app::help_text().find("--adapter cga|mono|ega|vga"), std::string::npos);
+}
+
+TEST(Options, VersionIsAnOptionAndInTheHelp) {
+    const auto parsed = parse({"--version"});
+    ASSERT_TRUE(parsed.options.has_value());
+    EXPECT_TRUE(parsed.options->version);
+    EXPECT_NE(app::help_text().find("--version"), std::string::npos);
+    EXPECT_EQ(app::version_text().rfind("quorvel-pc 2.0", 0), 0u);
 }
 
 TEST(Options, DefaultDriveFolderIsInTheUsersDataDirectory) {

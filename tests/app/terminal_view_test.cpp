@@ -118,6 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                   .expected = {.top = 7, .left = 0, .rows = 14, .columns = 60, .status_row = 14}}),
     [](const testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.name); });
 
+// On a blank screen the cursor is hidden and the moving message is what
+// there is to see: the view follows it, down to the bottom row.
+TEST(ViewFollower, FollowsTheFocusInsteadOfTheCursorWhenGiven) {
+    ViewFollower follower;
+    TerminalFrame blank = frame(80, 25, 3);
+    blank.cursor_visible = false;
+    EXPECT_EQ(follower.place(blank, 80, 24, false, app::ViewFocus{24, 70}).top, 1);
+    EXPECT_EQ(follower.place(blank, 80, 24, false, app::ViewFocus{10, 0}).top, 1);
+    EXPECT_EQ(follower.place(blank, 80, 24, false, app::ViewFocus{0, 0}).top, 0);
+    // The focus decides over a cursor that is shown, too.
+    EXPECT_EQ(follower.place(frame(80, 25, 0), 80, 24, false, app::ViewFocus{24, 0}).top, 1);
+}
+
 TEST(ViewFollower, MovesOnlyAsFarAsTheCursorNeeds) {
     ViewFollower follower;
     EXPECT_EQ(follower.place(frame(80, 25, 24), 80, 20, false).top, 5);

@@ -57,11 +57,11 @@ TEST(HelpPages, SpaceBarShowsTheSecondPage) {
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(pc.key_functions, std::vector<std::uint16_t>{0x0000});
     const std::vector<std::string> lines = lines_of(pc.printed);
-    ASSERT_EQ(lines.size(), 23u + 14u);
+    ASSERT_EQ(lines.size(), 23u + 17u);
     const std::vector<std::string> one(lines.begin(), lines.begin() + 23);
     const std::vector<std::string> two(lines.begin() + 23, lines.end());
     expect_frame(one, 21);
-    expect_frame(two, 12);
+    expect_frame(two, 15);
 
     EXPECT_EQ(body(one[5]), padded("QUORVEL RUN<ntr>  to Run this program with defaults."));
     EXPECT_EQ(body(one[7]).substr(0, 15), "QUORVEL BM<ntr>");
@@ -120,6 +120,9 @@ const QuotedLine quoted_lines[] = {
     {2, 10, "QUORVEL +E<ntr>   sends menu Clear key to menu <esc>."},
     {2, 11, "QUORVEL C5<ntr>  after menu Clear, the screen clears in 5 seconds, not 1"},
     {2, 12, "QUORVEL Wpassword<ntr> this password must be typed to get back to screen"},
+    {2, 13, "QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
+    {2, 14, "QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
+    {2, 15, "QUORVEL X<ntr>  removes the first copy from memory (X alone on the line)"},
 };
 
 TEST(HelpPages, EveryQuotedLineStandsWholeAtItsColumns) {
@@ -127,7 +130,7 @@ TEST(HelpPages, EveryQuotedLineStandsWholeAtItsColumns) {
     pc.keys = {0x3920};
     pc.run([] { quorvel::show_help(); });
     const std::vector<std::string> lines = lines_of(pc.printed);
-    ASSERT_EQ(lines.size(), 23u + 14u);
+    ASSERT_EQ(lines.size(), 23u + 17u);
     for (const QuotedLine& q : quoted_lines) {
         std::string expected = q.text;
         if (q.second != nullptr) {

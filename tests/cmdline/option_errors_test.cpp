@@ -31,7 +31,7 @@ const char month_first[] = "  The Your parameter must be followed by the month a
 const char guard_first[] = "  There is already a copy of QUORVEL.EXE in memory.  This";
 
 const BadCase bad_cases[] = {
-    {"UnknownLetterAfterOptions", "T2 X BM", "T2 X", unknown},
+    {"UnknownLetterAfterOptions", "T2 Q BM", "T2 Q", unknown},
     {"UnknownDigit", "5", "5", unknown},
     {"TimeZero", "T0", "T0", time_first},
     {"TimeBlankThenLetter", "T X", "T ", time_first},
@@ -68,7 +68,7 @@ const BadCase bad_cases[] = {
     {"Reserve256", "R256", "R256", reserve_first},
     {"Reserve66OnDisk", "SD R66", "SD R66", reserve_first},
     {"MemoryAfterLargeDiskReserve", "SD R65 SM", "SD R65 SM", reserve_first},
-    {"SaveOther", "SX", "SX", "I was expecting the Save parameter followed (without any"},
+    {"SaveOther", "SQ", "SQ", "I was expecting the Save parameter followed (without any"},
     {"SaveBlank", "S M", "S ", "I was expecting the Save parameter followed (without any"},
     {"BlankOther", "BX", "BX", "  The Blank monitor parameter must be followed by the"},
     {"BlankAtEnd", "B", "B\r", "  The Blank monitor parameter must be followed by the"},
@@ -86,7 +86,7 @@ const BadCase bad_cases[] = {
     {"WordsTab", "W\tT2", "W\t", words_first},
     {"WordsEmpty", "W", "W\r", words_first},
     {"Words21", "W" + std::string(21, 'q') + "\tT2", "W" + std::string(21, '*'), words_first},
-    {"WordsHiddenInEcho", "Wsecret\tX", "W******\tX", unknown},
+    {"WordsHiddenInEcho", "Wsecret\tQ", "W******\tQ", unknown},
     {"Month13", "Y13 1 x", "Y13", month_first},
     {"MonthMissing", "Y x", "Y ", month_first},
     {"Day32", "Y 1 32x", "Y 1 32", "  Correct month value but bad day value:"},
@@ -169,7 +169,9 @@ TEST(OptionMessages, ShortOnesAreWhole) {
               "space or tab) by the Memory option (SM) to Save screen\r\n"
               "to Memory (default) or SD to Save screen to Disk.\r\n"
               "SM is faster but uses more memory.  SD is slower but uses\r\n"
-              "less memory.\r\n");
+              "less memory.\r\n"
+              "SX saves the screen in eXtended memory (XMS), as fast as SM\r\n"
+              "and with less memory than SD.\r\n");
     CmdlineMachine t;
     t.scan("T99");
     EXPECT_EQ(t.printed,

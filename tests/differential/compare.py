@@ -35,6 +35,8 @@ LEFT_OUT = {
     # segments and the vectors saved at installation: where DOS put things
     "resident_segment", "indos_flag", "hook_table", "hook_table.prev_int11",
     "hook_table.prev_int16", "hook_table.prev_int1c", "hook_table.prev_int21",
+    # the extended memory driver's entry and the handle it gave: each PC's own
+    "xms_entry", "xms_handle",
     # the code: the virtual PC runs the handlers natively, the real build
     # holds its machine code here
     "resident_code_before", "resident_code_after",
@@ -46,6 +48,11 @@ LEFT_OUT = {
     "refresh_countdown", "dos_function_entered",
     # where each shell left the cursor when the screen was saved
     "saved_cursor",
+    # how far the idle count has run since the last key read: a tick may fall
+    # before the block is read, the more often since the kept part is copied
+    # into upper memory at installation (idle_reload, which the count starts
+    # from, stays in)
+    "idle_countdown",
     # the brackets' scratch word for the return address: the virtual PC's
     # registers hold the handler's own offset there, the real build's
     # record no instruction pointer

@@ -2,6 +2,9 @@
 // second run changes, and the snapshot under an old DOS.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "platform/dos.h"
 #include "resident/kept_size.h"
 #include "resident/transient_block.h"
@@ -23,6 +26,7 @@ const KeptCase kept_cases[] = {
     {"MemoryMode", "RUN", 2u * 8000u},
     {"LargestMemoryReserve", "R50 RUN", 2u * 25000u},
     {"DiskMode", "SD RUN", disk_save_area_size},
+    {"XmsMode", "SX RUN", xms_save_area_size},
 };
 
 class Installed : public ::testing::TestWithParam<KeptCase> {};
@@ -65,6 +69,43 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveModes, Installed, ::testing::ValuesIn(kept_cases),
+                         quorvel_test::CaseName());
+
+// X gives back everything the installation took: the four vectors, every
+// memory block as it was, and the extended memory block.
+class Removed : public ::testing::TestWithParam<KeptCase> {};
+
+struct MachineState {
+    std::vector<platform::FarPointer> vectors;
+    std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint16_t>> blocks;
+    std::uint16_t free_extended_kib;
+    bool operator==(const MachineState&) const = default;
+};
+
+MachineState state_of(QuorvelPc& q) {
+    MachineState s;
+    for (const std::uint8_t n : std::vector<std::uint8_t>{0x11, 0x16, 0x1C, 0x21}) {
+        s.vectors.push_back(q.pc.machine.vector(n));
+    }
+    for (const pc::MemoryBlock& b : q.pc.dos.memory().blocks()) {
+        s.blocks.emplace_back(b.segment, b.owner, b.paragraphs);
+    }
+    s.free_extended_kib = q.pc.xms->free_kib();
+    return s;
+}
+
+TEST_P(Removed, GivesBackTheVectorsTheMemoryAndTheExtendedMemory) {
+    QuorvelPc q;
+    const MachineState before = state_of(q);
+    ASSERT_EQ(q.run_quorvel(GetParam().tail).type, pc::TerminationType::resident);
+    ASSERT_NE(state_of(q), before);
+    const pc::ExecResult removed = q.run_quorvel("X");
+    EXPECT_EQ(removed.exit_code, 0);
+    EXPECT_EQ(state_of(q), before);
+    EXPECT_FALSE(q.resident_segment().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveModes, Removed, ::testing::ValuesIn(kept_cases),
                          quorvel_test::CaseName());
 
 // In disk mode the kept bytes end just before the transient part (in memory

@@ -72,12 +72,15 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     ASSERT_EQ(end.kind, ProgramEnd::Kind::stay_resident);
     EXPECT_EQ(end.prefix_segment, pc.prefix_segment()) << "INT 27h runs with CS = the prefix";
     EXPECT_EQ(end.kept_bytes, 256u + sizeof(ResidentBlock) + 2u * 8000u + 16u);
-    EXPECT_EQ(pc.dos.printed, notice);
+    EXPECT_EQ(pc.dos.printed, notice + "QUORVEL is kept in conventional memory.\r\n");
     EXPECT_EQ(pc.dos.freed, std::vector<std::uint16_t>{quorvel_test::test_environment_segment});
     EXPECT_EQ(pc.dos.vectors_set, (std::vector<std::uint8_t>{0x16, 0x11, 0x1C, 0x21}));
+    // Without upper memory (the link is refused) the strategy and the link
+    // are put back as found, and the copy stays.
     EXPECT_EQ(pc.dos.functions,
-              (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E,
-                                         0x34, 0x35, 0x25, 0x35, 0x25, 0x35, 0x25, 0x35, 0x25}));
+              (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x58, 0x58, 0x58, 0x58, 0x58, 0x09,
+                                         0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x34, 0x35,
+                                         0x35, 0x35, 0x35, 0x25, 0x25, 0x25, 0x25}));
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;

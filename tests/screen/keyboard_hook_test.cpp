@@ -203,13 +203,28 @@ INSTANTIATE_TEST_SUITE_P(
                     .password = "ab",
                     .typed = {k::x, k::a, k::left, k::b, k::enter, k::n},
                     .expected = k::n},
-        UnblankCase{.name = "password_stores_backspace_and_escape",
+        UnblankCase{.name = "backspace_takes_back_the_last_character",
                     .pass_key = false,
                     .sends_clear = false,
                     .clear_key = k::alt_n,
-                    .password = "a\x08\x1b",
-                    .typed = {k::x, k::a, k::backspace, k::escape, k::enter, k::n},
+                    .password = "ab",
+                    .typed = {k::x, k::a, k::c, k::backspace, k::b, k::enter, k::n},
                     .expected = k::n},
+        UnblankCase{.name = "backspace_on_an_empty_entry_takes_nothing",
+                    .pass_key = false,
+                    .sends_clear = false,
+                    .clear_key = k::alt_n,
+                    .password = "ab",
+                    .typed = {k::x, k::backspace, k::backspace, k::a, k::b, k::enter, k::n},
+                    .expected = k::n},
+        UnblankCase{.name = "escape_starts_the_entry_again",
+                    .pass_key = false,
+                    .sends_clear = false,
+                    .clear_key = k::alt_n,
+                    .password = "ab",
+                    .typed = {k::x, k::c, k::c, k::escape, k::a, k::b, k::enter, k::n},
+                    .expected = k::n},
+
         UnblankCase{.name = "wrong_password_waits_for_a_new_entry",
                     .pass_key = false,
                     .sends_clear = false,
@@ -225,6 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                     .typed = {k::x, 0x1E41, 0x3042, k::enter, k::y, k::a, k::b, k::enter},
                     .expected = k::enter}),
     quorvel_test::CaseName{});
+
+// The key after a restore goes straight to the program, but the hot key is
+// still the hot key there: the menu opens, and Esc leaves it for the next key.
+TEST_F(HookTest, HotKeyRightAfterARestoreOpensTheMenu) {
+    blank_by_status_poll();
+    bool menu_shown = false;
+    sm.input.at_wait = [&](pc::Machine&) {
+        if (!sm.input.keys.empty() && sm.input.keys.front() == k::escape) {
+            menu_shown = sm.video_word(0xB800, 0) != before[0];
+        }
+    };
+    sm.type({k::x, k::alt_m, k::escape, k::n});
+    EXPECT_EQ(sm.keyboard_call(0x0000).ax, k::n);
+    EXPECT_TRUE(menu_shown);
+    EXPECT_FALSE(blank());
+    EXPECT_EQ(video(colour_cells), before);
+}
 
 TEST_F(HookTest, WithFunction10hTheGreyCursorKeysAreCharactersOfThePassword) {
     constexpr std::uint16_t grey_left = 0x4BE0;

@@ -16,6 +16,9 @@ constexpr std::uint16_t probe_stack_top = 0x0100;
 pc::VirtualPcConfig quorvel_pc_config() {
     pc::VirtualPcConfig config;
     config.start = pc::DosDateTime{1989, 1, 5, 8, 0, 0};
+    // The copy stays in conventional memory, where the tests look for it;
+    // the tests of loading high give the PC its upper block.
+    config.upper_memory = false;
     return config;
 }
 

@@ -12,7 +12,7 @@
 
 namespace quorvel_test {
 
-// 08:00:00 on 5 January 1989.
+// 08:00:00 on 5 January 1989, no upper memory.
 pc::VirtualPcConfig quorvel_pc_config();
 
 class QuorvelPc {

@@ -137,6 +137,19 @@ void StandInDos::dispatch() {
             r.bx = v.offset;
             break;
         }
+        case 0x58:  // allocation strategy and upper memory link: no upper memory here
+            if (r.al() == 0x03 && r.bx != 0) {
+                r.ax = 0x0001;
+                r.set_flag(platform::carry_flag, true);
+                m.return_from_interrupt_with_flags(platform::carry_flag);
+                return;
+            }
+            if (r.al() == 0x00 || r.al() == 0x02) {
+                r.ax = 0x0000;
+            }
+            r.set_flag(platform::carry_flag, false);
+            m.return_from_interrupt_with_flags(platform::carry_flag);
+            return;
         case 0x49:  // free memory
             freed.push_back(r.es);
             r.set_flag(platform::carry_flag, false);

@@ -226,6 +226,7 @@ commands:
         .word c_exists, cmd_exists
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
+        .word c_memory, cmd_memory
         .word c_exit, cmd_exit
         .word 0
 c_log:          .asciz "log"
@@ -248,6 +249,7 @@ c_kept:         .asciz "kept"
 c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"
+c_memory:       .asciz "memory"
 c_exit:         .asciz "exit"
 
 default_log:    .asciz "DRIVER.LOG"

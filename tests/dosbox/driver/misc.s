@@ -53,6 +53,21 @@ cmd_ticks:
         call log_hex4
         jmp log_end
 
+# memory: logs "memory SSSSTTTT", the driver's prefix segment and the top of
+# its memory (prefix 02h). DOS gives a COM program the largest free block,
+# so the pair moves when a paragraph below or in that block is taken.
+        .globl cmd_memory
+cmd_memory:
+        call no_more
+        movw $s_memory, %si
+        call log_begin
+        call log_str
+        movw %cs, %ax
+        call log_hex4
+        movw %cs:2, %ax
+        call log_hex4
+        jmp log_end
+
 # log FILE: later lines go to FILE; the driver makes sure it can open it
 # before it lets go of the log it has.
         .globl cmd_log
@@ -84,4 +99,5 @@ cmd_exit:
 s_exists:       .asciz "exists "
 s_missing:      .asciz "missing "
 s_ticks:        .asciz "ticks "
+s_memory:       .asciz "memory "
 msg_cannot_log: .asciz "cannot open the log"
