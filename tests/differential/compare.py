@@ -65,9 +65,6 @@ LEFT_OUT_WHILE_BLANK = {"idle_countdown", "move_countdown", "msg_row", "msg_colu
 # the read function its caller used. The virtual PC's shell reads its
 # command lines through the keyboard; DOSBox's batch file does not.
 LEFT_OUT_WHILE_RESIDENT = {"last_key", "key_read_function"}
-# Left out against FreeDOS: how far the idle count has run since the
-# installation; its batch file takes ticks between that and the dump.
-LEFT_OUT_ON_FREEDOS = {"idle_countdown"}
 
 
 class ReadError(Exception):
@@ -166,13 +163,13 @@ def dos_text_lines(data):
     return [line.rstrip() for line in text.split("\n")]
 
 
-def block_lines(lines, resident_before, blank=False, also_left_out=frozenset()):
+def block_lines(lines, resident_before, blank=False):
     """The block's lines, the fields that must differ left out;
     `resident_before` says whether a copy was resident while the shells read
     this step's command line."""
     if not lines or lines == ["no resident copy"]:
         return ["no resident copy"]
-    left_out = LEFT_OUT | also_left_out | (LEFT_OUT_WHILE_RESIDENT if resident_before else set())
+    left_out = LEFT_OUT | (LEFT_OUT_WHILE_RESIDENT if resident_before else set())
     if blank:
         left_out |= LEFT_OUT_WHILE_BLANK
     return [_without_prompt(_without_salt(line))

@@ -35,8 +35,11 @@ import screen_dump  # noqa: E402
 SKIP = 77
 # A case's DOSBox run: a second or so to start, the blank cases' waits.
 TIMEOUT = 60
-# The DOS version each real PC reports, which the virtual PC then reports too.
-DOS_VERSION = {"dosbox": "5.00", "freedos": "7.10"}
+# The virtual PC made like each real PC: the DOS version it reports, and no
+# upper memory and no XMS driver for FreeDOS's floppy, which has no memory
+# manager.
+VIRTUAL_PC_OPTIONS = {"dosbox": ["--dos", "5.00"],
+                      "freedos": ["--dos", "7.10", "--no-umb", "--no-xms"]}
 
 
 def run_virtual(case, arguments, work, shell_cells):
@@ -49,7 +52,7 @@ def run_virtual(case, arguments, work, shell_cells):
     drive.mkdir(parents=True)
     (work / "case.script").write_text("\n".join(script.lines) + "\n")
     result = subprocess.run(
-        [str(arguments.quorvel_pc), "--adapter", "vga", "--dos", DOS_VERSION[arguments.pc],
+        [str(arguments.quorvel_pc), "--adapter", "vga", *VIRTUAL_PC_OPTIONS[arguments.pc],
          "--clock", translate.VIRTUAL_CLOCK, "--drive", f"C={drive}",
          "--script", str(work / "case.script")],
         capture_output=True, text=True, timeout=TIMEOUT)
@@ -90,19 +93,12 @@ def run_virtual(case, arguments, work, shell_cells):
                 compare.virtual_cursor(seen[f"{tag} cursor before"][0]),
                 compare.virtual_cursor(seen[f"{tag} cursor given back"][0]))
             block = seen[f"{tag} block while blank"]
-            observed[f"{tag} block while blank"] = compare.block_lines(
-                block, resident, blank=True, also_left_out=left_out(arguments))
+            observed[f"{tag} block while blank"] = compare.block_lines(block, resident, blank=True)
         else:
             block = seen[f"{tag} block"]
-            observed[f"{tag} block"] = compare.block_lines(block, resident,
-                                                           also_left_out=left_out(arguments))
+            observed[f"{tag} block"] = compare.block_lines(block, resident)
         resident = resident or block != ["no resident copy"]
     return observed
-
-
-def left_out(arguments):
-    """The fields left out for the real PC compared with, beyond the rest."""
-    return compare.LEFT_OUT_ON_FREEDOS if arguments.pc == "freedos" else frozenset()
 
 
 def given_back(before, after):
@@ -183,8 +179,7 @@ def dosbox_block(arguments, drive, index, log, resident_before, blank=False):
     if not dump.exists():
         return ["(no block dumped)"] + log
     shown = subprocess.run([str(arguments.block_field), str(dump)], capture_output=True, text=True)
-    return compare.block_lines(shown.stdout.splitlines(), resident_before, blank,
-                               left_out(arguments))
+    return compare.block_lines(shown.stdout.splitlines(), resident_before, blank)
 
 
 def main():

@@ -18,6 +18,7 @@ HEADER_ARGUMENTS = {
     "config": 0,
     "lines": 1,
     "contains": 1,
+    "lacks": 1,
     "attrs": 1,
     "values": 1,
     "same": 2,
@@ -31,7 +32,7 @@ HEADER_ARGUMENTS = {
 # [pcs] section runs on DOSBox alone.
 PCS = ("dosbox", "freedos")
 DEFAULT_PCS = ("dosbox",)
-CHECKS = ("lines", "contains", "attrs", "values", "same", "exists", "missing", "fields")
+CHECKS = ("lines", "contains", "lacks", "attrs", "values", "same", "exists", "missing", "fields")
 # A check that holds on one PC only names it first: [freedos: fields X.BIN].
 HEADER = re.compile(r"^\[(?:(" + "|".join(PCS) + r"):\s*)?(" + "|".join(HEADER_ARGUMENTS)
                     + r")((?:\s+\S+)*)\s*\]\s*$")

@@ -135,6 +135,7 @@ class ChecksTest(unittest.TestCase):
             ("[contains DRIVER.LOG]\n", "resident\n~ticks 0+22", "ticks 00000022\nresident",
              "'resident' after line 3"),
             ("[contains S3.SCR]\n", "Hallo", "Hello", "does not have 'Hello' anywhere"),
+            ("[lacks S4.SCR]\n", "Hello\n~^world", "~wor", "has '~wor' in its line 2"),
             ("[attrs S3.SCR]\n", "0-24: 70*80", "0: 70*79 07",
              "row 0 attributes: expected 70*79 07*1, got 70*80"),
             ("[values DRIVER.LOG]\n", "ticks +12-12\nuntouched 0080-FFFF", "ticks +13-14",
