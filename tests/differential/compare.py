@@ -257,10 +257,10 @@ def cursor_put_back(before, after):
     return ["put back"] if before == after else [f"before {before}, after {after}"]
 
 
-def side_by_side(label, left, right, width=58):
+def side_by_side(label, left, right, width=58, real="DOSBox"):
     """The two sides' lines in two columns, '|' where they agree and '!' where
     they do not, with two agreeing lines of context around each change."""
-    out = [f"== {label}", f"   {'the virtual PC':<{width}} ! DOSBox"]
+    out = [f"== {label}", f"   {'the virtual PC':<{width}} ! {real}"]
     matcher = difflib.SequenceMatcher(a=left, b=right, autojunk=False)
     for group in matcher.get_grouped_opcodes(2):
         for tag, i1, i2, j1, j2 in group:
@@ -277,11 +277,11 @@ def side_by_side(label, left, right, width=58):
     return out
 
 
-def differences(virtual, dosbox):
+def differences(virtual, dosbox, real="DOSBox"):
     """Every observation on which the two disagree, shown side by side."""
     shown = []
     for label in virtual:
         left, right = virtual[label], dosbox.get(label, ["(not observed)"])
         if left != right:
-            shown += side_by_side(label, left, right)
+            shown += side_by_side(label, left, right, real=real)
     return shown

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Runs one case of the table on both PCs and compares what they did.
+"""Runs one case of the table on the virtual PC and on a real DOS, DOSBox or
+FreeDOS in QEMU, and compares what they did.
 
     run_differential.py TABLE CASE --work FOLDER --quorvel-pc FILE
         --driver DRIVER.COM --quorvel-exe QUORVEL.EXE --symbols quorvel.elf
         --block-field FILE [--dosbox dosbox]
+        [--pc freedos --floppy IMAGE --stop STOP.COM [--qemu qemu-system-i386]]
 
 Exit code 0 when the two agree, 1 when they do not (each difference shown
-side by side), 2 when the case cannot be run, 77 when DOSBox is not
-installed. The runs stay in FOLDER: virtual/ (the script, its output and
-drive C:) and dosbox/ (as the DOSBox harness leaves it).
+side by side), 2 when the case cannot be run, 77 when the real PC's tools
+or FreeDOS's floppy are missing or the case is not run there. The runs stay
+in FOLDER: virtual/ (the script, its output and drive C:) and dosbox/ or
+freedos/ (as the harness leaves it).
 """
 
 from __future__ import annotations
@@ -25,12 +28,18 @@ import translate
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dosbox" / "harness"))
 import dosbox_run  # noqa: E402
+import freedos_run  # noqa: E402
 import program_symbols  # noqa: E402
 import screen_dump  # noqa: E402
 
 SKIP = 77
 # A case's DOSBox run: a second or so to start, the blank cases' waits.
 TIMEOUT = 60
+# The virtual PC made like each real PC: the DOS version it reports, and no
+# upper memory and no XMS driver for FreeDOS's floppy, which has no memory
+# manager.
+VIRTUAL_PC_OPTIONS = {"dosbox": ["--dos", "5.00"],
+                      "freedos": ["--dos", "7.10", "--no-umb", "--no-xms"]}
 
 
 def run_virtual(case, arguments, work, shell_cells):
@@ -45,7 +54,7 @@ def run_virtual(case, arguments, work, shell_cells):
         (drive / name).write_bytes("".join(line + "\r\n" for line in lines).encode("cp437"))
     (work / "case.script").write_text("\n".join(script.lines) + "\n")
     result = subprocess.run(
-        [str(arguments.quorvel_pc), "--adapter", "vga", "--dos", "5.00",
+        [str(arguments.quorvel_pc), "--adapter", "vga", *VIRTUAL_PC_OPTIONS[arguments.pc],
          "--clock", translate.VIRTUAL_CLOCK, "--drive", f"C={drive}",
          "--script", str(work / "case.script")],
         capture_output=True, text=True, timeout=TIMEOUT)
@@ -120,20 +129,32 @@ def given_back(before, after):
     return compare.screen_lines(after)
 
 
-def run_dosbox(case, arguments, work, dosbox, shell_cells):
+def run_real(case, arguments, work, emulator, shell_cells):
+    """What the real PC (DOSBox or FreeDOS) did, read off its drive C:."""
     box = translate.dosbox_case(case, TIMEOUT)
     symbols = program_symbols.read_symbols(arguments.symbols)
     box.files = {name: program_symbols.substitute(lines, symbols) for name, lines in box.files.items()}
-    drive = dosbox_run.prepare(box, work, [arguments.driver, arguments.quorvel_exe])
+    programs = [arguments.driver, arguments.quorvel_exe]
     problems = []
-    try:
-        _, status = dosbox_run.run(dosbox, work, TIMEOUT)
-        if status != 0:
-            problems.append(f"DOSBox ended with status {status}")
-        if not (drive / dosbox_run.END_MARK).exists():
-            problems.append("DOSBox did not run the DOS lines to their end")
-    except dosbox_run.Hung as hung:
-        problems.append(str(hung))
+    if arguments.pc == "dosbox":
+        drive = dosbox_run.prepare(box, work, programs)
+        try:
+            _, status = dosbox_run.run(emulator, work, TIMEOUT)
+            if status != 0:
+                problems.append(f"DOSBox ended with status {status}")
+        except dosbox_run.Hung as hung:
+            problems.append(str(hung))
+    else:
+        freedos_run.prepare(box, work, programs, arguments.floppy, arguments.stop)
+        try:
+            _, status = freedos_run.run(emulator, work, TIMEOUT, box)
+            if status != freedos_run.STOPPED_BY_GUEST:
+                problems.append(f"QEMU ended with status {status}, not through STOP.COM")
+        except dosbox_run.Hung as hung:
+            problems.append(str(hung))
+        drive = freedos_run.read_back(work)
+    if not (drive / dosbox_run.END_MARK).exists():
+        problems.append(f"{arguments.pc} did not run the DOS lines to their end")
 
     def data(name):
         path = drive / name
@@ -199,6 +220,10 @@ def main():
     parser.add_argument("--symbols", type=Path, required=True)
     parser.add_argument("--block-field", type=Path, required=True)
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--pc", choices=("dosbox", "freedos"), default="dosbox")
+    parser.add_argument("--qemu", default="qemu-system-i386")
+    parser.add_argument("--floppy", type=Path, help="FreeDOS's boot floppy, only ever read")
+    parser.add_argument("--stop", type=Path, help="STOP.COM, which ends QEMU from DOS")
     arguments = parser.parse_args()
 
     try:
@@ -210,26 +235,41 @@ def main():
     if case is None:
         print(f"cannot run the case: no case {arguments.case} in {arguments.table}")
         return 2
-    dosbox = shutil.which(arguments.dosbox)
-    if dosbox is None:
-        print(f"{arguments.dosbox} is not installed; skipping")
+    if arguments.pc in case.skips:
+        print(f"the case is not compared with {arguments.pc}: {case.skips[arguments.pc]}; skipping")
         return SKIP
+    if arguments.pc == "dosbox":
+        tools = [arguments.dosbox]
+    else:
+        tools = [arguments.qemu, "mformat", "mcopy"]
+        if not arguments.floppy or not arguments.stop:
+            print("cannot run the case: --pc freedos needs --floppy and --stop")
+            return 2
+        if not arguments.floppy.is_file():
+            print(f"no FreeDOS boot floppy at {arguments.floppy}; skipping")
+            return SKIP
+    missing = next((tool for tool in tools if shutil.which(tool) is None), None)
+    if missing:
+        print(f"{missing} is not installed; skipping")
+        return SKIP
+    emulator = shutil.which(tools[0])
     try:
         shell_cells = {}
         virtual = run_virtual(case, arguments, arguments.work / "virtual", shell_cells)
-        real, problems = run_dosbox(case, arguments, arguments.work / "dosbox", dosbox, shell_cells)
+        real, problems = run_real(case, arguments, arguments.work / arguments.pc, emulator,
+                                    shell_cells)
     except (OSError, subprocess.SubprocessError, compare.ReadError,
             program_symbols.SymbolError) as error:
         print(f"cannot run the case: {error}")
         return 2
-    shown = compare.differences(virtual, real)
+    shown = compare.differences(virtual, real, "DOSBox" if arguments.pc == "dosbox" else "FreeDOS")
     for problem in problems:
         print(f"FAILED: {problem}")
     if shown or problems:
         print("\n".join(shown))
         print(f"(the runs are in {arguments.work})")
         return 1
-    print(f"{case.name}: both PCs agree on {len(virtual)} observations")
+    print(f"{case.name}: the virtual PC and {arguments.pc} agree on {len(virtual)} observations")
     return 0
 
 

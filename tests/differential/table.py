@@ -27,6 +27,8 @@ character): 3200 is Alt-M, 1C0D Enter.
     line NAME TEXT a line of the file NAME, laid on drive C: before the case
                    runs (TEXT is taken as it is: %, < and > included)
     show NAME      the bytes of the file NAME at the end of the case
+    skip freedos REASON
+                   the case is not compared with FreeDOS, and why
 """
 
 from __future__ import annotations
@@ -62,6 +64,7 @@ class Case:
     name: str
     line: int
     steps: list[Step] = field(default_factory=list)
+    skips: dict[str, str] = field(default_factory=dict)  # PC: why the case is not run there
 
 
 def _keys(text, where):
@@ -95,6 +98,12 @@ def parse_table(text, path="cases"):
             raise TableError(f"{where}: a step before the first case")
         if verb == "keys":
             pending_keys = _keys(rest, where)
+            continue
+        if verb == "skip":
+            pc, _, reason = rest.partition(" ")
+            if pc != "freedos" or not reason.strip():
+                raise TableError(f"{where}: a skip is `skip freedos REASON`")
+            cases[-1].skips[pc] = reason.strip()
             continue
         if verb not in ("run", "tool", "blank", "mousewake", "menu", "shell", "quiet", "line", "show"):
             raise TableError(f"{where}: no step {verb}")

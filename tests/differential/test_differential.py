@@ -31,6 +31,8 @@ class Table(unittest.TestCase):
         self.assertEqual([s.kind for s in cases[0].steps], ["run", "tool", "menu"])
         self.assertEqual(cases[0].steps[1].keys, [0x3200, 0x1C0D])
         self.assertEqual(cases[0].steps[2].keys, [0x011B])
+        skipped = table.parse_table("case b\nskip freedos the shells differ\nrun T2\n")
+        self.assertEqual(skipped[0].skips, {"freedos": "the shells differ"})
 
     def test_mistakes_are_named(self):
         for text, problem in [
@@ -45,6 +47,8 @@ class Table(unittest.TestCase):
             ("case a\nrun T2 > X\n", "hold no"),
             ("case a\n", "has no steps"),
             ("case a\nrun T2\nkeys 3200\n", "at the end"),
+            ("case a\nskip dosbox why\nrun T2\n", "`skip freedos REASON`"),
+            ("case a\nskip freedos\nrun T2\n", "`skip freedos REASON`"),
         ]:
             with self.subTest(text=text), self.assertRaises(table.TableError) as raised:
                 table.parse_table(text)
@@ -70,10 +74,10 @@ class Translation(unittest.TestCase):
     def test_a_run_on_both_pcs(self):
         case = table.parse_table("case a\nkeys 3920\nrun T2\n")[0]
         script = translate.virtual_script(case)
-        self.assertEqual(script.lines[0], "type QUORVEL T2 > O1.TXT<Enter><key:3920>")
+        self.assertEqual(script.lines[0], "type QUORVEL T2> O1.TXT<Enter><key:3920>")
         box = translate.dosbox_case(case, 30)
         dos = [line.text for line in box.dos]
-        self.assertEqual(dos[:2], ["DRIVER K1.TXT", "QUORVEL T2 > O1.TXT"])
+        self.assertEqual(dos[:2], ["DRIVER K1.TXT", "QUORVEL T2> O1.TXT"])
         self.assertIn("IF ERRORLEVEL 16 SET _E=16+", dos)
         self.assertEqual(dos[-1], "DRIVER D1.TXT")
         self.assertEqual(box.files["K1.TXT"], ["key 3920"])

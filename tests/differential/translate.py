@@ -81,7 +81,7 @@ def virtual_script(case):
     for index, step in enumerate(case.steps, start=1):
         tag = f"{index} {step.kind}"
         if step.kind == "run":
-            script.add(f"type {_typed(command_line(step))} > O{index}.TXT<Enter>{_typed_keys(step.keys)}")
+            script.add(f"type {_typed(command_line(step))}> O{index}.TXT<Enter>{_typed_keys(step.keys)}")
             script.add("exitcode", (f"{tag} exit code", "line"))
             script.block(f"{tag} block")
         elif step.kind == "tool":
@@ -93,7 +93,7 @@ def virtual_script(case):
         elif step.kind in ("blank", "mousewake"):
             script.add("type CLS<Enter>")
             script.add(f"type ECHO {GIVE_BACK_TEXT}<Enter>")
-            script.add(f"type {_typed(command_line(step))} > O{index}.TXT<Enter>")
+            script.add(f"type {_typed(command_line(step))}> O{index}.TXT<Enter>")
             script.add("exitcode", (f"{tag} exit code", "line"))
             script.screen(f"{tag} before")
             script.add("cursor", (f"{tag} cursor before", "line"))
@@ -145,11 +145,14 @@ def _block_dump(index):
     return ["resident", f"dumpres 0000 {{QUORVEL_SAVE_AREA}} B{index}.BIN"]
 
 
+# A command line's redirection follows its arguments with no blank between:
+# FreeCOM, as DOS's own shell does, keeps a blank before ">" in the command
+# tail, where DOSBox's shell and the virtual PC's drop it.
 def typed_commands(step, index):
     """The command lines the virtual PC's shell shows for a step."""
     commands = ["CLS", f"ECHO {GIVE_BACK_TEXT}"]
     if step.kind in ("run", "blank", "mousewake"):
-        commands.append(f"{command_line(step)} > O{index}.TXT")
+        commands.append(f"{command_line(step)}> O{index}.TXT")
     elif step.kind == "tool":
         commands.append(command_line(step))
     return commands
@@ -175,7 +178,7 @@ def dosbox_case(case, timeout):
             box.files[f"K{index}.TXT"] = ["key " + " ".join(f"{key:04X}" for key in step.keys)]
             _dos(box, [f"DRIVER K{index}.TXT"])
         if step.kind == "run":
-            _dos(box, [f"{command_line(step)} > O{index}.TXT"] + _exit_code_lines(index))
+            _dos(box, [f"{command_line(step)}> O{index}.TXT"] + _exit_code_lines(index))
             driver += _block_dump(index)
         elif step.kind == "tool":
             # ECHO. ends the row as the virtual PC's shell does before its
@@ -183,7 +186,7 @@ def dosbox_case(case, timeout):
             _dos(box, [command_line(step)] + _exit_code_lines(index) + ["ECHO."])
             driver += [f"screen S{index}.SCR", "cursor"] + _block_dump(index)
         elif step.kind in ("blank", "mousewake"):
-            _dos(box, [f"ECHO {GIVE_BACK_TEXT}", f"{command_line(step)} > O{index}.TXT"]
+            _dos(box, [f"ECHO {GIVE_BACK_TEXT}", f"{command_line(step)}> O{index}.TXT"]
                  + _exit_code_lines(index))
             driver += [f"screen A{index}.SCR", "cursor", f"wait {BLANK_LOOK_TICKS:X}",
                        f"screen X{index}.SCR", "exists QUORVEL"] + _block_dump(index)

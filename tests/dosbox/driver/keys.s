@@ -50,8 +50,8 @@ cmd_pollx:
         jmp log_line
 
 # wait N / waitx N: lets N timer ticks pass, asking for a key (INT 16h,
-# 01h / 11h) on every pass. The ticks are counted as the BIOS count moves,
-# so a count that goes back to 0 at midnight counts as one tick.
+# 01h / 11h) on every pass and halting until the next interrupt between.
+# The ticks are counted as the BIOS count moves, so a count that goes back to 0 at midnight counts as one tick.
         .globl cmd_wait, cmd_waitx
 cmd_wait:
         movb $0x01, wait_function
@@ -68,6 +68,10 @@ cmd_waitx:
         jae 4f
         movb wait_function, %ah
         int $0x16
+        # Idle until the next interrupt, as a waiting PC does: on a machine
+        # with virtual time this lets time jump ahead to the next tick.
+        sti
+        hlt
         call read_tick
         movw %ax, %di
         subw %bx, %ax

@@ -215,12 +215,14 @@ commands:
         .word c_poll, cmd_poll
         .word c_pollx, cmd_pollx
         .word c_screen, cmd_screen
+        .word c_compare, cmd_compare
         .word c_cursor, cmd_cursor
         .word c_mode, cmd_mode
         .word c_resident, cmd_resident
         .word c_dumpres, cmd_dumpres
         .word c_paint, cmd_paint
         .word c_untouched, cmd_untouched
+        .word c_kept, cmd_kept
         .word c_exists, cmd_exists
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
@@ -244,12 +246,14 @@ c_readx:        .asciz "readx"
 c_poll:         .asciz "poll"
 c_pollx:        .asciz "pollx"
 c_screen:       .asciz "screen"
+c_compare:      .asciz "compare"
 c_cursor:       .asciz "cursor"
 c_mode:         .asciz "mode"
 c_resident:     .asciz "resident"
 c_dumpres:      .asciz "dumpres"
 c_paint:        .asciz "paint"
 c_untouched:    .asciz "untouched"
+c_kept:         .asciz "kept"
 c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"

@@ -92,10 +92,90 @@ cmd_untouched:
         movw $s_untouched, %si
         jmp log_word_line
 
+# kept: logs "kept NNNNNNNN", the bytes of DOS memory that the program
+# whose block holds the resident segment owns, read from DOS's chain of
+# memory control blocks: its program block and any other block it kept, in
+# whole paragraphs as DOS hands them out.
+        .globl cmd_kept
+cmd_kept:
+        call no_more
+        cmpw $0, resident_segment
+        je no_resident
+        pushw %es
+        movb $0x52, %ah
+        int $0x21
+        movw %es:-2(%bx), %dx
+        movw %dx, first_block
+        # The owner of the block that holds the resident segment, in BX.
+1:      call memory_block
+        movw %dx, %ax
+        incw %ax
+        movw resident_segment, %cx
+        subw %ax, %cx
+        cmpw %es:3, %cx
+        jb 2f
+        call next_block
+        jmp 1b
+2:      movw %es:1, %bx
+        # Every block of that owner, counted in paragraphs in SI.
+        xorw %si, %si
+        movw first_block, %dx
+3:      call memory_block
+        cmpw %es:1, %bx
+        jne 4f
+        addw %es:3, %si
+4:      call next_block
+        jmp 3b
+
+# ES = the memory control block at DX, which must be one.
+memory_block:
+        movw %dx, %es
+        cmpb $'M', %es:0
+        je 1f
+        cmpb $'Z', %es:0
+        je 1f
+        popw %ax
+        popw %es
+        movw $msg_broken_chain, %dx
+        xorw %bx, %bx
+        jmp fail_line
+1:      ret
+
+# DX = the block after ES's; at the last block, the count in SI is logged
+# and the command ends.
+next_block:
+        cmpb $'Z', %es:0
+        je 1f
+        addw %es:3, %dx
+        incw %dx
+        ret
+1:      popw %ax
+        popw %es
+        movw %si, %ax
+        movw $16, %cx
+        mulw %cx
+        movw %ax, %cx
+        movw $s_kept, %si
+        call log_begin
+        call log_str
+        movw %dx, %ax
+        call log_hex4
+        movw %cx, %ax
+        call log_hex4
+        jmp log_end
+
+no_resident:
+        movw $msg_no_resident, %dx
+        xorw %bx, %bx
+        jmp fail_line
+
         .section .rodata
+s_kept:          .asciz "kept "
+msg_broken_chain: .asciz "the chain of memory control blocks is broken"
 s_resident:      .asciz "resident "
 s_untouched:     .asciz "untouched "
 msg_no_resident: .asciz "no resident segment (run resident first, with the program installed)"
 
         .bss
 resident_segment: .skip 2
+first_block:      .skip 2

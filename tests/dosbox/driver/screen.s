@@ -13,6 +13,66 @@ cmd_screen:
         call need_token
         pushw %bx
         call no_more
+        call screen_area
+        popw %dx
+        jmp write_far_file
+
+# compare FILE: logs "compare FILE NNNN", how many bytes of the active page
+# differ from the dump in FILE (written by screen); FFFF when the sizes
+# differ or the file cannot be read.
+        .globl cmd_compare
+cmd_compare:
+        call need_token
+        pushw %bx
+        call no_more
+        call screen_area
+        movw %ax, %es
+        popw %dx
+        pushw %dx
+        movw %cx, %di
+        movw $0xffff, %bp
+        movw $0x3d00, %ax
+        int $0x21
+        jc 3f
+        movw %ax, %bx
+        movw $DUMP_MAX, %cx
+        movw $dump, %dx
+        movb $0x3f, %ah
+        int $0x21
+        pushf
+        pushw %ax
+        movb $0x3e, %ah
+        int $0x21
+        popw %ax
+        popf
+        jc 3f
+        cmpw %ax, %di
+        jne 3f
+        # Count the differing bytes: DS:dump against ES:SI, DI of them.
+        movw %di, %cx
+        movw %si, %di
+        movw $dump, %si
+        xorw %bp, %bp
+        jcxz 3f
+1:      cmpsb
+        je 2f
+        incw %bp
+2:      loop 1b
+3:      pushw %ds
+        popw %es
+        movw $s_compare, %si
+        call log_begin
+        call log_str
+        popw %si
+        call log_str
+        movw $s_space, %si
+        call log_str
+        movw %bp, %ax
+        call log_hex4
+        jmp log_end
+
+# The active page: AX = its segment, SI = its offset, CX = its bytes.
+screen_area:
         movb $0x0f, %ah
         int $0x10
         pushw %ax
@@ -33,13 +93,12 @@ cmd_screen:
         shlw $1, %ax
         movw %ax, %cx
         popw %bx
-        popw %dx
         jc 3f
         movw $0xb800, %ax
         cmpb $7, %bl
         jne 2f
         movw $0xb000, %ax
-2:      jmp write_far_file
+2:      ret
 3:      xorw %bx, %bx
         movw $msg_too_large, %dx
         jmp fail_line
@@ -89,3 +148,8 @@ s_mode:         .asciz "mode "
 s_cols:         .asciz " cols "
 s_page:         .asciz " page "
 msg_too_large:  .asciz "the screen is larger than a segment"
+s_compare:      .asciz "compare "
+
+        .set DUMP_MAX, 0x4000
+        .bss
+dump:           .skip DUMP_MAX

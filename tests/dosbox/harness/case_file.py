@@ -18,21 +18,33 @@ HEADER_ARGUMENTS = {
     "config": 0,
     "lines": 1,
     "contains": 1,
+    "lacks": 1,
     "attrs": 1,
     "values": 1,
     "same": 2,
     "exists": 0,
     "missing": 0,
     "fields": 1,
+    "pcs": None,  # one or more PC names
+    "skip": 1,
 }
-CHECKS = ("lines", "contains", "attrs", "values", "same", "exists", "missing", "fields")
-HEADER = re.compile(r"^\[(" + "|".join(HEADER_ARGUMENTS) + r")((?:\s+\S+)*)\s*\]\s*$")
+# The PCs a case can run on: DOSBox, and FreeDOS in QEMU. A case without a
+# [pcs] section runs on DOSBox alone.
+PCS = ("dosbox", "freedos")
+DEFAULT_PCS = ("dosbox",)
+CHECKS = ("lines", "contains", "lacks", "attrs", "values", "same", "exists", "missing", "fields")
+# A check that holds on one PC only names it first: [freedos: fields X.BIN].
+HEADER = re.compile(r"^\[(?:(" + "|".join(PCS) + r"):\s*)?(" + "|".join(HEADER_ARGUMENTS)
+                    + r")((?:\s+\S+)*)\s*\]\s*$")
 EXIT_CODE = re.compile(r"^exitcode\s+(\d+)\s*$", re.IGNORECASE)
 DOS_NAME = re.compile(r"^[A-Za-z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Za-z0-9_$~!#%&{}@^'()-]{1,3})?$")
 DEFAULT_TIMEOUT = 30
 # The lines under [attrs NAME] and [values NAME].
 ATTRS_LINE = re.compile(r"^\s*(\d+)(?:-(\d+))?\s*:\s*((?:[0-9A-Fa-f]{1,2}(?:\*\d+)?\s*)+)$")
 VALUES_LINE = re.compile(r"^\s*(\S+)\s+(\+?)([0-9A-Fa-f]+)-([0-9A-Fa-f]+)\s*$")
+# Before the harness puts the build's symbols in, a bound may name them: {NAME+F}.
+VALUES_LINE_WITH_SYMBOLS = re.compile(
+    r"^\s*(\S+)\s+(\+?)([0-9A-Fa-f]+|\{[^}]+\})-([0-9A-Fa-f]+|\{[^}]+\})\s*$")
 
 
 class CaseError(Exception):
@@ -52,6 +64,7 @@ class Check:
     arguments: list[str]
     body: list[str]
     case_line: int
+    only_on: str | None = None  # the one PC it holds on, or None for every PC
 
 
 @dataclass
@@ -62,6 +75,8 @@ class Case:
     config: dict[tuple[str, str], str] = field(default_factory=dict)
     timeout: int = DEFAULT_TIMEOUT
     checks: list[Check] = field(default_factory=list)
+    pcs: tuple[str, ...] = DEFAULT_PCS
+    skips: dict[str, list[str]] = field(default_factory=dict)  # PC: why the case does not run there
 
 
 def _without_trailing_blank_lines(lines):
@@ -81,14 +96,19 @@ def parse_case(text, path="case"):
     for number, line in enumerate(text.splitlines(), 1):
         header = HEADER.match(line)
         if header:
-            arguments = header.group(2).split()
-            name = header.group(1)
-            if len(arguments) != HEADER_ARGUMENTS[name]:
+            only_on, name = header.group(1), header.group(2)
+            arguments = header.group(3).split()
+            if only_on and name not in CHECKS:
+                raise CaseError(f"{path}:{number}: only a check can be for one PC, not [{name}]")
+            if HEADER_ARGUMENTS[name] is None:
+                if not arguments:
+                    raise CaseError(f"{path}:{number}: [{name}] names at least one PC")
+            elif len(arguments) != HEADER_ARGUMENTS[name]:
                 raise CaseError(
                     f"{path}:{number}: [{name}] takes {HEADER_ARGUMENTS[name]} name(s), "
                     f"not {len(arguments)}"
                 )
-            sections.append((name, arguments, [], number))
+            sections.append((name, arguments, [], number, only_on))
         elif sections:
             sections[-1][2].append(line)
         elif line.startswith("#") or not line.strip():
@@ -97,11 +117,14 @@ def parse_case(text, path="case"):
             raise CaseError(f"{path}:{number}: text before the first section: {line!r}")
     if not any(name == "dos" for name, *_ in sections):
         raise CaseError(f"{path}: no [dos] section, so nothing runs")
-    for name, arguments, body, number in sections:
+    for name, arguments, body, number, only_on in sections:
         where = f"{path}:{number}"
+        body = _without_trailing_blank_lines(body)
+        if name in ("pcs", "skip"):
+            _read_pcs(case, name, arguments, body, where)
+            continue
         for argument in arguments:
             _check_dos_name(argument, where)
-        body = _without_trailing_blank_lines(body)
         if name == "dos":
             _read_dos(case, body, number, path)
         elif name == "file":
@@ -112,8 +135,29 @@ def parse_case(text, path="case"):
             _read_config(case, body, number, path)
         else:
             _check_body(name, body, where)
-            case.checks.append(Check(name, arguments, body, number))
+            case.checks.append(Check(name, arguments, body, number, only_on))
+    for pc in case.skips:
+        if pc in case.pcs:
+            raise CaseError(f"{path}: the case both runs on {pc} and skips it")
     return case
+
+
+def _read_pcs(case, name, arguments, body, where):
+    """[pcs NAME...] names the PCs the case runs on; [skip NAME] says under
+    it why the case does not run on that PC."""
+    for pc in arguments:
+        if pc.lower() not in PCS:
+            raise CaseError(f"{where}: {pc!r} is not a PC ({', '.join(PCS)})")
+    if name == "pcs":
+        if case.pcs is not DEFAULT_PCS:
+            raise CaseError(f"{where}: [pcs] is there twice")
+        if body:
+            raise CaseError(f"{where}: [pcs] takes no lines")
+        case.pcs = tuple(pc.lower() for pc in arguments)
+        return
+    if not any(line.strip() for line in body):
+        raise CaseError(f"{where}: [skip {arguments[0]}] needs the reason under it")
+    case.skips[arguments[0].lower()] = body
 
 
 def _check_body(name, body, where):
@@ -123,7 +167,7 @@ def _check_body(name, body, where):
         if name in ("exists", "missing"):
             _check_dos_name(line.strip(), where)
         elif name in ("attrs", "values"):
-            if not (ATTRS_LINE if name == "attrs" else VALUES_LINE).match(line):
+            if not (ATTRS_LINE if name == "attrs" else VALUES_LINE_WITH_SYMBOLS).match(line):
                 form = {"attrs": "ROW: runs` or `FIRST-LAST: runs",
                         "values": "WORD MIN-MAX` or `WORD +MIN-MAX"}[name]
                 raise CaseError(f"{where}: [{name}] line {line!r} is not `{form}`")
@@ -164,8 +208,8 @@ def _read_config(case, body, first, path):
         if not equals or not value:
             raise CaseError(f"{where}: a setting is `section.key = value` or `timeout = seconds`")
         if key == "timeout":
-            if not value.isdigit() or not 1 <= int(value) <= 600:
-                raise CaseError(f"{where}: the timeout is 1 to 600 seconds")
+            if not value.isdigit() or not 1 <= int(value) <= 1800:
+                raise CaseError(f"{where}: the timeout is 1 to 1800 seconds")
             case.timeout = int(value)
             continue
         section, dot, name = key.partition(".")

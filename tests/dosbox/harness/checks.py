@@ -105,6 +105,15 @@ def check_contains(drive, check):
     return []
 
 
+def check_lacks(drive, check):
+    """No line of the file has any of these lines (patterns) in it."""
+    name = check.arguments[0]
+    lines = drive.text_lines(name)
+    return [f"{name} has {expected!r} in its line {number}: {line!r}"
+            for expected in _filled(check.body)
+            for number, line in enumerate(lines, 1) if _matches(expected, line, whole=False)]
+
+
 def check_attrs(drive, check):
     name = check.arguments[0]
     screen = drive.screen(name)
@@ -168,6 +177,9 @@ def check_values(drive, check):
     failures = []
     for line in _filled(check.body):
         match = VALUES_LINE.match(line)
+        if not match:
+            failures.append(f"[values] line {line!r} names symbols the harness was not given")
+            continue
         word, rise = match.group(1), match.group(2)
         low, high = int(match.group(3), 16), int(match.group(4), 16)
         values = []
@@ -218,6 +230,7 @@ CHECKS = {
     "fields": check_fields,
     "lines": check_lines,
     "contains": check_contains,
+    "lacks": check_lacks,
     "attrs": check_attrs,
     "same": check_same,
     "exists": check_exists,

@@ -53,11 +53,17 @@ def _dos_text(lines):
     return "".join(line + "\r\n" for line in lines).encode("cp437")
 
 
-def batch_lines(case):
+def batch_lines(case, shell_has_errorlevel=False):
+    """RUN.BAT's lines. A shell with %ERRORLEVEL% (FreeCOM) records an exit
+    code in one line; DOSBox's climbs the ladder."""
     lines = ["@ECHO OFF", "CLS"]
     for index, line in enumerate(case.dos):
         lines.append(line.text)
-        if line.exit_code is not None:
+        if line.exit_code is None:
+            continue
+        if shell_has_errorlevel:
+            lines.append(f"ECHO %ERRORLEVEL%>{exit_code_file(index)}")
+        else:
             lines += [f"IF ERRORLEVEL {code} SET _EXIT={code}" for code in range(256)]
             lines += [f"ECHO %_EXIT%>{exit_code_file(index)}", "SET _EXIT="]
     lines.append(f"ECHO end>{END_MARK}")
@@ -66,7 +72,8 @@ def batch_lines(case):
 
 def config_text(case, drive):
     settings = dict(DEFAULT_CONFIG)
-    settings.update(case.config)
+    # Settings for another PC's run (freedos.*) are not DOSBox's.
+    settings.update({key: value for key, value in case.config.items() if key[0] != "freedos"})
     sections = {}
     for (section, key), value in settings.items():
         sections.setdefault(section, []).append(f"{key}={value}")

@@ -27,6 +27,30 @@ def read_symbols(elf):
     return symbols
 
 
+# The lines of realpc/figures.sh that give the kept bytes, and their names.
+FIGURES = {
+    "kept resident, memory mode": "QUORVEL_KEPT_MEMORY_MODE",
+    "kept resident, disk mode": "QUORVEL_KEPT_DISK_MODE",
+}
+
+
+def read_figures(script, elf, exe):
+    """The build's own figures as symbols: {QUORVEL_KEPT_MEMORY_MODE} and
+    {QUORVEL_KEPT_DISK_MODE}, the bytes kept resident as the figures script
+    reads them off the build."""
+    listing = subprocess.run([str(script), str(elf), str(exe)], check=True, capture_output=True,
+                             text=True).stdout
+    figures = {}
+    for line in listing.splitlines():
+        for start, name in FIGURES.items():
+            number = re.search(r"(\d+) bytes$", line)
+            if line.startswith(start) and number:
+                figures[name] = int(number.group(1))
+    if len(figures) != len(FIGURES):
+        raise SymbolError(f"{script} did not give the kept bytes of both modes")
+    return figures
+
+
 def _value(expression, symbols):
     total = 0
     for sign, term in TERM.findall(expression):

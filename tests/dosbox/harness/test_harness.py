@@ -12,6 +12,7 @@ from pathlib import Path
 import case_file
 import checks
 import dosbox_run
+import freedos_run
 import screen_dump
 
 
@@ -52,7 +53,13 @@ class CaseFileTest(unittest.TestCase):
             "[dos]\nX\n[attrs A.SCR]\n0: 07*\n": "is not `ROW: runs`",
             "[dos]\nX\n[values A.LOG]\nticks 12\n": "is not `WORD MIN-MAX`",
             "[dos]\nX\n[contains A.LOG]\n~(unclosed\n": "bad pattern",
-            "[dos]\nX\n[config]\ntimeout = 0\n": "the timeout is 1 to 600 seconds",
+            "[dos]\nX\n[config]\ntimeout = 0\n": "the timeout is 1 to 1800 seconds",
+            "[dos]\nX\n[pcs]\n": "[pcs] names at least one PC",
+            "[dos]\nX\n[pcs dosbox qemu]\n": "'qemu' is not a PC",
+            "[dos]\nX\n[pcs freedos]\n[pcs dosbox]\n": "[pcs] is there twice",
+            "[dos]\nX\n[skip freedos]\n": "[skip freedos] needs the reason",
+            "[dos]\nX\n[pcs freedos]\n[skip freedos]\nwhy\n": "both runs on freedos and skips it",
+            "[dos]\nX\n[freedos: dos]\n": "only a check can be for one PC",
             "[dos]\nX\n[config]\nmachine = vga\n": "is not `section.key`",
             "DRIVER\n[dos]\n": ":1: text before the first section",
             "[lines A.LOG]\n": "no [dos] section",
@@ -61,6 +68,32 @@ class CaseFileTest(unittest.TestCase):
             with self.subTest(text=text), self.assertRaises(case_file.CaseError) as refusal:
                 case_file.parse_case(text)
             self.assertIn(message, str(refusal.exception))
+
+    def test_a_case_names_its_pcs_and_checks_that_hold_on_one_pc(self):
+        plain = case_file.parse_case("[dos]\nX\n")
+        self.assertEqual((plain.pcs, plain.skips), (("dosbox",), {}))
+        case = case_file.parse_case(
+            "[pcs dosbox freedos]\n[dos]\nX\n[lines A.LOG]\na\n[freedos: lines A.LOG]\nb\n")
+        self.assertEqual(case.pcs, ("dosbox", "freedos"))
+        self.assertEqual([check.only_on for check in case.checks], [None, "freedos"])
+        skipping = case_file.parse_case("[skip freedos]\nA reason.\n[dos]\nX\n")
+        self.assertEqual(skipping.skips, {"freedos": ["A reason."]})
+
+    def test_freecom_records_an_exit_code_in_one_line(self):
+        case = case_file.parse_case("[dos]\nPROG\nexitcode 1\n")
+        lines = dosbox_run.batch_lines(case, shell_has_errorlevel=True)
+        self.assertEqual(lines[2:], ["PROG", "ECHO %ERRORLEVEL%>_EXIT0.TXT", "ECHO end>_END.TXT"])
+
+    def test_freedos_settings_are_checked(self):
+        def chosen(config):
+            return freedos_run.settings(case_file.parse_case(f"[config]\n{config}\n[dos]\nX\n"))
+        self.assertEqual(chosen("freedos.floppy = readonly")["floppy"], "readonly")
+        self.assertEqual(chosen("dosbox.machine = hercules")["drive_b"], "none")
+        for config, message in [("freedos.floppy = wet", "one of writable, readonly"),
+                                ("freedos.disk = c", "freedos.disk is not a setting")]:
+            with self.subTest(config=config), self.assertRaises(freedos_run.SettingError) as error:
+                chosen(config)
+            self.assertIn(message, str(error.exception))
 
     def test_an_exit_code_is_recorded_by_a_ladder_after_its_line(self):
         case = case_file.parse_case("[dos]\nPROG\nexitcode 1\n")
@@ -102,6 +135,7 @@ class ChecksTest(unittest.TestCase):
             ("[contains DRIVER.LOG]\n", "resident\n~ticks 0+22", "ticks 00000022\nresident",
              "'resident' after line 3"),
             ("[contains S3.SCR]\n", "Hallo", "Hello", "does not have 'Hello' anywhere"),
+            ("[lacks S4.SCR]\n", "Hello\n~^world", "~wor", "has '~wor' in its line 2"),
             ("[attrs S3.SCR]\n", "0-24: 70*80", "0: 70*79 07",
              "row 0 attributes: expected 70*79 07*1, got 70*80"),
             ("[values DRIVER.LOG]\n", "ticks +12-12\nuntouched 0080-FFFF", "ticks +13-14",
