@@ -63,7 +63,7 @@ void build_notice(std::uint8_t (&notice)[notice_text_size]) {
     }
     // Blanks after the bottom edge of the frame fill the text to its fixed
     // size; then CR LF and the "$" that ends it.
-    while (at < notice_text_size - 3) {
+    while (at < notice_text_length - 3) {
         notice[at++] = ' ';
     }
     notice[at++] = '\r';

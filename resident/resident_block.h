@@ -27,7 +27,11 @@ inline constexpr std::uint16_t layout_version_value = 2;
 inline constexpr std::uint16_t ticks_per_minute = 1093;
 inline constexpr std::uint16_t ticks_per_second = 18;
 inline constexpr std::uint16_t no_clear_key = 0xFFFF;
-inline constexpr std::uint16_t notice_text_size = 724;
+// The notice's text with its "$" takes the first 724 bytes of its field; the
+// field is larger, since it becomes the resident stack, whose deepest use on
+// a real DOS kernel needs the room.
+inline constexpr std::uint16_t notice_text_length = 724;
+inline constexpr std::uint16_t notice_text_size = 916;
 // The mouse report is asked for on the ticks whose ticks_to_minute has these bits clear.
 inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 

@@ -36,10 +36,10 @@ SKIP = 77
 # A case's DOSBox run: a second or so to start, the blank cases' waits.
 TIMEOUT = 60
 # The virtual PC made like each real PC: the DOS version it reports, and no
-# upper memory and no XMS driver for FreeDOS's floppy, which has no memory
-# manager.
+# upper memory, no XMS driver and no mouse driver for FreeDOS's floppy, which
+# has neither a memory manager nor a mouse driver.
 VIRTUAL_PC_OPTIONS = {"dosbox": ["--dos", "5.00"],
-                      "freedos": ["--dos", "7.10", "--no-umb", "--no-xms"]}
+                      "freedos": ["--dos", "7.10", "--no-umb", "--no-xms", "--no-mouse"]}
 
 
 def run_virtual(case, arguments, work, shell_cells):

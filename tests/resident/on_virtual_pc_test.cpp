@@ -187,7 +187,7 @@ TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
         EXPECT_EQ(byte(at), 0) << "reserved byte " << at;
     }
     EXPECT_EQ(text(word(8)), "QUORVEL");
-    EXPECT_EQ(byte(static_cast<std::uint16_t>(word(10) + notice_text_size - 1)), '$');
+    EXPECT_EQ(byte(static_cast<std::uint16_t>(word(10) + notice_text_length - 1)), '$');
     EXPECT_EQ(text(word(16)), "Quorvel ON!");
     EXPECT_EQ(text(word(18)), "January  5, 1989");
     EXPECT_EQ(word(12), sizeof(ResidentBlock)) << "the save area follows the resident code";

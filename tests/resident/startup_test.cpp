@@ -56,7 +56,7 @@ const FieldRange resident_hook_state[] = {
 };
 
 std::string notice_as_printed(const ResidentBlock& b) {
-    std::string text(reinterpret_cast<const char*>(b.notice_text), notice_text_size);
+    std::string text(reinterpret_cast<const char*>(b.notice_text), notice_text_length);
     return text.substr(0, text.find('$'));
 }
 
@@ -65,7 +65,7 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     pc.stand_handlers();
     pc.set_tail("  RUN Wsecret");
     const std::string notice = notice_as_printed(pc.block());
-    ASSERT_EQ(notice.size(), notice_text_size - 1u);
+    ASSERT_EQ(notice.size(), notice_text_length - 1u);
 
     const ProgramEnd end = pc.run_start();
 

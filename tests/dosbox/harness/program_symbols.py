@@ -31,6 +31,7 @@ def read_symbols(elf):
 FIGURES = {
     "kept resident, memory mode": "QUORVEL_KEPT_MEMORY_MODE",
     "kept resident, disk mode": "QUORVEL_KEPT_DISK_MODE",
+    "with an EGA or VGA, memory mode": "QUORVEL_KEPT_MEMORY_MODE_VGA",
 }
 
 
@@ -47,7 +48,7 @@ def read_figures(script, elf, exe):
             if line.startswith(start) and number:
                 figures[name] = int(number.group(1))
     if len(figures) != len(FIGURES):
-        raise SymbolError(f"{script} did not give the kept bytes of both modes")
+        raise SymbolError(f"{script} did not give the kept bytes of every mode")
     return figures
 
 
