@@ -23,41 +23,38 @@ constexpr std::uint32_t rotate_right(std::uint32_t value, unsigned bits) {
 // The message schedule is kept as a window of 16 words, each computed as its
 // round comes, in the block's own words: the password is checked on the
 // resident stack, where even a copy of the window would take a tenth of it.
+// The working words a to h are v[0] to v[7]; each round moves them down one
+// place, which in 16-bit code is far smaller than eight variables renamed.
 void compress(Sha256& c) {
     std::uint32_t* const w = c.block;
-    std::uint32_t a = c.state[0], b = c.state[1], cc = c.state[2], d = c.state[3];
-    std::uint32_t e = c.state[4], f = c.state[5], g = c.state[6], h = c.state[7];
-    for (unsigned i = 0; i < 64; ++i) {
+    std::uint32_t v[8];
+    for (unsigned i = 0; i < 8; ++i) {
+        v[i] = c.state[i];
+    }
+    for (std::uint8_t i = 0; i < 64; ++i) {
+        std::uint32_t& word = w[i & 15];
         if (i >= 16) {
             const std::uint32_t w15 = w[(i - 15) & 15];
             const std::uint32_t w2 = w[(i - 2) & 15];
             const std::uint32_t sigma0 = rotate_right(w15, 7) ^ rotate_right(w15, 18) ^ (w15 >> 3);
             const std::uint32_t sigma1 = rotate_right(w2, 17) ^ rotate_right(w2, 19) ^ (w2 >> 10);
-            w[i & 15] = w[i & 15] + sigma0 + w[(i - 7) & 15] + sigma1;
+            word += sigma0 + w[(i - 7) & 15] + sigma1;
         }
+        const std::uint32_t a = v[0], e = v[4];
         const std::uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
-        const std::uint32_t choose = (e & f) ^ (~e & g);
-        const std::uint32_t t1 = h + s1 + choose + round_constants[i] + w[i & 15];
+        const std::uint32_t choose = (e & v[5]) ^ (~e & v[6]);
+        const std::uint32_t t1 = v[7] + s1 + choose + round_constants[i] + word;
         const std::uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
-        const std::uint32_t majority = (a & b) ^ (a & cc) ^ (b & cc);
-        const std::uint32_t t2 = s0 + majority;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = cc;
-        cc = b;
-        b = a;
-        a = t1 + t2;
+        const std::uint32_t majority = (a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]);
+        for (std::uint8_t j = 7; j > 0; --j) {
+            v[j] = v[j - 1];
+        }
+        v[4] += t1;
+        v[0] = t1 + s0 + majority;
     }
-    c.state[0] += a;
-    c.state[1] += b;
-    c.state[2] += cc;
-    c.state[3] += d;
-    c.state[4] += e;
-    c.state[5] += f;
-    c.state[6] += g;
-    c.state[7] += h;
+    for (unsigned i = 0; i < 8; ++i) {
+        c.state[i] += v[i];
+    }
     for (unsigned i = 0; i < 16; ++i) {
         w[i] = 0;
     }
