@@ -74,7 +74,7 @@ class Machine {
     Machine& operator=(const Machine&) = delete;
 
     Memory memory;
-    platform::Registers cpu;
+    platform::Registers cpu{.flags = platform::reserved_flag};
 
     // The machine the seam talks to.
     static Machine* active();

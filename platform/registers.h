@@ -10,12 +10,17 @@ inline constexpr std::uint16_t zero_flag = 0x0040;
 inline constexpr std::uint16_t trap_flag = 0x0100;
 inline constexpr std::uint16_t interrupt_flag = 0x0200;
 inline constexpr std::uint16_t direction_flag = 0x0400;
+// Bit 1 of a CPU's flags, which is always set.
+inline constexpr std::uint16_t reserved_flag = 0x0002;
 
+// A record made for a call out starts all zero, its flags too: a call never
+// loads the flags from the record, and a zero default costs no store at each
+// call in the 16-bit build.
 struct Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     std::uint16_t si = 0, di = 0, bp = 0, sp = 0;
     std::uint16_t ds = 0, es = 0, ss = 0, cs = 0;
-    std::uint16_t ip = 0, flags = 0x0002;
+    std::uint16_t ip = 0, flags = 0;
 
     constexpr std::uint8_t al() const { return low(ax); }
     constexpr std::uint8_t ah() const { return high(ax); }
