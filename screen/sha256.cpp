@@ -74,15 +74,10 @@ void put_byte(Sha256& c, std::uint8_t byte) {
 }  // namespace
 
 void sha256_begin(Sha256& context) {
+    sha256_wipe(context);  // an empty block, nothing hashed yet
     for (unsigned i = 0; i < 8; ++i) {
         context.state[i] = initial_state[i];
     }
-    for (std::uint32_t& word : context.block) {
-        word = 0;
-    }
-    context.length_low = 0;
-    context.length_high = 0;
-    context.block_used = 0;
 }
 
 void sha256_add(Sha256& context, const std::uint8_t* data, std::uint32_t length) {
@@ -107,10 +102,9 @@ void sha256_finish(Sha256& context, std::uint8_t (&digest)[sha256_digest_size]) 
     context.block[14] = bits_high;
     context.block[15] = bits_low;
     compress(context);
-    for (unsigned i = 0; i < 8; ++i) {
-        for (unsigned j = 0; j < 4; ++j) {
-            digest[4 * i + j] = static_cast<std::uint8_t>(context.state[i] >> (24 - 8 * j));
-        }
+    // Each state word, most significant byte first.
+    for (unsigned i = 0; i < sha256_digest_size; ++i) {
+        digest[i] = static_cast<std::uint8_t>(context.state[i / 4] >> (24 - 8 * (i % 4)));
     }
 }
 
