@@ -11,6 +11,13 @@ constexpr std::uint8_t first_dos_without_switch = 5;
 constexpr std::uint16_t resident_stack_top =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, stack_top));
 
+// The registers a bracket keeps on the stack, in the order they are pushed;
+// leaving pops them in the reverse order.
+constexpr std::uint16_t platform::Registers::*kept_registers[] = {
+    &platform::Registers::es, &platform::Registers::ds, &platform::Registers::bp,
+    &platform::Registers::di, &platform::Registers::si, &platform::Registers::ax,
+    &platform::Registers::dx, &platform::Registers::cx, &platform::Registers::bx};
+
 // The near call that reached the routine left its return address on the
 // stack; the routine keeps it in entry_return while it moves the stack.
 void take_return_address(ResidentBlock& b) {
@@ -43,15 +50,9 @@ void enter_resident() {
     if (b.bracket_depth != 0xFF) {
         ++b.bracket_depth;
     }
-    platform::push(cpu.es);
-    platform::push(cpu.ds);
-    platform::push(cpu.bp);
-    platform::push(cpu.di);
-    platform::push(cpu.si);
-    platform::push(cpu.ax);
-    platform::push(cpu.dx);
-    platform::push(cpu.cx);
-    platform::push(cpu.bx);
+    for (const auto kept : kept_registers) {
+        platform::push(cpu.*kept);
+    }
     cpu.ds = platform::code_segment();
     cpu.es = platform::code_segment();
     platform::clear_direction_flag();
@@ -61,15 +62,9 @@ void leave_resident() {
     ResidentBlock& b = own_block();
     platform::Registers& cpu = platform::cpu();
     take_return_address(b);
-    cpu.bx = platform::pop();
-    cpu.cx = platform::pop();
-    cpu.dx = platform::pop();
-    cpu.ax = platform::pop();
-    cpu.si = platform::pop();
-    cpu.di = platform::pop();
-    cpu.bp = platform::pop();
-    cpu.ds = platform::pop();
-    cpu.es = platform::pop();
+    for (std::uint8_t i = sizeof kept_registers / sizeof kept_registers[0]; i != 0; --i) {
+        cpu.*kept_registers[i - 1] = platform::pop();
+    }
     if (b.bracket_depth != 0) {
         --b.bracket_depth;
     }
