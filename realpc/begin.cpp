@@ -3,6 +3,12 @@
 
 #include "cmdline/program_start.h"
 #include "platform/cpu.h"
+#include "platform/hooks.h"
+
+// The handlers' shared entry (hook_entry.S) gives a handler's HookExit its
+// place in the frame and passes its address; with -freg-struct-return a
+// HookExit of 1, 2, 4 or 8 bytes would come back in registers instead.
+static_assert(sizeof(platform::HookExit) == 6);
 
 namespace {
 
