@@ -7,18 +7,13 @@
 namespace quorvel {
 namespace {
 
-// The narrowest mask of low bits that covers n.
+// The narrowest mask of low bits that covers n, of at least five bits.
 std::uint8_t mask_for(std::uint8_t n) {
-    if (n & 0x80) {
-        return 0xFF;
+    std::uint8_t mask = 0x1F;
+    while (mask < n) {
+        mask = static_cast<std::uint8_t>(mask << 1 | 1);
     }
-    if (n & 0x40) {
-        return 0x7F;
-    }
-    if (n & 0x20) {
-        return 0x3F;
-    }
-    return 0x1F;
+    return mask;
 }
 
 }  // namespace
