@@ -104,8 +104,16 @@ void Vbe::install() {
     modes.word(mode_list_end);
     m.write8(rom(window_routine_offset), retf_instruction);
     machine_.register_routine(
-        rom(window_routine_offset), [this] { window_far_call(); }, "VBE window function (far call)");
+        rom(window_routine_offset), [this] { window_far_call(); },
+        "VBE window function (far call)");
     power_ = MonitorPower::on;
+}
+
+void Vbe::uninstall() {
+    const std::uint32_t first = rom(rom_offset).linear();
+    const std::uint32_t end = rom(window_routine_offset).linear() + 1;
+    machine_.unregister_routines(first, end);
+    machine_.memory.fill(first, end - first, 0);
 }
 
 void Vbe::service() {
@@ -219,9 +227,9 @@ VbeStatus Vbe::mode_info(std::uint16_t mode, platform::FarPointer buffer) {
     t.byte(v.character_height);
     t.byte(1);  // planes
     t.byte(v.bits_per_pixel);
-    t.byte(1);  // banks of scan lines: none interleaved
-    t.byte(0x04);  // packed pixel
-    t.byte(0);     // bank size
+    t.byte(1);                                              // banks of scan lines: none interleaved
+    t.byte(0x04);                                           // packed pixel
+    t.byte(0);                                              // bank size
     t.byte(static_cast<std::uint8_t>(memory / frame - 1));  // further pictures that fit
     t.byte(1);
     t.zeros(9);  // no direct colour fields

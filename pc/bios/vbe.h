@@ -63,6 +63,8 @@ class Vbe {
 
     // Lays the tables and the window routine; the monitor is on.
     void install();
+    // Takes them away again.
+    void uninstall();
     // INT 10h AH=4Fh, AL the function; answers in AX and the function's
     // registers. The caller returns from the interrupt.
     void service();

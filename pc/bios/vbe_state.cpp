@@ -5,6 +5,7 @@
 // so that part holds nothing) and the VBE mode with its bank and the rows a
 // font gave a text mode. Restoring sets no mode and clears nothing.
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -61,8 +62,9 @@ VbeStatus Vbe::state_size(std::uint16_t parts, std::uint16_t& blocks) const {
     if (known_parts(parts) == 0) {
         return VbeStatus::failed;
     }
-    blocks = static_cast<std::uint16_t>((bytes_of(known_parts(parts)) + block_bytes - 1) /
-                                        block_bytes);
+    // At least a block, as a BIOS never asks for no buffer.
+    blocks = static_cast<std::uint16_t>(
+        std::max<std::uint32_t>(1, (bytes_of(known_parts(parts)) + block_bytes - 1) / block_bytes));
     return VbeStatus::success;
 }
 
@@ -87,12 +89,12 @@ VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) cons
     }
     if ((parts & vbe_state::extended) != 0) {
         const Video::ModeState s = video_.mode_state();
-        out.insert(out.end(), {static_cast<std::uint8_t>(s.vbe_mode),
-                               static_cast<std::uint8_t>(s.vbe_mode >> 8), s.bios_mode, s.rows,
-                               static_cast<std::uint8_t>(s.page_size),
-                               static_cast<std::uint8_t>(s.page_size >> 8), s.pages,
-                               static_cast<std::uint8_t>(s.bank),
-                               static_cast<std::uint8_t>(s.bank >> 8)});
+        out.insert(
+            out.end(),
+            {static_cast<std::uint8_t>(s.vbe_mode), static_cast<std::uint8_t>(s.vbe_mode >> 8),
+             s.bios_mode, s.rows, static_cast<std::uint8_t>(s.page_size),
+             static_cast<std::uint8_t>(s.page_size >> 8), s.pages,
+             static_cast<std::uint8_t>(s.bank), static_cast<std::uint8_t>(s.bank >> 8)});
     }
     for (std::size_t i = 0; i < out.size(); ++i) {
         m.write8(buffer.plus(static_cast<std::uint16_t>(i)), out[i]);

@@ -44,6 +44,13 @@ void Video::install_extended_bios() {
     }
 }
 
+void Video::remove_extended_bios() {
+    if (vbe_) {
+        vbe_->uninstall();
+        vbe_.reset();
+    }
+}
+
 std::uint8_t Video::active_page() const {
     return static_cast<std::uint8_t>(
         machine_.memory.read8(platform::bda::base + platform::bda::active_page) % bda_pages);

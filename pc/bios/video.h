@@ -79,8 +79,8 @@ class Video {
     // The VBE modes (Vbe's services reach them here). A standard mode set
     // leaves the VBE mode and puts the window back at bank 0.
     bool set_vbe_mode(std::uint16_t number, bool keep_memory);  // false: no such mode
-    std::uint16_t vbe_mode() const { return vbe_mode_; }         // 0 in the standard modes
-    bool select_bank(std::uint16_t bank);                        // false: past the memory
+    std::uint16_t vbe_mode() const { return vbe_mode_; }        // 0 in the standard modes
+    bool select_bank(std::uint16_t bank);                       // false: past the memory
     std::uint16_t bank() const { return bank_; }
     // What the VBE state's register part keeps: the mode the BIOS is in and
     // the geometry a font gave it, and the bank; restoring it sets nothing
@@ -100,6 +100,8 @@ class Video {
     const Vbe* vbe() const { return vbe_.get(); }
     // Lays the extended BIOS's tables and routines in the BIOS segment.
     void install_extended_bios();
+    // A VGA without one: function 4Fh is then unknown, as on an EGA.
+    void remove_extended_bios();
 
     // The read side.
     const VideoModeInfo& mode() const { return *mode_; }

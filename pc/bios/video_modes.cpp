@@ -35,10 +35,12 @@ constexpr VideoModeInfo vga_mode_13{
 // 8x16 characters: 80x30 and 100x37 cells. A page is more than 16 bits
 // hold, so the data area's page size says 0.
 constexpr std::array<VbeModeInfo, 2> vbe_mode_table{{
-    {0x101, {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 80, 30, 640, 480, 8, 16, 0, 1,
-             0x10000, 0x29, 0x30}},
-    {0x103, {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 100, 37, 800, 600, 8, 16, 0, 1,
-             0x10000, 0x29, 0x30}},
+    {0x101,
+     {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 80, 30, 640, 480, 8, 16, 0, 1, 0x10000, 0x29,
+      0x30}},
+    {0x103,
+     {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 100, 37, 800, 600, 8, 16, 0, 1, 0x10000,
+      0x29, 0x30}},
 }};
 
 VideoModeInfo adapted(const VideoModeInfo& m, Adapter adapter) {

@@ -57,8 +57,7 @@ std::vector<std::uint8_t> VideoPlanes::all_bytes() const {
     return out;
 }
 
-std::vector<std::uint8_t> VideoPlanes::memory_bytes(std::uint32_t from,
-                                                    std::uint32_t count) const {
+std::vector<std::uint8_t> VideoPlanes::memory_bytes(std::uint32_t from, std::uint32_t count) const {
     std::vector<std::uint8_t> out(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         out[i] = byte(from + i);
@@ -107,8 +106,8 @@ std::uint8_t VideoPlanes::read(std::uint32_t linear) const {
         return at(static_cast<int>(offset & 3), offset & ~3u);
     }
     if (odd_even()) {
-        return memory_[window_plane_index(static_cast<int>((registers_.read_map & 2) | (offset & 1)),
-                                        offset & ~1u)];
+        return memory_[window_plane_index(
+            static_cast<int>((registers_.read_map & 2) | (offset & 1)), offset & ~1u)];
     }
     return memory_[window_plane_index(registers_.read_map & 3, offset)];
 }
