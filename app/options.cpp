@@ -344,7 +344,8 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   screen             print the visible page as text
   attrs R            print row R's attributes in hex
   cursor             print the cursor's row and column
-  video              print the video mode, page and columns
+  video              print the video mode, page and columns (in a VBE mode its
+                     number and bank; a monitor not on, its power state)
   output             print what programs wrote to standard output
   field NAME         print a field of the resident copy's block
   file PATH          print a DOS file's size, or "missing"
@@ -352,6 +353,7 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
   vram save|compare  keep the display memory, or compare it plane by plane
+                     (bank by bank in a VBE mode)
   mouse C R [B]      move the mouse to column C, row R; buttons B held (0-7:
                      1 left, 2 right, 4 middle; none without B)
 
