@@ -106,8 +106,11 @@ std::uint32_t graphics_colour(std::uint8_t mode, std::uint8_t colour_register,
 
 bool screen_lit(const pc::Bios& bios) {
     const pc::Vbe* vbe = bios.video().vbe();
-    return bios.display_enabled() && (vbe == nullptr || vbe->power() == pc::MonitorPower::on ||
-                                      vbe->power() == pc::MonitorPower::reduced_on);
+    const bool screen_off =
+        bios.adapter() == pc::Adapter::vga && bios.video().planes().screen_off();
+    return bios.display_enabled() && !screen_off &&
+           (vbe == nullptr || vbe->power() == pc::MonitorPower::on ||
+            vbe->power() == pc::MonitorPower::reduced_on);
 }
 
 ScreenSnapshot take_snapshot(pc::Bios& bios) {

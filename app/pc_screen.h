@@ -12,8 +12,9 @@ namespace app {
 
 ScreenSnapshot take_snapshot(pc::Bios& bios);
 
-// Whether the screen shows anything: the adapter's picture is on and the
-// monitor is not powered down (VBE power management: reduced-on is lit).
+// Whether the screen shows anything: the adapter's picture is on (on a VGA
+// also the sequencer's screen-off bit clear) and the monitor is not powered
+// down (VBE power management: reduced-on is lit).
 bool screen_lit(const pc::Bios& bios);
 
 // The colour of a graphics mode's colour number, as the adapter's default

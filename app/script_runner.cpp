@@ -29,6 +29,9 @@ std::string video_line(const pc::Bios& bios) {
     if (view.vbe_mode != 0) {
         line += " vbe " + pc::hex4(view.vbe_mode) + "h bank " + std::to_string(view.bank);
     }
+    if (bios.adapter() == pc::Adapter::vga && bios.video().planes().screen_off()) {
+        line += " screen off";
+    }
     const pc::Vbe* vbe = bios.video().vbe();
     if (vbe != nullptr && vbe->power() != pc::MonitorPower::on) {
         line += " monitor " + std::string(pc::monitor_power_name(vbe->power()));

@@ -1,9 +1,10 @@
 // 4F04h: the video state in the caller's buffer, part after part in the
 // order of CX's bits: the VGA's registers that the PC models (the planes'
-// five and the mode control register), the BIOS data area's video fields
-// (0040:0049-0066 and 0040:0084-008A), the DAC (the PC's colours are fixed,
-// so that part holds nothing) and the VBE mode with its bank and the rows a
-// font gave a text mode. Restoring sets no mode and clears nothing.
+// five, the sequencer's clocking mode and the mode control register), the
+// BIOS data area's video fields (0040:0049-0066 and 0040:0084-008A), the
+// DAC (the PC's colours are fixed, so that part holds nothing) and the VBE
+// mode with its bank and the rows a font gave a text mode. Restoring sets
+// no mode and clears nothing.
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,7 @@ namespace pc {
 namespace {
 
 constexpr std::uint16_t block_bytes = 64;
-constexpr std::uint16_t hardware_bytes = 6;
+constexpr std::uint16_t hardware_bytes = 7;
 constexpr std::uint16_t dac_bytes = 0;
 constexpr std::uint16_t extended_bytes = 9;
 
@@ -78,7 +79,7 @@ VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) cons
     if ((parts & vbe_state::hardware) != 0) {
         const VideoPlanes::Registers& g = video_.planes().registers();
         out.insert(out.end(), {g.map_mask, g.memory_mode, g.read_map, g.graphics_mode, g.misc,
-                               video_.ports().mode_control()});
+                               video_.planes().clocking_mode(), video_.ports().mode_control()});
     }
     if ((parts & vbe_state::bios_data) != 0) {
         for (const BdaSpan& span : bios_data_spans) {
@@ -111,9 +112,11 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
     StateReader in(m, buffer);
     // Read every part first: a mode part that names no mode restores nothing.
     VideoPlanes::Registers registers{};
+    std::uint8_t clocking_mode = 0;
     std::uint8_t mode_control = 0;
     if ((parts & vbe_state::hardware) != 0) {
         registers = {in.byte(), in.byte(), in.byte(), in.byte(), in.byte()};
+        clocking_mode = in.byte();
         mode_control = in.byte();
     }
     std::vector<std::uint8_t> bios_data;
@@ -137,6 +140,7 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
     }
     if ((parts & vbe_state::hardware) != 0) {
         video_.planes().set_registers(registers);
+        video_.planes().set_clocking_mode(clocking_mode);
         video_.ports().set_mode_control(mode_control);
     }
     std::size_t next = 0;

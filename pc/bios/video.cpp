@@ -215,6 +215,8 @@ void Video::program_planes(bool keep_memory) {
             break;
     }
     planes_.set_registers(registers);
+    // 9-dot characters in text, 8-dot in graphics; the screen on.
+    planes_.set_clocking_mode(mode_->text() ? 0x00 : 0x01);
     // The BIOS clears through the mode's own window: a mode that uses
     // planes 0 and 1 alone leaves plane 2, and the font in it, as it is.
     // A VBE mode clears all of video memory.

@@ -10,6 +10,7 @@ constexpr std::uint16_t sequencer_data_port = 0x3C5;
 constexpr std::uint16_t graphics_index_port = 0x3CE;
 constexpr std::uint16_t graphics_data_port = 0x3CF;
 
+constexpr std::uint8_t clocking_mode_index = 0x01;
 constexpr std::uint8_t map_mask_index = 0x02;
 constexpr std::uint8_t memory_mode_index = 0x04;
 constexpr std::uint8_t read_map_index = 0x04;
@@ -146,6 +147,8 @@ std::uint8_t VideoPlanes::port_in(std::uint16_t port) {
             return graphics_index_;
         case sequencer_data_port:
             switch (sequencer_index_) {
+                case clocking_mode_index:
+                    return clocking_mode_;
                 case map_mask_index:
                     return registers_.map_mask;
                 case memory_mode_index:
@@ -178,7 +181,9 @@ void VideoPlanes::port_out(std::uint16_t port, std::uint8_t value) {
             graphics_index_ = value;
             return;
         case sequencer_data_port:
-            if (sequencer_index_ == map_mask_index) {
+            if (sequencer_index_ == clocking_mode_index) {
+                clocking_mode_ = value;
+            } else if (sequencer_index_ == map_mask_index) {
                 registers_.map_mask = static_cast<std::uint8_t>(value & 0x0F);
             } else if (sequencer_index_ == memory_mode_index) {
                 registers_.memory_mode = value;

@@ -53,6 +53,12 @@ class VideoPlanes : public PortDevice, public VideoWindow {
     // What a BIOS mode set programs.
     void set_registers(const Registers& registers) { registers_ = registers; }
     const Registers& registers() const { return registers_; }
+    // The sequencer's clocking mode (01h), whose bit 20h turns the screen off
+    // with video memory and the mode left as they are.
+    static constexpr std::uint8_t screen_off_bit = 0x20;
+    void set_clocking_mode(std::uint8_t value) { clocking_mode_ = value; }
+    std::uint8_t clocking_mode() const { return clocking_mode_; }
+    bool screen_off() const { return (clocking_mode_ & screen_off_bit) != 0; }
     // The character generator's first block in plane 2: `lines` bytes a
     // character at the start of each 32-byte slot.
     void load_font(int lines);
@@ -108,6 +114,7 @@ class VideoPlanes : public PortDevice, public VideoWindow {
     bool banked_ = false;
     std::uint32_t bank_start_ = 0;
     Registers registers_{0x03, 0x02, 0x00, 0x10, 0x0E};
+    std::uint8_t clocking_mode_ = 0x00;
     std::uint8_t sequencer_index_ = 0;
     std::uint8_t graphics_index_ = 0;
 };

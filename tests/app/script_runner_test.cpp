@@ -60,6 +60,8 @@ TEST(ScriptOutput, VideoTellsTheVbeModeBankAndAMonitorNotOn) {
                   std::string("mode FFh page 0 columns 100 vbe 0103h bank 7 monitor ") + name);
     }
     ASSERT_EQ(vbe.set_power(0x00), pc::VbeStatus::success);
+    bios.video().planes().set_clocking_mode(0x21);
+    EXPECT_EQ(app::video_line(bios), "mode FFh page 0 columns 100 vbe 0103h bank 7 screen off");
     bios.video().set_mode(0x12);
     EXPECT_EQ(app::video_line(bios), "mode 12h page 0 columns 80");
 }

@@ -324,6 +324,8 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     VbeMachine pc;
     pc.vbe(0x4F02, 0x0101);
     pc.vbe(0x4F05, 0x0000, 0, 3);
+    pc.machine.port_out(0x3C4, 0x01);
+    pc.machine.port_out(0x3C5, 0x21);  // the screen off, as a blank may leave it
     const std::vector<std::uint8_t> bda_before = [&] {
         std::vector<std::uint8_t> b;
         for (std::uint16_t i = 0x49; i < 0x8B; ++i) {
@@ -341,6 +343,7 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     EXPECT_EQ(pc.bios->video().bank(), 3);
     EXPECT_EQ(pc.call(0x10, 0x0F00).al(), 0xFF);
     EXPECT_EQ(pc.planes().registers().memory_mode, 0x0E);
+    EXPECT_TRUE(pc.planes().screen_off());
     for (std::uint16_t i = 0x49; i < 0x67; ++i) {
         EXPECT_EQ(pc.bda8(i), bda_before[i - 0x49u]) << std::hex << i;
     }
