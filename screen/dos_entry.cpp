@@ -24,8 +24,4 @@ bool dos_may_be_entered() {
            b.dos_function_entered <= last_console_function;
 }
 
-bool disk_work_allowed() {
-    return !any_flag(own_block(), run_flag::save_to_disk) || dos_may_be_entered();
-}
-
 }  // namespace quorvel
