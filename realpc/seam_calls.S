@@ -38,6 +38,17 @@
         .endm
 
         .section .quorvel.seam_code,"ax",@progbits
+// AL = an interrupt's number, EDX = the record: goes on as realpc_call_far
+// with ECX = 1 to the handler that the interrupt's vector names.
+        .globl realpc_interrupt
+realpc_interrupt:
+        movzbl %al, %ecx
+        shll $2, %ecx
+        xorw %ax, %ax
+        movw %ax, %fs
+        movl %fs:(%ecx), %eax
+        movl $1, %ecx
+
 // EAX = the target (segment in the high word), EDX = the record, ECX = 0 for
 // a far call made as an interrupt, 1 for an interrupt (the handler starts
 // with interrupts disabled), 2 for a plain far call: no flags in its frame.

@@ -25,6 +25,9 @@ extern std::uint8_t realpc_segment_base[];
 // target ends with a far return.
 [[gnu::regparm(3)]] void realpc_call_far(std::uint32_t target, platform::Registers* regs,
                                          std::uint32_t how);
+// Calls the handler of interrupt `number` as the interrupt would, as
+// realpc_call_far does with `how` 1.
+[[gnu::regparm(3)]] void realpc_interrupt(std::uint8_t number, platform::Registers* regs);
 // Loads the registers of the current record and continues at `target`.
 [[gnu::regparm(3), noreturn]] void realpc_far_return(std::uint32_t target);
 }
@@ -152,11 +155,7 @@ inline std::uint16_t pop() {
 }
 
 inline void interrupt(std::uint8_t number, Registers& regs) {
-    const std::uint16_t vector_at = static_cast<std::uint16_t>(number * 4u);
-    const FarPointer vector = FarPointer::at(0, vector_at);
-    const std::uint16_t offset = far_read16(vector);
-    const FarPointer handler = FarPointer::at(far_read16(vector.plus(2)), offset);
-    realpc_call_far(real::packed(handler), &regs, 1);
+    realpc_interrupt(number, &regs);
 }
 
 inline void call_as_interrupt(FarPointer target, Registers& regs) {

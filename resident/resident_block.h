@@ -39,7 +39,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 872;
+inline constexpr std::size_t resident_code_before_size = 892;
 inline constexpr std::size_t resident_code_after_size = 9996;
 
 #pragma pack(push, 1)
