@@ -1,4 +1,4 @@
-// The entry stubs of the four interrupt handlers, and the one entry and exit
+// The entry stubs of the five interrupt handlers, and the one entry and exit
 // they share. The compiled handlers expect SS = DS = ES = the program's own
 // segment and a clear direction flag: a call that comes on another stack
 // moves onto the resident stack, and every call gets a record of the caller's
@@ -57,15 +57,25 @@
         .set RECORD_AND_EXIT, 36
 
         .section .quorvel.entry_stubs,"ax",@progbits
-// One stub per handler, 16 bytes apart from the start of the resident code,
-// in the order of the hook table. A call that has resident work to do goes
-// through the shared entry, with the caller's flags pushed and interrupts
-// disabled; the calls that come all the time are served in a few
-// instructions on the caller's stack, and never switch stacks.
-        .macro stub name, index
-        .org \index * 16, 0x90
+// One stub per handler, at the offsets of the hook table and of 2Dh's list
+// from the start of the resident code. Each starts with the interrupt-sharing
+// header, through which programs follow an interrupt's chain: a short jump
+// over it, the previous handler (filled at installation), the signature
+// 424Bh, the flags, a short jump to the reset routine and 7 reserved bytes.
+// A call that has resident work to do goes through the shared entry, with the
+// caller's flags pushed and interrupts disabled; the calls that come all the
+// time are served in a few instructions on the caller's stack, and never
+// switch stacks.
+        .macro stub name, offset
+        .org \offset, 0x90
         .globl \name
 \name:
+        .byte 0xEB, 0x10
+        .long 0
+        .word 0x424B
+        .byte 0
+        jmp realpc_sharing_reset
+        .fill 7, 1, 0
         .endm
         .macro enter_shared index
         cli
@@ -73,16 +83,25 @@
         jmp realpc_hook_entry
         .endm
 
-        stub realpc_equipment_stub, 0
+        stub realpc_equipment_stub, 0x00
         pushfw
         enter_shared 0
-        stub realpc_keyboard_stub, 1
+// The reset routine the headers name: these handlers reset no hardware.
+        .globl realpc_sharing_reset
+realpc_sharing_reset:
+        lret
+        stub realpc_keyboard_stub, 0x1E
         jmp keyboard_call
-        stub realpc_timer_stub, 2
+        stub realpc_timer_stub, 0x34
         jmp timer_tick
-// The DOS dispatcher's stub is the last and goes on past its 16 bytes: a
+// Interrupt 2Dh: every other multiplex number is passed on at once.
+        stub realpc_multiplex_stub, 0x4A
+        cmpb %cs:QUORVEL_MULTIPLEX_NUMBER, %ah
+        je multiplex_call
+        ljmp *%cs:QUORVEL_PREV_INT2D
+// The DOS dispatcher's stub is the last and goes on past its slot: a
 // console call is passed on at once, its function number noted.
-        stub realpc_dos_call_stub, 3
+        stub realpc_dos_call_stub, 0x68
         pushfw
         sti
         cmpb $QUORVEL_FIRST_COUNTED_DOS_FUNCTION, %ah
@@ -90,6 +109,9 @@
         movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
         popfw
         ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+multiplex_call:
+        pushfw
+        enter_shared 4
 
 // The fast paths lie with the resident code, where the timer's own code
 // would otherwise be.
@@ -328,10 +350,16 @@ pass_straight_on:
         jne 1f
         incw %cs:QUORVEL_REFRESH_COUNTDOWN
 1:
-        shlw $2, %bx
-        movw %cs:QUORVEL_PREVIOUS_VECTORS(%bx), %ax
+        // 2Dh's previous vector is not in the hook table.
+        cmpb $4, %bl
+        jne 2f
+        movw $QUORVEL_PREV_INT2D, %bx
+        jmp 3f
+2:      shlw $2, %bx
+        addw $QUORVEL_PREVIOUS_VECTORS, %bx
+3:      movw %cs:(%bx), %ax
         movw %ax, %cs:pass_target
-        movw %cs:QUORVEL_PREVIOUS_VECTORS+2(%bx), %ax
+        movw %cs:2(%bx), %ax
         movw %ax, %cs:pass_target+2
         movw %cs:entry_bx, %bx
         movw %cs:entry_ax, %ax
@@ -372,7 +400,8 @@ restore_caller:
         jmp *%cs:return_to
 
 // The handlers' logic, in the order of the stubs: the timer never comes
-// here, and a DOS call only when its count has ended the countdown.
+// here, a DOS call only when its count has ended the countdown, and 2Dh
+// only on its own number.
         .section .quorvel.seam_data,"aw",@progbits
         .balign 4
 handlers:
@@ -380,6 +409,7 @@ handlers:
         .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
         .long 0
         .long _ZN7quorvel19dos_countdown_endedERN8platform9RegistersE
+        .long _ZN7quorvel14multiplex_hookERN8platform9RegistersE
         .globl realpc_current_registers
 // The record of the interrupted code's registers (see seam_inline.h).
 realpc_current_registers:

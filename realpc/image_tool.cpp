@@ -125,6 +125,10 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
     define("QUORVEL_DOS_CALL_HOOK", quorvel::dos_call_hook_offset);
+    define("QUORVEL_MULTIPLEX_HOOK", quorvel::multiplex_hook_offset);
+    define("QUORVEL_SHARING_RESET", quorvel::sharing_reset_offset);
+    define("QUORVEL_MULTIPLEX_NUMBER", offsetof(ResidentBlock, multiplex_number));
+    define("QUORVEL_PREV_INT2D", offsetof(ResidentBlock, prev_int2d));
     define("QUORVEL_CRITICAL_ERROR_HOOK", quorvel::critical_error_hook_offset);
     write_fast_path_layout(define);
     out << "        .section .note.GNU-stack,\"\",@progbits\n";
