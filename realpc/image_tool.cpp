@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "cmdline/program_description.h"
-#include "resident/multiplex.h"
 #include "cmdline/program_image.h"
 #include "resident/hooks.h"
 #include "resident/kept_size.h"
+#include "resident/multiplex.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 #include "screen/keyboard_hook.h"
