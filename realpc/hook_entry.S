@@ -131,6 +131,7 @@ multiplex_call:
 // character: below F1, Alt with F1-F10 (68h-71h) and with a digit (78h-83h).
 2:      cmpb $0x05, %al
         jne 5f
+        pushw %ax
         movw %cs:QUORVEL_HOTKEY, %ax
         movb %ah, %cs:QUORVEL_MULTIPLEX_HOTKEYS+2
         movw $0x0008, %dx
@@ -148,6 +149,7 @@ multiplex_call:
         jbe 4f
 3:      xorw %dx, %dx
 4:      movw %dx, %cs:QUORVEL_MULTIPLEX_HOTKEYS+3
+        popw %ax
         movb $0xFF, %al
         movw %cs, %dx
         movw $QUORVEL_MULTIPLEX_HOTKEYS, %bx
