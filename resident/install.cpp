@@ -164,18 +164,24 @@ void install() {
     // vector leads to the handler, which passes its calls on through that
     // slot at once.
     HookTable& table = b.hook_table;
-    table.prev_int16 = platform::dos_get_vector(0x16);
-    table.prev_int11 = platform::dos_get_vector(0x11);
-    table.prev_int1c = platform::dos_get_vector(0x1C);
-    table.prev_int21 = platform::dos_get_vector(0x21);
-    b.prev_int2d = platform::dos_get_vector(multiplex_interrupt);
     // The handlers' headers name the same handlers, for the programs that
-    // follow an interrupt's chain through them.
-    sharing_header(b, table.equipment_hook).previous = table.prev_int11;
-    sharing_header(b, table.keyboard_hook).previous = table.prev_int16;
-    sharing_header(b, table.timer_hook).previous = table.prev_int1c;
-    sharing_header(b, table.dos_call_hook).previous = table.prev_int21;
-    sharing_header(b, multiplex_hook_offset).previous = b.prev_int2d;
+    // follow an interrupt's chain through them. Each vector is copied from a
+    // value of its own: the block's far pointers lie at odd offsets.
+    const platform::FarPointer keyboard = platform::dos_get_vector(0x16);
+    const platform::FarPointer equipment = platform::dos_get_vector(0x11);
+    const platform::FarPointer timer = platform::dos_get_vector(0x1C);
+    const platform::FarPointer dos = platform::dos_get_vector(0x21);
+    const platform::FarPointer multiplexer = platform::dos_get_vector(multiplex_interrupt);
+    table.prev_int16 = keyboard;
+    table.prev_int11 = equipment;
+    table.prev_int1c = timer;
+    table.prev_int21 = dos;
+    b.prev_int2d = multiplexer;
+    sharing_header(b, equipment_hook_offset).previous = equipment;
+    sharing_header(b, keyboard_hook_offset).previous = keyboard;
+    sharing_header(b, timer_hook_offset).previous = timer;
+    sharing_header(b, dos_call_hook_offset).previous = dos;
+    sharing_header(b, multiplex_hook_offset).previous = multiplexer;
     wipe_command_tail();
     const std::uint16_t resident =
         upper != 0 ? static_cast<std::uint16_t>(upper + (prefix_size >> 4)) : b.resident_segment;
