@@ -51,7 +51,7 @@ TEST_F(Multiplex, TakesTheFirstFreeNumberAndPassesTheOthersOn) {
     install_with_taken(3);
     EXPECT_EQ(pc.block().multiplex_number, 3);
     EXPECT_EQ(pc.machine.vector(multiplex_interrupt), pc.at(multiplex_hook_offset));
-    EXPECT_EQ(platform::FarPointer(pc.block().prev_int2d), others);
+    EXPECT_EQ(previous_handler(pc.block(), multiplex_hook_offset), others);
     EXPECT_EQ(ask(1, 0).al(), 0xFF) << "another program's number reaches it";
     EXPECT_EQ(ask(4, 0).al(), 0x00) << "a free number stays free";
 }
