@@ -65,6 +65,20 @@ TEST_F(Multiplex, WithoutAFreeNumberStaysWithoutItAndSaysSo) {
               std::string::npos);
 }
 
+// X calls the copy's handler straight, as it does where 2Dh got no number:
+// the removal puts back the four vectors and leaves 2Dh to the others.
+TEST_F(Multiplex, WithoutANumberTheRemovalStillWorksThroughTheHandler) {
+    install_with_taken(0x100);
+    const platform::FarPointer keyboard_before = previous_handler(pc.block(), keyboard_hook_offset);
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(pc.block().multiplex_number << 8 | 0x02);
+    const platform::Registers answer =
+        pc.machine.call_as_interrupt(pc.at(multiplex_hook_offset), r);
+    EXPECT_EQ(answer.al(), 0xFF);
+    EXPECT_EQ(pc.machine.vector(0x16), keyboard_before);
+    EXPECT_EQ(pc.machine.vector(multiplex_interrupt), others);
+}
+
 TEST_F(Multiplex, AnswersWhoItIsWhatItHooksAndItsHotKey) {
     install_with_taken(0);
     const platform::Registers check = ask(0, 0x00);
