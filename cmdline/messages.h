@@ -172,6 +172,20 @@ inline constexpr char save_message[] =
     "SX saves the screen in eXtended memory (XMS), as fast as SM" QUORVEL_NL
     "and with less memory than SD." QUORVEL_NL "$";
 
+inline constexpr char power_message[] =
+    "  The Zzz parameter lets the monitor sleep while the screen is" QUORVEL_NL
+    "blank.  After Z comes the state, then the minutes after the blank" QUORVEL_NL
+    "at which the monitor goes to sleep, 0 to 59:" QUORVEL_NL
+    "     ZS n  Standby, the quickest to wake" QUORVEL_NL "     ZU n  sUspend, deeper" QUORVEL_NL
+    "     ZO n  Off, the deepest" QUORVEL_NL
+    "     ZN    No sleep:  the monitor stays on (the default)" QUORVEL_NL
+    "\"ZO10\" turns the monitor off ten minutes after the blank, and \"ZS0\"" QUORVEL_NL
+    "puts it in standby at once.  The key or the mouse that brings the" QUORVEL_NL
+    "screen back wakes the monitor first." QUORVEL_NL "$";
+inline constexpr char no_power_state_message[] =
+    "  The Zzz parameter asks the video BIOS to put the monitor in" QUORVEL_NL
+    "that power state, but this computer's video BIOS does not offer" QUORVEL_NL
+    "it (VESA power management).  Try another state, or leave Z out." QUORVEL_NL "$";
 inline constexpr char no_xms_driver_message[] =
     "  SX saves the screen in extended memory, but no extended" QUORVEL_NL
     "memory (XMS) driver is installed.  Use SM or SD instead." QUORVEL_NL "$";

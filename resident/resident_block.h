@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 872;
-inline constexpr std::size_t resident_code_after_size = 9996;
+inline constexpr std::size_t resident_code_after_size = 11144;
 
 #pragma pack(push, 1)
 
@@ -172,7 +172,15 @@ struct ResidentBlock {
     std::uint16_t mouse_column;
     std::uint16_t mouse_row;
     std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
-    std::uint8_t reserved_private[7];
+    // A VESA mode's picture over a blank, as the program left it.
+    std::uint16_t vbe_mode;  // as 4F03h named it, bit 15 clear; 0: not a VESA mode
+    std::uint16_t vbe_window;
+    std::uint16_t vbe_start_pixel;
+    std::uint16_t vbe_start_line;
+    std::uint8_t vbe_flags;
+    // Option Z: the monitor's power state while blank, and after how long.
+    std::uint8_t power_state;  // 4F10h's state: 1 standby, 2 suspend, 4 off; 0: stays on
+    std::uint8_t power_minutes;
 
     std::uint8_t resident_code_after[resident_code_after_size];
 };
@@ -227,6 +235,13 @@ using F = Flag<&ResidentBlock::expand_flags>;
 inline constexpr F expanded_time{0x01};
 inline constexpr F expanded_date{0x02};
 }  // namespace expand_flag
+
+namespace vbe_flag {
+using F = Flag<&ResidentBlock::vbe_flags>;
+inline constexpr F bios_has_vbe{0x01};  // 4F00h answered at installation
+inline constexpr F screen_dark{0x02};   // blank with the sequencer's screen off, nothing drawn
+inline constexpr F power_down_done{0x04};
+}  // namespace vbe_flag
 
 // Requests put off while DOS may not be entered.
 namespace deferred {

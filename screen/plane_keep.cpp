@@ -4,6 +4,7 @@
 #include "resident/flag_byte.h"
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
+#include "screen/vbe_keep.h"
 
 namespace quorvel {
 namespace {
@@ -43,11 +44,36 @@ void set_chained(bool chained) {
 
 enum class Towards { keep, video };
 
+// A VESA mode shows plane 2's bytes a byte address apart, through bank 0.
+void move_vbe_font_bytes(platform::FarPointer keep, bool to_keep) {
+    for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
+        for (std::uint16_t i = 0; i < font_bytes_kept_per_slot; ++i) {
+            const platform::FarPointer video = platform::FarPointer::at(
+                graphics_segment,
+                vbe_font_byte_offset(static_cast<std::uint16_t>(slot * font_slot_bytes + i)));
+            if (to_keep) {
+                platform::far_write8(keep, platform::far_read8(video));
+            } else {
+                platform::far_write8(video, platform::far_read8(keep));
+            }
+            ++keep.offset;
+        }
+    }
+}
+
 void move_font_plane(Towards towards) {
     if (!font_plane_to_keep()) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
+    if (vbe_mode_blanked()) {
+        move_vbe_font_bytes(
+            platform::FarPointer::at(static_cast<std::uint16_t>(platform::code_segment() +
+                                                                own_block().plane_keep_paragraph),
+                                     0),
+            to_keep);
+        return;
+    }
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
     platform::FarPointer keep = platform::FarPointer::at(
         static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
@@ -66,11 +92,19 @@ void move_font_plane(Towards towards) {
 }  // namespace
 
 bool mode_has_font_plane() {
-    return own_block().video_mode >= first_mode_with_font_plane;
+    return vbe_mode_blanked() || own_block().video_mode >= first_mode_with_font_plane;
 }
 
-// Unchained, with the font plane the one read or the only one written.
+std::uint16_t font_block_size() {
+    return vbe_mode_blanked() ? vbe_font_window_bytes : font_block_bytes;
+}
+
+// Unchained, with the font plane the one read or the only one written. A
+// VESA mode's registers stay as they are: bank 0 shows the font's bytes.
 void select_font_plane(FontPlaneAccess access) {
+    if (vbe_mode_blanked()) {
+        return;
+    }
     set_chained(false);
     if (access == FontPlaneAccess::read) {
         set_register(graphics_controller_port, read_map_index, font_plane);
@@ -81,6 +115,9 @@ void select_font_plane(FontPlaneAccess access) {
 
 // The registers as the mode set leaves them.
 void select_all_planes() {
+    if (vbe_mode_blanked()) {
+        return;
+    }
     set_register(graphics_controller_port, read_map_index, 0);
     set_register(sequencer_port, map_mask_index, all_planes);
     set_chained(true);
