@@ -23,7 +23,7 @@ constexpr std::uint32_t most_power_minutes = 59;
 // the monitor stays on. A state the BIOS does not offer is refused here, so
 // that neither an installation nor a resident copy ever asks for it.
 std::uint16_t option_power(std::uint16_t position) {
-    const std::uint8_t letter = upper_case(tail_byte(position));
+    const std::uint8_t letter = upper_case(tail_byte(position++));
     ResidentBlock& b = own_block();
     std::uint8_t state = 0;
     switch (letter) {
@@ -41,7 +41,6 @@ std::uint16_t option_power(std::uint16_t position) {
         default:
             option_error(power_message, position);
     }
-    ++position;
     std::uint8_t minutes = 0;
     if (state != 0) {
         const Decimal n = read_decimal(position);

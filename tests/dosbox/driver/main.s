@@ -242,6 +242,7 @@ commands:
         .word c_vbedump, cmd_vbedump
         .word c_vbe, cmd_vbe
         .word c_power, cmd_power
+        .word c_sequencer, cmd_sequencer
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -279,6 +280,7 @@ c_vbefill:      .asciz "vbefill"
 c_vbedump:      .asciz "vbedump"
 c_vbe:          .asciz "vbe"
 c_power:        .asciz "power"
+c_sequencer:    .asciz "sequencer"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "

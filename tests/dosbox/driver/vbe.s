@@ -203,7 +203,26 @@ cmd_power:
 1:      movw $s_power_none, %si
         jmp log_line
 
+# sequencer II: logs "sequencer VV", the VGA sequencer's register II (01h
+# bit 5: the screen is off).
+        .globl cmd_sequencer
+cmd_sequencer:
+        call hex_byte
+        pushw %ax
+        call no_more
+        popw %ax
+        movw $0x3c4, %dx
+        outb %al, %dx
+        incw %dx
+        inb %dx, %al
+        call log_begin
+        movw $s_sequencer, %si
+        call log_str
+        call log_hex2
+        jmp log_end
+
         .section .rodata
+s_sequencer:    .asciz "sequencer "
 msg_refused:    .asciz "the VBE BIOS refused"
 msg_cannot_write: .asciz "cannot write"
 s_vbe:          .asciz "vbe "
