@@ -42,15 +42,12 @@ struct VbeWords {
 };
 
 // One call, out of line so that its registers are laid out once.
-[[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words, std::uint16_t es = 0,
-                                       std::uint16_t di = 0) {
+[[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words) {
     Registers r;
     r.ax = make_word(0x4F, function);
     r.bx = words.bx;
     r.cx = words.cx;
     r.dx = words.dx;
-    r.es = es;
-    r.di = di;
     interrupt(0x10, r);
     words = VbeWords{r.bx, r.cx, r.dx};
     return r.ax == vbe_success;
@@ -58,8 +55,12 @@ struct VbeWords {
 
 // Function 00h fills 512 bytes at segment:offset.
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
-    VbeWords words{0, 0, 0};
-    return vbe_call(vbe_controller, words, segment, offset);
+    Registers r;
+    r.ax = make_word(0x4F, vbe_controller);
+    r.es = segment;
+    r.di = offset;
+    interrupt(0x10, r);
+    return r.ax == vbe_success;
 }
 
 // The monitor's power states the BIOS offers (bits: 1 standby, 2 suspend,

@@ -44,45 +44,29 @@ void set_chained(bool chained) {
 
 enum class Towards { keep, video };
 
-// A VESA mode shows plane 2's bytes a byte address apart, through bank 0.
-void move_vbe_font_bytes(platform::FarPointer keep, bool to_keep) {
-    for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
-        for (std::uint16_t i = 0; i < font_bytes_kept_per_slot; ++i) {
-            const platform::FarPointer video = platform::FarPointer::at(
-                graphics_segment,
-                vbe_font_byte_offset(static_cast<std::uint16_t>(slot * font_slot_bytes + i)));
-            if (to_keep) {
-                platform::far_write8(keep, platform::far_read8(video));
-            } else {
-                platform::far_write8(video, platform::far_read8(keep));
-            }
-            ++keep.offset;
-        }
-    }
-}
-
+// The first bytes of each of the font's slots, one byte at a time: a VESA
+// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2.
 void move_font_plane(Towards towards) {
     if (!font_plane_to_keep()) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
-    if (vbe_mode_blanked()) {
-        move_vbe_font_bytes(
-            platform::FarPointer::at(static_cast<std::uint16_t>(platform::code_segment() +
-                                                                own_block().plane_keep_paragraph),
-                                     0),
-            to_keep);
-        return;
-    }
+    const bool vbe = vbe_mode_blanked();
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
     platform::FarPointer keep = platform::FarPointer::at(
         static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
-    platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
-    for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
-        platform::far_copy16(to_keep ? keep : video, to_keep ? video : keep,
-                             font_bytes_kept_per_slot / 2);
-        keep.offset = static_cast<std::uint16_t>(keep.offset + font_bytes_kept_per_slot);
-        video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
+    for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
+        if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
+            continue;
+        }
+        const platform::FarPointer video = platform::FarPointer::at(
+            graphics_segment, vbe ? static_cast<std::uint16_t>(4u * at + 2u) : at);
+        if (to_keep) {
+            platform::far_write8(keep, platform::far_read8(video));
+        } else {
+            platform::far_write8(video, platform::far_read8(keep));
+        }
+        ++keep.offset;
     }
     if (!to_keep) {
         select_all_planes();

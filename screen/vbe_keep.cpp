@@ -12,6 +12,7 @@ constexpr std::uint8_t clocking_mode_index = 0x01;
 constexpr std::uint8_t screen_off_bit = 0x20;
 
 void set_screen_off(bool off) {
+    put_flag(own_block(), vbe_flag::screen_dark, off);
     platform::port_out(sequencer_port, clocking_mode_index);
     std::uint8_t clocking = platform::port_in(sequencer_port + 1);
     clocking = static_cast<std::uint8_t>(clocking & ~screen_off_bit);
@@ -47,19 +48,19 @@ void read_vbe_mode() {
 }
 
 // The keep needs the window, and in memory mode and with SX the room behind
-// the area; the save file always has room.
+// the area; the save file always has room. The window's position as the
+// program left it is noted on the way.
 bool vbe_picture_keepable() {
-    const ResidentBlock& b = own_block();
-    return vbe(platform::vbe_window, platform::vbe_read_window_a) &&
-           (any_flag(b, run_flag::save_to_disk) || b.plane_keep_paragraph != 0);
+    ResidentBlock& b = own_block();
+    platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
+    const bool window = platform::vbe_call(platform::vbe_window, words);
+    b.vbe_window = words.dx;
+    return window && (any_flag(b, run_flag::save_to_disk) || b.plane_keep_paragraph != 0);
 }
 
 void keep_vbe_view() {
     ResidentBlock& b = own_block();
-    platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
-    platform::vbe_call(platform::vbe_window, words);
-    b.vbe_window = words.dx;
-    words = platform::VbeWords{platform::vbe_read_start, 0, 0};
+    platform::VbeWords words{platform::vbe_read_start, 0, 0};
     if (!platform::vbe_call(platform::vbe_display_start, words)) {
         words = platform::VbeWords{0, 0, 0};
     }
@@ -80,17 +81,11 @@ void give_back_vbe_view() {
     set_window(b.vbe_window);
 }
 
-std::uint16_t vbe_font_byte_offset(std::uint16_t plane_offset) {
-    return static_cast<std::uint16_t>(4u * plane_offset + 2u);
-}
-
 void darken_screen() {
-    set_flag(own_block(), vbe_flag::screen_dark);
     set_screen_off(true);
 }
 
 void lighten_screen() {
-    clear_flag(own_block(), vbe_flag::screen_dark);
     set_screen_off(false);
 }
 

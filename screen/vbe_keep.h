@@ -30,14 +30,13 @@ inline bool vbe_mode_blanked() {
 }
 // Whether the picture of vbe_mode can be kept over a switch to text mode.
 bool vbe_picture_keepable();
-// Before the switch: the program's window and display start, and bank 0.
+// Before the switch, after vbe_picture_keepable: the display start, and
+// bank 0.
 void keep_vbe_view();
 // After the area: the mode set again with memory kept, and bank 0.
 void set_vbe_mode_again();
 // Last: the display start and the program's bank.
 void give_back_vbe_view();
-// Byte O of the font's block as window A shows it in bank 0.
-std::uint16_t vbe_font_byte_offset(std::uint16_t plane_offset);
 
 // The screen off and on through the sequencer, for a dark blank.
 void darken_screen();
