@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 872;
-inline constexpr std::size_t resident_code_after_size = 11022;
+inline constexpr std::size_t resident_code_after_size = 11010;
 
 #pragma pack(push, 1)
 

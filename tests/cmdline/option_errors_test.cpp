@@ -28,8 +28,8 @@ const char direction_first[] = "  No space or tab after the Go parameter and its
 const char place_first[] = "  After GE, GU, GD, GL or GR you can only have =VSE or none.";
 const char colour_first[] = "  The color option was expected but not found.  Allows";
 const char month_first[] = "  The Your parameter must be followed by the month and";
-const char power_first[] = "  The Zzz parameter lets the monitor sleep while the screen is";
-const char no_power_first[] = "  The Zzz parameter asks the video BIOS to put the monitor in";
+const char power_first[] = "  The Zzz parameter puts the monitor to sleep while the screen";
+const char no_power_first[] = "  The Zzz parameter asks the video BIOS for a sleep of the";
 const char guard_first[] = "  There is already a copy of QUORVEL.EXE in memory.  This";
 
 const BadCase bad_cases[] = {
