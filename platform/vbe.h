@@ -71,7 +71,7 @@ inline std::uint8_t vbe_power_states_offered() {
 }
 
 // 0 is on; otherwise one of the bits above.
-inline void vbe_set_power_state(std::uint8_t state) {
+[[gnu::noinline]] inline void vbe_set_power_state(std::uint8_t state) {
     VbeWords words{make_word(state, vbe_power_set), 0, 0};
     vbe_call(vbe_power, words);
 }

@@ -51,7 +51,7 @@ void move_font_plane(Towards towards) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
-    const bool vbe = vbe_mode_blanked();
+    const bool vbe = vbe_packed_pixels();
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
     platform::FarPointer keep = platform::FarPointer::at(
         static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
@@ -80,13 +80,13 @@ bool mode_has_font_plane() {
 }
 
 std::uint16_t font_block_size() {
-    return vbe_mode_blanked() ? vbe_font_window_bytes : font_block_bytes;
+    return vbe_packed_pixels() ? vbe_font_window_bytes : font_block_bytes;
 }
 
 // Unchained, with the font plane the one read or the only one written. A
 // VESA mode's registers stay as they are: bank 0 shows the font's bytes.
 void select_font_plane(FontPlaneAccess access) {
-    if (vbe_mode_blanked()) {
+    if (vbe_packed_pixels()) {
         return;
     }
     set_chained(false);
@@ -99,7 +99,7 @@ void select_font_plane(FontPlaneAccess access) {
 
 // The registers as the mode set leaves them.
 void select_all_planes() {
-    if (vbe_mode_blanked()) {
+    if (vbe_packed_pixels()) {
         return;
     }
     set_register(graphics_controller_port, read_map_index, 0);

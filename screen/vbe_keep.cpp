@@ -47,6 +47,11 @@ void read_vbe_mode() {
     b.vbe_mode = mode;
 }
 
+bool vbe_packed_pixels() {
+    const std::uint16_t mode = own_block().vbe_mode & platform::vbe_mode_number_bits;
+    return mode != 0 && mode != 0x102 && mode != 0x104 && mode != 0x106;
+}
+
 // The keep needs the window, and in memory mode and with SX the room behind
 // the area; the save file always has room. The window's position as the
 // program left it is noted on the way.

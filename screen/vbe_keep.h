@@ -7,8 +7,10 @@
 // text mode's font load overwrites. Those are plane 2's bytes of the font's
 // slots, which a packed-pixel mode lays out four planes to a byte address:
 // plane 2's byte O is the frame buffer's byte 4 × O + 2, all within the
-// first 32 KiB, which bank 0 shows through window A. Every access to them
-// goes through bank 0 set here, and the program's bank comes back after.
+// first 32 KiB, which bank 0 shows through window A. A 16-colour VESA mode
+// keeps its planes as a VGA's, and its font plane is kept as there. Every
+// access goes through bank 0 set here, and the program's bank comes back
+// after.
 //
 // A VESA mode whose picture cannot be kept (no window to reach it through,
 // no room for the keep, or +V) is blanked dark instead: the sequencer turns
@@ -28,6 +30,10 @@ void read_vbe_mode();
 inline bool vbe_mode_blanked() {
     return own_block().vbe_mode != 0;
 }
+// The VESA modes of 16 colours (102h, 104h and 106h) keep the VGA's four
+// planes, the font plane at the same addresses as in a VGA mode; every other
+// VESA mode packs its pixels, four planes to a byte address.
+bool vbe_packed_pixels();
 // Whether the picture of vbe_mode can be kept over a switch to text mode.
 bool vbe_picture_keepable();
 // Before the switch, after vbe_picture_keepable: the display start, and
