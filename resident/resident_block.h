@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 872;
-inline constexpr std::size_t resident_code_after_size = 11037;
+inline constexpr std::size_t resident_code_after_size = 11038;
 
 #pragma pack(push, 1)
 
@@ -285,6 +285,9 @@ inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(siz
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
 inline constexpr std::uint16_t disk_save_area_size = 2354;
+// The cells are moved a word at a time, and the transient block behind the
+// area holds words: both start at even offsets.
+static_assert(save_area_offset % 2 == 0 && disk_save_area_size % 2 == 0);
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end
