@@ -58,9 +58,6 @@ LEFT_OUT = {
     # registers hold the handler's own offset there, the real build's
     # record no instruction pointer
     "entry_return",
-    # whether a VESA BIOS answered at installation: DOSBox's and SeaBIOS's
-    # do, the virtual PC's video BIOS has none
-    "vbe_flags",
 }
 # Left out while blank: how far the idle and move counts have run and where
 # the message is along its path depend on when the ticks fell.
