@@ -82,6 +82,11 @@ class Video {
     std::uint16_t vbe_mode() const { return vbe_mode_; }        // 0 in the standard modes
     bool select_bank(std::uint16_t bank);                       // false: past the memory
     std::uint16_t bank() const { return bank_; }
+    // Where the picture shown starts in video memory: the first pixel of
+    // the scan line and the first scan line. A mode set puts it at 0, 0.
+    bool set_display_start(std::uint16_t x, std::uint16_t y);  // false: the picture would not fit
+    std::uint16_t display_x() const { return display_x_; }
+    std::uint16_t display_y() const { return display_y_; }
     // What the VBE state's register part keeps: the mode the BIOS is in and
     // the geometry a font gave it, and the bank; restoring it sets nothing
     // on the card and clears nothing.
@@ -92,6 +97,8 @@ class Video {
         std::uint16_t page_size;
         std::uint8_t pages;
         std::uint16_t bank;
+        std::uint16_t display_x;
+        std::uint16_t display_y;
     };
     ModeState mode_state() const;
     bool restore_mode_state(const ModeState& state);  // false: names no mode
@@ -107,7 +114,7 @@ class Video {
     const VideoModeInfo& mode() const { return *mode_; }
     // The bytes that make the picture: every plane of an EGA or VGA, plane 0
     // first, or the 64 KiB of the mode's window on the other adapters; in a
-    // VBE mode every byte of video memory the mode shows.
+    // VBE mode every byte of video memory up to the end of the picture shown.
     std::vector<std::uint8_t> display_memory() const;
     const VideoPlanes& planes() const { return planes_; }
     VideoPlanes& planes() { return planes_; }
@@ -122,6 +129,10 @@ class Video {
 
   private:
     std::uint8_t active_page() const;
+    // The display start as a byte of video memory (VBE modes).
+    std::uint32_t display_start() const {
+        return static_cast<std::uint32_t>(display_y_) * mode_->width_pixels + display_x_;
+    }
     std::uint32_t page_base(std::uint8_t page) const;  // linear
     // The linear address of a byte `offset` bytes into the mode's window,
     // wrapped inside the adapter's memory.
@@ -160,6 +171,8 @@ class Video {
     VideoPlanes planes_;
     std::uint16_t vbe_mode_ = 0;
     std::uint16_t bank_ = 0;
+    std::uint16_t display_x_ = 0;
+    std::uint16_t display_y_ = 0;
     std::unique_ptr<Vbe> vbe_;
 };
 
