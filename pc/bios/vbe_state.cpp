@@ -2,7 +2,7 @@
 // order of CX's bits: the VGA's registers that the PC models (the planes'
 // five, the sequencer's clocking mode and the mode control register), the
 // BIOS data area's video fields (0040:0049-0066 and 0040:0084-008A), the
-// DAC (the PC's colours are fixed, so that part holds nothing) and the VBE
+// DAC (every colour, its indices and mask) and the VBE
 // mode with its bank, its display start and the rows a font gave a text
 // mode. Restoring sets no mode and clears nothing.
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::uint16_t block_bytes = 64;
 constexpr std::uint16_t hardware_bytes = 7;
-constexpr std::uint16_t dac_bytes = 0;
+constexpr std::uint16_t dac_bytes = Dac::state_bytes;
 constexpr std::uint16_t extended_bytes = 13;
 
 struct BdaSpan {
@@ -108,6 +108,11 @@ VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) cons
             }
         }
     }
+    if ((parts & vbe_state::dac) != 0) {
+        for (const std::uint8_t b : video_.dac().state()) {
+            out.byte(b);
+        }
+    }
     if ((parts & vbe_state::extended) != 0) {
         const Video::ModeState s = video_.mode_state();
         out.word(s.vbe_mode);
@@ -144,6 +149,12 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
             bios_data.push_back(in.byte());
         }
     }
+    std::array<std::uint8_t, Dac::state_bytes> dac{};
+    if ((parts & vbe_state::dac) != 0) {
+        for (std::uint8_t& b : dac) {
+            b = in.byte();
+        }
+    }
     if ((parts & vbe_state::extended) != 0) {
         Video::ModeState s{};
         s.vbe_mode = in.word();
@@ -163,6 +174,9 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
         video_.planes().set_registers(registers);
         video_.planes().set_clocking_mode(clocking_mode);
         video_.ports().set_mode_control(mode_control);
+    }
+    if ((parts & vbe_state::dac) != 0) {
+        video_.dac().set_state(dac);
     }
     std::size_t next = 0;
     for (const BdaSpan& span : bios_data_spans) {

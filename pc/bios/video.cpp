@@ -27,11 +27,13 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
       page_size_(mode_->page_size),
       pages_(mode_->pages),
       text_scan_lines_(adapter == Adapter::vga ? 400 : 350),
-      planes_(machine, adapter) {
+      planes_(machine, adapter),
+      dac_(machine) {
     if (is_ega_class(adapter)) {
         planes_.attach();
     }
     if (adapter == Adapter::vga) {
+        dac_.attach();
         vbe_ = std::make_unique<Vbe>(machine, *this);
     }
 }
@@ -172,6 +174,9 @@ void Video::enter_mode(const VideoModeInfo* info, bool keep_memory) {
         const std::uint8_t control = m.read8(platform::bda::base + platform::bda::ega_control);
         m.write8(platform::bda::base + platform::bda::ega_control,
                  static_cast<std::uint8_t>(keep_memory ? (control | 0x80) : (control & 0x7F)));
+    }
+    if (adapter_ == Adapter::vga) {
+        dac_.load_defaults();
     }
     if (is_ega_class(adapter_)) {
         program_planes(keep_memory);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/bios/adapter.h"
+#include "pc/bios/dac.h"
 #include "pc/bios/video_modes.h"
 #include "pc/bios/video_planes.h"
 #include "pc/machine.h"
@@ -119,6 +120,9 @@ class Video {
     const VideoPlanes& planes() const { return planes_; }
     VideoPlanes& planes() { return planes_; }
     DisplayPorts& ports() { return ports_; }
+    // The VGA's colours; unused on the other adapters.
+    Dac& dac() { return dac_; }
+    const Dac& dac() const { return dac_; }
     const DisplayPorts& ports() const { return ports_; }
     VideoView view() const;
     // The cell at a position of the visible page (text modes).
@@ -169,6 +173,7 @@ class Video {
     int text_scan_lines_;  // of the text modes set next (VGA: 12h BL=30h)
     // The EGA's and VGA's display memory; unused on the other adapters.
     VideoPlanes planes_;
+    Dac dac_;
     std::uint16_t vbe_mode_ = 0;
     std::uint16_t bank_ = 0;
     std::uint16_t display_x_ = 0;

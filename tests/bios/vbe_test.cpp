@@ -362,12 +362,19 @@ TEST(VbeDisplayStart, TheScreenAndTheComparedMemoryFollowIt) {
     EXPECT_EQ(pc.bios->video().display_memory().size(), 640u * 480);
 }
 
-TEST(VbeState, SizeIsOneBlockForAnyParts) {
+// 7 bytes of registers, 37 of BIOS data, 773 of the DAC, 13 of the mode.
+TEST(VbeState, SizeCountsThePartsInBlocks) {
     VbeMachine pc;
-    for (const int parts : {0x01, 0x02, 0x04, 0x08, 0x0F, 0xFF0F}) {
+    for (const auto& [parts, blocks] : {std::pair{0x01, 1},
+                                        {0x02, 1},
+                                        {0x04, 13},
+                                        {0x08, 1},
+                                        {0x0B, 1},
+                                        {0x0F, 13},
+                                        {0xFF0F, 13}}) {
         const platform::Registers r = pc.vbe(0x4F04, 0, static_cast<std::uint16_t>(parts), 0x0000);
         EXPECT_EQ(r.ax, ok) << parts;
-        EXPECT_EQ(r.bx, 1) << parts;
+        EXPECT_EQ(r.bx, blocks) << parts;
     }
     EXPECT_EQ(pc.vbe(0x4F04, 0, 0x0000, 0x0000).ax, failed);
     EXPECT_EQ(pc.vbe(0x4F04, 0, 0x00F0, 0x0000).ax, failed);
@@ -411,6 +418,24 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     // The window is bank 3 again.
     pc.machine.memory.write8(0xA0001, 0x77);
     EXPECT_EQ(pc.planes().byte(3 * 0x10000 + 1), 0x77);
+}
+
+TEST(VbeState, TheDacPartGivesBackTheColoursATextModeSetReloads) {
+    VbeMachine pc;
+    pc.vbe(0x4F02, 0x0101);
+    pc.machine.port_out(0x3C8, 0x20);
+    for (const int part : {0x11, 0x22, 0x33}) {
+        pc.machine.port_out(0x3C9, static_cast<std::uint8_t>(part));
+    }
+    pc.machine.cpu.es = buffer_segment;
+    ASSERT_EQ(pc.call(0x10, 0x4F04, 0x0000, 0x000F, 0x0001).ax, ok);
+    pc.call(0x10, 0x0003);
+    EXPECT_EQ(pc.bios->video().dac().colour(0x20), pc::default_dac_colour(0x20));
+    pc.vbe(0x4F02, 0x8101);
+    pc.machine.cpu.es = buffer_segment;
+    ASSERT_EQ(pc.call(0x10, 0x4F04, 0x0000, 0x000F, 0x0002).ax, ok);
+    EXPECT_EQ(pc.bios->video().dac().colour(0x20), (pc::DacColour{0x11, 0x22, 0x33}));
+    EXPECT_EQ(pc.machine.port_in(0x3C8), 0x21);
 }
 
 TEST(VbeState, AStateNamingNoModeRestoresNothing) {
