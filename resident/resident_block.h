@@ -165,6 +165,8 @@ struct ResidentBlock {
     std::uint16_t critical_error_code;         // DI of the last critical error noted; FFFFh: none
     platform::FarPointer critical_error_flag;  // DOS's, beside InDOS, found at installation
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
+    std::uint8_t critical_error_retries;       // Retry answers left in the group, where DOS
+                                               // allows neither Fail nor Ignore
     // A graphics picture's font plane, kept over a blank in text mode.
     std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     // The mouse: whether a driver answered at installation, and its last report.
@@ -172,7 +174,7 @@ struct ResidentBlock {
     std::uint16_t mouse_column;
     std::uint16_t mouse_row;
     std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
-    std::uint8_t reserved_private[7];
+    std::uint8_t reserved_private[6];
 
     std::uint8_t resident_code_after[resident_code_after_size];
 };
