@@ -37,14 +37,16 @@ platform::HookExit critical_error_hook(platform::Registers& caller) {
     ResidentBlock& b = own_block();
     b.critical_error_code = caller.di;
     const std::uint8_t allowed = caller.ah();
+    // The answer noted at installation is Fail on every DOS that marks the
+    // answers, and what a DOS that marks none takes.
     std::uint8_t answer = b.critical_error_answer;
-    if ((allowed & critical_allows_fail) != 0) {
-        answer = critical_answer_fail;
-    } else if ((allowed & critical_allows_ignore) != 0) {
-        answer = critical_answer_ignore;
-    } else if ((allowed & critical_allows_retry) != 0 &&
-               static_cast<std::int8_t>(--b.critical_error_retries) >= 0) {
-        answer = critical_answer_retry;
+    if ((allowed & critical_allows_fail) == 0) {
+        if ((allowed & critical_allows_ignore) != 0) {
+            answer = critical_answer_ignore;
+        } else if ((allowed & critical_allows_retry) != 0 &&
+                   static_cast<std::int8_t>(--b.critical_error_retries) >= 0) {
+            answer = critical_answer_retry;
+        }
     }
     caller.set_al(answer);
     return platform::return_to_caller();

@@ -2,9 +2,9 @@
 // The resident copy's own DOS calls run under its own critical-error handler
 // (interrupt 24h), which notes the device's error code and answers with the
 // first that DOS allows of Fail and Ignore: DOS never stops the program that
-// is running to prompt the user because of them, and never turns the answer
-// into Abort, which would end that program. The previous handler is back as
-// soon as the calls are done.
+// is running to prompt the user because of them, nor, where it allows either,
+// turns the answer into Abort, which would end that program. The previous
+// handler is back as soon as the calls are done.
 
 #include <cstdint>
 
