@@ -20,8 +20,6 @@ void take_critical_errors() {
     if (b.critical_error_depth++ == 0) {
         b.critical_error_code = no_critical_error;
         b.critical_error_retries = critical_retries;
-        // Ours, in the own segment: kept there whenever ours is not in place.
-        b.critical_error_vector_kept.segment = platform::code_segment();
         exchange_critical_error_vector(b);
     }
 }
