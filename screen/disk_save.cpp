@@ -115,7 +115,7 @@ bool save_screen_to_disk(bool switch_to_text) {
         if (font) {
             select_font_plane(FontPlaneAccess::read);
             from = platform::FarPointer::at(graphics_segment, 0);
-            asked = font_block_bytes;
+            asked = font_block_size();
         } else if (switch_to_text) {
             switch_to_text_mode();
         }
@@ -167,9 +167,9 @@ bool load_from_disk(bool font_plane) {
     if (font_plane) {
         select_font_plane(FontPlaneAccess::write);
         to = platform::FarPointer::at(graphics_segment, 0);
-        bytes = font_block_bytes;
+        bytes = font_block_size();
     } else if (font_block_follows) {
-        platform::dos_seek(handle, font_block_bytes);
+        platform::dos_seek(handle, font_block_size());
     }
     const platform::DosResult read = platform::dos_read(handle, to.segment, to.offset, bytes);
     if (font_plane) {
