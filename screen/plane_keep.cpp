@@ -3,7 +3,7 @@
 #include "platform/cpu.h"
 #include "resident/flag_byte.h"
 #include "resident/own_block.h"
-#include "screen/disk_save.h"
+#include "screen/xms_save.h"
 
 namespace quorvel {
 namespace {
@@ -30,9 +30,6 @@ void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
     platform::port_out(static_cast<std::uint16_t>(port + 1), value);
 }
 
-bool font_plane_to_keep() {
-    return own_block().plane_keep_paragraph != 0 && mode_has_font_plane();
-}
 
 void set_chained(bool chained) {
     if (own_block().video_mode == chained_256_colour_mode) {
@@ -43,20 +40,27 @@ void set_chained(bool chained) {
 
 enum class Towards { keep, video };
 
+// In the keep in memory, 16 bytes of each slot; with SX in the extended
+// memory block, the font's whole block of plane 2 in one move.
 void move_font_plane(Towards towards) {
-    if (!font_plane_to_keep()) {
+    const ResidentBlock& b = own_block();
+    if (!mode_has_font_plane()) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
-    platform::FarPointer keep = platform::FarPointer::at(
-        static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
-    platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
-    for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
-        platform::far_copy16(to_keep ? keep : video, to_keep ? video : keep,
-                             font_bytes_kept_per_slot / 2);
-        keep.offset = static_cast<std::uint16_t>(keep.offset + font_bytes_kept_per_slot);
-        video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
+    if (any_flag(b, state_flag::save_to_xms)) {
+        move_font_plane_xms(to_keep);
+    } else if (b.plane_keep_paragraph != 0) {
+        platform::FarPointer keep = platform::FarPointer::at(
+            static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph), 0);
+        platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
+        for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
+            platform::far_copy16(to_keep ? keep : video, to_keep ? video : keep,
+                                 font_bytes_kept_per_slot / 2);
+            keep.offset = static_cast<std::uint16_t>(keep.offset + font_bytes_kept_per_slot);
+            video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
+        }
     }
     if (!to_keep) {
         select_all_planes();
@@ -93,12 +97,6 @@ void keep_font_plane() {
 
 // After the graphics mode set, whose registers are the mode's own.
 void put_back_font_plane() {
-    if (any_flag(own_block(), run_flag::save_to_disk)) {
-        if (mode_has_font_plane()) {
-            load_from_disk(true);
-        }
-        return;
-    }
     move_font_plane(Towards::video);
 }
 
