@@ -30,7 +30,6 @@ void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
     platform::port_out(static_cast<std::uint16_t>(port + 1), value);
 }
 
-
 void set_chained(bool chained) {
     if (own_block().video_mode == chained_256_colour_mode) {
         set_register(sequencer_port, memory_mode_index,

@@ -72,8 +72,11 @@ const HighCase high_cases[] = {
     {"MemoryModeFirstFitUnlinked", "RUN", 2u * 8000u, pc::strategy::first_fit, false},
     {"DiskModeFirstFitLinked", "SD RUN", disk_save_area_size, pc::strategy::first_fit, true},
     {"LargestMemoryReserveBestFit", "R50 RUN", 2u * 25000u, pc::strategy::best_fit, false},
-    // The font plane's keep behind the area goes up with it.
+    // The font plane's keep, at the end of the default area, goes up with
+    // it; a small area's keep follows it, and goes up too.
     {"MemoryModeVga", "RUN", 2u * 8000u, pc::strategy::first_fit, false, pc::Adapter::vga},
+    {"SmallMemoryReserveVga", "R8 RUN", 2u * 4000u, pc::strategy::first_fit, false,
+     pc::Adapter::vga},
 };
 
 class LoadsHigh : public ::testing::TestWithParam<HighCase> {};
@@ -104,8 +107,9 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     const pc::MemoryBlock block = arena.block_at(upper).value();
     EXPECT_EQ(block.owner, upper);
     const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const bool keep_behind = c.adapter == pc::Adapter::vga && c.save_area < 12800u;
     const std::uint32_t kept_end =
-        c.adapter == pc::Adapter::vga ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
+        keep_behind ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
     EXPECT_EQ(block.paragraphs, (256u + kept_end + 16u + 15u) / 16u);
     EXPECT_EQ(block_name(q.pc.machine, upper), "QUORVEL");
     EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0)), 0x20CD)
