@@ -227,4 +227,45 @@ TEST(StaysLowWithoutRoom, RefusesToInstallWhenItsBlockCannotHoldTheKeptPart) {
     EXPECT_FALSE(q.resident_segment().has_value());
 }
 
+// SX takes its extended memory block before the installation sees whether
+// its own block holds the kept part; when it does not, and DOS cannot grow
+// it, nothing is installed and the extended memory block goes back too.
+TEST(StaysLowWithoutRoom, GivesBackTheExtendedMemoryBlockOfSx) {
+    QuorvelPc q;
+    pc::Machine& m = q.pc.machine;
+    const std::uint16_t free_kib = q.pc.xms->free_kib();
+    // The program's block reads as too small (its prefix's memory top just
+    // above it), and DOS refuses to grow it.
+    constexpr platform::FarPointer hook_at = platform::FarPointer::at(0x9000, 0x0000);
+    const platform::FarPointer previous = m.vector(0x21);
+    m.register_routine(
+        hook_at,
+        [&] {
+            if (m.cpu.ah() == 0x30) {
+                const std::uint16_t psp = q.pc.dos.current_psp();
+                m.memory.write16(platform::FarPointer::at(psp, platform::psp_field::memory_top),
+                                 static_cast<std::uint16_t>(psp + 0x100));
+            }
+            if (m.cpu.ah() == 0x4A) {
+                m.cpu.ax = 8;
+                m.cpu.flags |= platform::carry_flag;
+                m.return_from_interrupt_with_flags(platform::carry_flag);
+                return;
+            }
+            m.jump(previous);
+        },
+        "refusing to grow");
+    m.set_vector(0x21, hook_at);
+
+    const pc::ExecResult r = q.run_quorvel("SX RUN");
+    m.set_vector(0x21, previous);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(q.pc.take_output().find(
+                  "Not enough memory to keep QUORVEL resident; nothing is installed.\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(q.resident_segment().has_value());
+    EXPECT_EQ(q.pc.xms->free_kib(), free_kib);
+    EXPECT_EQ(q.pc.xms->blocks_allocated(), 0u);
+}
+
 }  // namespace
