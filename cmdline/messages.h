@@ -192,6 +192,11 @@ inline constexpr char nothing_to_remove_message[] =
 inline constexpr char removed_message[] =
     "The first copy of QUORVEL.EXE is removed from memory." QUORVEL_NL "$";
 
+// X while the copy waits for its password or has its menu or a dialogue open.
+inline constexpr char remove_waiting_message[] =
+    "  The first copy of QUORVEL.EXE waits for its password or its" QUORVEL_NL
+    "menu, so it stays.  Finish there, then run \"QUORVEL X\" again." QUORVEL_NL "$";
+
 // The two digits after "interrupt " name the vector that was hooked since.
 inline constexpr char hooked_since_message[] =
     "  Another program has hooked interrupt 00h since the first" QUORVEL_NL

@@ -9,6 +9,8 @@
 #include "cmdline/messages.h"
 #include "cmdline/scanner_parts.h"
 #include "cmdline/tail.h"
+#include "platform/bios.h"
+#include "platform/cpu.h"
 #include "platform/dos.h"
 #include "platform/xms.h"
 #include "resident/own_block.h"
@@ -87,6 +89,41 @@ char hex_digit(std::uint8_t value) {
     error_exit(text, Echo::none, 0);
 }
 
+// One call for both bytes keeps the program small.
+[[gnu::noinline]] void set_bits(std::uint16_t segment, std::uint16_t offset, std::uint8_t mask) {
+    const platform::FarPointer at = platform::FarPointer::at(segment, offset);
+    platform::far_write8(at, static_cast<std::uint8_t>(platform::far_read8(at) | mask));
+}
+
+// The copy gives the screen back as a moved mouse does: the unblank
+// dialogue, which without a password restores at once, and no key for any
+// program. A keyboard status call lets the copy's hook do it; the timer
+// changes other bits of state_flags, so the bits are set with interrupts off.
+void give_screen_back(std::uint16_t segment) {
+    platform::disable_interrupts();
+    set_bits(segment, offsetof(ResidentBlock, deferred_work), deferred::mouse_wake.mask);
+    set_bits(segment, offsetof(ResidentBlock, state_flags), state_flag::mouse_due.mask);
+    platform::enable_interrupts();
+    platform::Registers r;
+    r.ax = 0x0100;
+    platform::interrupt(0x16, r);
+}
+
+// While blank the screen comes back before anything else; with a password,
+// or with the menu or a dialogue open, nothing changes.
+void check_screen_state(const ResidentCopyView& copy) {
+    const std::uint8_t state = copy.byte(offsetof(ResidentBlock, state_flags));
+    if (state_flag::blanked.in(state) && !state_flag::busy.in(state) &&
+        copy.byte(offsetof(ResidentBlock, password)) == 0) {
+        give_screen_back(copy.segment());
+    }
+    // A restore that waits on disk keeps busy set: the copy stays then too.
+    if ((copy.byte(offsetof(ResidentBlock, state_flags)) &
+         (state_flag::busy | state_flag::blanked).mask) != 0) {
+        error_exit(remove_waiting_message, Echo::none, 0);
+    }
+}
+
 // The environment is freed only while the kept copy owns it: one given back
 // already may belong to another program by now.
 void free_environment(std::uint16_t block, std::uint16_t owner) {
@@ -115,6 +152,7 @@ void option_remove(std::uint16_t position) {
             refuse_hooked(copy.hook_number(i));
         }
     }
+    check_screen_state(copy);
     for (std::uint16_t i = 0; i < hook_count; ++i) {
         platform::dos_set_vector(copy.hook_number(i), copy.previous(i));
     }

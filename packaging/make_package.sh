@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes QUORVEL.ZIP, laid out as a FreeDOS package: APPINFO\QUORVEL.LSM,
-# BIN\QUORVEL.EXE, DOC\QUORVEL\README.TXT and DOC\QUORVEL\LICENSE.TXT. The
+# BIN\QUORVEL.EXE, DOC\QUORVEL\README.TXT, DOC\QUORVEL\LICENSE.TXT and the
+# sources, SOURCE\QUORVEL\SOURCES.ZIP (made by make_sources.sh). The
 # texts are written in code page 437 with CR LF line ends; the resident sizes
 # in README.TXT are the real build's figures. Every file and folder carries
 # the release date at noon UTC and the entries stand sorted, so every build
 # gives the same bytes.
 #
-#   make_package.sh FIGURES.SH QUORVEL.ELF QUORVEL.EXE VERSION DATE SITE CONTACT LICENSE OUT.ZIP
+#   make_package.sh FIGURES.SH QUORVEL.ELF QUORVEL.EXE VERSION DATE SITE CONTACT LICENSE
+#                   SOURCES.ZIP OUT.ZIP
 set -euo pipefail
 figures="$1" elf="$2" exe="$3" version="$4" date="$5" site="$6" contact="$7" licence="$8"
-out="$9"
+sources="$9" out="${10}"
 here="$(cd "$(dirname "$0")" && pwd)"
 export TZ=UTC LC_ALL=C
 
@@ -43,11 +45,12 @@ dos_text() {
         iconv -f UTF-8 -t CP437 | sed -e 's/$/\r/' >"$2"
 }
 
-mkdir -p "$stage/APPINFO" "$stage/BIN" "$stage/DOC/QUORVEL"
+mkdir -p "$stage/APPINFO" "$stage/BIN" "$stage/DOC/QUORVEL" "$stage/SOURCE/QUORVEL"
 dos_text "$here/QUORVEL.LSM.in" "$stage/APPINFO/QUORVEL.LSM"
 dos_text "$here/README.TXT.in" "$stage/DOC/QUORVEL/README.TXT"
 dos_text "$licence" "$stage/DOC/QUORVEL/LICENSE.TXT"
 cp "$exe" "$stage/BIN/QUORVEL.EXE"
+cp "$sources" "$stage/SOURCE/QUORVEL/SOURCES.ZIP"
 
 cd "$stage"
 # Folders and files, each folder before what it holds.

@@ -40,6 +40,6 @@ static_assert(program_image_size < 0x10000);
 // path uses under 300 bytes of it (tests/realpc/transient_stack_test.cpp);
 // the rest is room for the resident copy's own work (its handlers run on the
 // stack they find when SS is their segment) and the BIOS's interrupts.
-inline constexpr std::uint16_t transient_stack_size = 1024;
+inline constexpr std::uint16_t transient_stack_size = 768;
 
 }  // namespace quorvel

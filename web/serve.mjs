@@ -1,9 +1,9 @@
 // Serves a built web page folder on 127.0.0.1, and nowhere else.
 //
 //   node serve.mjs FOLDER [PORT]      (PORT 8016 by default; 0 picks a free one)
-import { createReadStream, statSync } from "node:fs";
+import { open, stat } from "node:fs/promises";
 import { createServer } from "node:http";
-import { extname, join, normalize, sep } from "node:path";
+import { extname, join, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const types = {
@@ -14,34 +14,59 @@ const types = {
   ".EXE": "application/octet-stream",
 };
 
-// Starts serving FOLDER; resolves to the server once it listens, and rejects
-// when it cannot (a port in use, say).
+// The status for a file that cannot be opened or read: gone (a rebuild
+// removed it) or not a file is 404, no read rights 403, anything else 500.
+function statusOf(error) {
+  if (["ENOENT", "ENOTDIR", "EISDIR", "ENAMETOOLONG"].includes(error.code)) return 404;
+  if (["EACCES", "EPERM"].includes(error.code)) return 403;
+  if (error.code === "ERR_INVALID_ARG_VALUE") return 400;  // a NUL in the address
+  return 500;
+}
+
+// Answers one request from ROOT: the file is opened before anything is
+// sent, so what fails there gets a status; a read that fails once the
+// answer has started ends that connection alone.
+async function answer(root, request, response) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+  } catch {
+    response.writeHead(400).end();  // a malformed address ends this request only
+    return;
+  }
+  let file = join(root, path);
+  if (file !== root && !file.startsWith(root.endsWith(sep) ? root : root + sep)) {
+    response.writeHead(403).end();
+    return;
+  }
+  let handle;
+  try {
+    if ((await stat(file)).isDirectory()) file = join(file, "index.html");
+    handle = await open(file, "r");
+    const info = await handle.stat();
+    if (!info.isFile()) throw Object.assign(new Error("not a file"), { code: "EISDIR" });
+    response.writeHead(200, {
+      "Content-Type": types[extname(file)] || "application/octet-stream",
+      "Content-Length": info.size,
+    });
+  } catch (error) {
+    await handle?.close();
+    if (!response.headersSent) response.writeHead(statusOf(error)).end();
+    return;
+  }
+  const stream = handle.createReadStream();  // closes the handle when done or failed
+  stream.on("error", () => response.destroy());
+  response.on("error", () => stream.destroy());
+  stream.pipe(response);
+}
+
+// Starts serving FOLDER, however it is written (relative, with a trailing
+// slash); resolves to the server once it listens, and rejects when it
+// cannot (a port in use, say).
 export function serve(folder, port = 8016) {
-  const root = normalize(folder);
+  const root = resolve(folder);
   const server = createServer((request, response) => {
-    let path;
-    try {
-      path = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    } catch {
-      response.writeHead(400).end();  // a malformed address ends this request only
-      return;
-    }
-    let file = normalize(join(root, path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      if (statSync(file).isDirectory()) file = join(file, "index.html");
-      const size = statSync(file).size;
-      response.writeHead(200, {
-        "Content-Type": types[extname(file)] || "application/octet-stream",
-        "Content-Length": size,
-      });
-      createReadStream(file).pipe(response);
-    } catch {
-      response.writeHead(404).end();
-    }
+    answer(root, request, response).catch(() => response.destroy());
   });
   return new Promise((listening, failed) => {
     server.once("error", failed);

@@ -2,8 +2,8 @@
 // read functions, POLL waits by polling the status function, GRAPHICS draws
 // in a graphics mode, MOUSE shows the mouse cursor and where the mouse is,
 // INFO shows a resident QUORVEL's published directory and hook table, CLAIM
-// makes a series claim, JUMP calls a far address as a program gone astray
-// would (to see how the PC stops on a machine fault).
+// makes a series claim, IDLE lets time pass without a keyboard call, JUMP calls a far address as a
+// program gone astray would (to see how the PC stops on a machine fault).
 
 #include <cctype>
 #include <cmath>
@@ -351,6 +351,32 @@ ProgramDefinition make_claim_program(Machine& machine) {
         machine);
 }
 
+// IDLE N: N seconds with the processor halted between ticks and no keyboard
+// call, then one status call (01h), as a program that computes a while and
+// then looks for a key: a resident idle count runs out meanwhile.
+ProgramDefinition make_idle_program(Machine& machine) {
+    return small_program(
+        "IDLE",
+        [](ProgramContext& c) {
+            const std::string tail = trimmed(c.command_tail());
+            unsigned seconds = 0;
+            char rest = 0;
+            constexpr unsigned most_seconds = 3600;
+            if (std::sscanf(tail.c_str(), "%u %c", &seconds, &rest) != 1 ||
+                seconds > most_seconds) {
+                c.print("IDLE: give the seconds to wait, 0 to 3600, e.g. IDLE 70\r\n");
+                c.exit(2);
+            }
+            Machine& m = c.machine();
+            const std::uint64_t end = m.ticks_fallen_due() + seconds * 182u / 10u;
+            while (m.ticks_fallen_due() < end) {
+                m.wait_for_interrupt();
+            }
+            c.bios_key_ready(0x01);
+        },
+        machine);
+}
+
 ProgramDefinition make_jump_program(Machine& machine) {
     return small_program(
         "JUMP",
@@ -381,6 +407,7 @@ void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_mouse_program(machine));
     registry.add(make_info_program(machine));
     registry.add(make_claim_program(machine));
+    registry.add(make_idle_program(machine));
     registry.add(make_jump_program(machine));
     registry.add(make_hook16_program(machine));
 }

@@ -15,10 +15,11 @@ ProgramDefinition make_graphics_program(Machine& machine);
 ProgramDefinition make_mouse_program(Machine& machine);
 ProgramDefinition make_info_program(Machine& machine);
 ProgramDefinition make_claim_program(Machine& machine);
+ProgramDefinition make_idle_program(Machine& machine);
 ProgramDefinition make_jump_program(Machine& machine);
 ProgramDefinition make_hook16_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, JUMP and HOOK16.
+// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, IDLE, JUMP and HOOK16.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc

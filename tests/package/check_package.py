@@ -2,16 +2,18 @@
 an entry for every folder, made as FreeDOS's guide says (best Deflate, DOS
 names and attributes), the release date on every entry, the same bytes when
 made again, the program unchanged inside, an LSM with the template's
-required fields, texts that TYPE and MORE show well, the MIT licence, and a
-README whose option ranges are the ones the program takes.
+required fields, texts that TYPE and MORE show well, the MIT licence, a
+README whose option ranges are the ones the program takes, and sources that
+are the tracked files of the tree and build the same package again.
 
-    check_package.py --zip QUORVEL.ZIP --exe QUORVEL.EXE --figures FIGURES
-        --elf QUORVEL.ELF --quorvel-pc QUORVEL-PC --work DIR --licence LICENSE
-        --make-package COMMAND...
+    check_package.py [TEST...] --zip QUORVEL.ZIP --exe QUORVEL.EXE
+        --figures FIGURES --elf QUORVEL.ELF --quorvel-pc QUORVEL-PC --work DIR
+        --licence LICENSE --source DIR --cmake CMAKE --make-package COMMAND...
 """
 
 import argparse
 import datetime
+import io
 import os
 import re
 import shutil
@@ -21,7 +23,9 @@ import unittest
 import zipfile
 
 ENTRIES = ["APPINFO/", "APPINFO/QUORVEL.LSM", "BIN/", "BIN/QUORVEL.EXE", "DOC/", "DOC/QUORVEL/",
-           "DOC/QUORVEL/LICENSE.TXT", "DOC/QUORVEL/README.TXT"]
+           "DOC/QUORVEL/LICENSE.TXT", "DOC/QUORVEL/README.TXT", "SOURCE/", "SOURCE/QUORVEL/",
+           "SOURCE/QUORVEL/SOURCES.ZIP"]
+SOURCES = "SOURCE/QUORVEL/SOURCES.ZIP"
 TEXTS = ["APPINFO/QUORVEL.LSM", "DOC/QUORVEL/LICENSE.TXT", "DOC/QUORVEL/README.TXT"]
 DOS_NAME = re.compile(r"^[A-Z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Z0-9_$~!#%&{}@^'()-]{1,3})?$")
 # The fields the LSM template asks for in every FreeDOS package.
@@ -186,10 +190,59 @@ class OptionRanges(unittest.TestCase):
                     self.assertEqual(self.exit_code(f"{option}{value}", line), expected)
 
 
+class Sources(unittest.TestCase):
+    """SOURCE\\QUORVEL\\SOURCES.ZIP: the tracked files as they stand, under
+    quorvel-VERSION/, and what they build is this package, byte for byte."""
+
+    def setUp(self):
+        self.sources = zipfile.ZipFile(io.BytesIO(zipfile.ZipFile(args.zip).read(SOURCES)))
+        self.files = [info for info in self.sources.infolist() if not info.is_dir()]
+
+    def test_they_are_the_tracked_files_with_their_bytes_and_modes(self):
+        listed = subprocess.run(["git", "-C", args.source, "ls-files", "-z"], capture_output=True)
+        if listed.returncode != 0:
+            self.skipTest("the source tree is not a git checkout")
+        tracked = sorted(name for name in listed.stdout.decode().split("\0")
+                         if name and os.path.isfile(os.path.join(args.source, name)))
+        tops = {info.filename.split("/")[0] for info in self.sources.infolist()}
+        self.assertEqual(len(tops), 1)
+        top = tops.pop()
+        self.assertRegex(top, r"^quorvel-\d+\.\d+$")
+        self.assertEqual([info.filename[len(top) + 1:] for info in self.files], tracked)
+        for info in self.files:
+            name = info.filename[len(top) + 1:]
+            with self.subTest(file=name), open(os.path.join(args.source, name), "rb") as source:
+                self.assertEqual(self.sources.read(info), source.read())
+                program = os.access(os.path.join(args.source, name), os.X_OK)
+                self.assertEqual(info.external_attr >> 16 & 0o777, 0o755 if program else 0o644)
+
+    def test_unpacked_alone_they_build_the_same_program_and_package(self):
+        tree = os.path.join(args.work, "rebuild")
+        shutil.rmtree(tree, ignore_errors=True)
+        for info in self.sources.infolist():
+            path = self.sources.extract(info, tree)
+            os.chmod(path, info.external_attr >> 16 & 0o777)
+        top = os.path.join(tree, self.sources.infolist()[0].filename)
+
+        def run(*command):
+            done = subprocess.run(command, cwd=top, capture_output=True, text=True)
+            if done.returncode != 0:
+                self.fail(f"{' '.join(command)} failed:\n{(done.stdout + done.stderr)[-3000:]}")
+
+        run(args.cmake, "--preset", "default", "-DQUORVEL_BUILD_WEB=OFF",
+            "-DQUORVEL_BUILD_TESTS=OFF", "-DQUORVEL_BUILD_BENCHMARKS=OFF")
+        run(args.cmake, "--build", "build/default", "-j", "4", "--target", "quorvel_package")
+        for built, made in ((args.exe, "QUORVEL.EXE"), (args.zip, "QUORVEL.ZIP")):
+            with open(built, "rb") as ours, open(os.path.join(top, "build/default/dos", made),
+                                                 "rb") as theirs:
+                self.assertEqual(theirs.read(), ours.read(), f"{made} built from the sources")
+
+
 def main():
     global args
     parser = argparse.ArgumentParser()
-    for name in ("--zip", "--exe", "--figures", "--elf", "--quorvel-pc", "--work", "--licence"):
+    for name in ("--zip", "--exe", "--figures", "--elf", "--quorvel-pc", "--work", "--licence",
+                 "--source", "--cmake"):
         parser.add_argument(name, required=True)
     parser.add_argument("--make-package", nargs=argparse.REMAINDER, required=True)
     args, rest = parser.parse_known_args()

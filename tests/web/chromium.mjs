@@ -154,7 +154,9 @@ export class Page {
   // A real click (a user gesture) at the middle of the element SELECTOR.
   async click(selector) {
     const box = await this.evaluate(`(() => {
-      const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      const element = document.querySelector(${JSON.stringify(selector)});
+      element.scrollIntoView({ block: "nearest" });  // as a user scrolls to it
+      const box = element.getBoundingClientRect();
       return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
     })()`);
     await this.mouse("mousePressed", box.x, box.y, 1);

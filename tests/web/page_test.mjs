@@ -2,7 +2,8 @@
 // to the DOS prompt after QUORVEL T1; "Blank now" blanks the screen, which
 // costs at most a quarter of a core, stops while the page is hidden and
 // comes back as it was after a key; the on-screen keys, the mouse, full
-// screen, the links, the layout from 390 px wide and the restart work; and
+// screen, the links, the layout from 390 px wide (its hint, touch targets,
+// the download in the first screen) and the restart work; and
 // neither the page nor the browser itself reaches beyond 127.0.0.1 (the
 // browser's proxy is a port here that refuses and records every request,
 // and its net log is read after the run). A screenshot of each step stays in
@@ -260,13 +261,16 @@ try {
 
   // The links, the favicon, and one dark background down to the window's bottom.
   const served = await page.evaluate(`Promise.all(
-    ["a[href='QUORVEL.ZIP']", "a[href='README.TXT']", "link[rel=icon]"].map(async (selector) => {
+    ["a[href='QUORVEL.ZIP']", "a[href='README.TXT']", "link[rel=icon]", "a[href='LICENSE.TXT']",
+     "a[href='GPL-2.0.txt']", "a[href='GPL-2.0-sources.txt']"].map(async (selector) => {
       const response = await fetch(document.querySelector(selector).href);
       return [response.status, new Uint8Array(await response.arrayBuffer()).slice(0, 2).join()];
     }))`);
   check(served[0][0] === 200 && served[0][1] === "80,75", "QUORVEL.ZIP is not served as a zip");
   check(served[1][0] === 200 && served[1][1] === "81,85", "README.TXT is not served");
   check(served[2][0] === 200, "the favicon is not served");
+  check(served[3][0] === 200 && served[3][1] === "77,73", "LICENSE.TXT is not QUORVEL's MIT licence");
+  check(served[4][0] === 200 && served[5][0] === 200, "the GPL's text or its sources' note is not served");
   await page.call("Emulation.setDeviceMetricsOverride",
                   { width: 1280, height: 2400, deviceScaleFactor: 1, mobile: false });
   const bottom = await page.evaluate(`(() => {
@@ -279,27 +283,49 @@ try {
   check(bottom < 200, `the page's bottom is light (${bottom} of 765), not the page's dark`);
   await page.call("Emulation.clearDeviceMetricsOverride");
 
-  // The screen takes the window's width, and at 390 px nothing sticks out.
-  const layout = async (width) => {
+  // The screen takes the window's width, and at 390 px nothing sticks out;
+  // there the page says what makes 80 columns readable. Every button is a
+  // touch target of 44 by 44 px at least. At 1280×800 the download and the
+  // licence are in the first screen.
+  const layout = async (width, height = 844) => {
     await page.call("Emulation.setDeviceMetricsOverride",
-                    { width, height: 844, deviceScaleFactor: 1, mobile: width < 600 });
+                    { width, height, deviceScaleFactor: 1, mobile: width < 600 });
     await pause(300);
     return page.evaluate(`(() => {
+      scrollTo(0, 0);
       const screen = document.getElementById("screen").getBoundingClientRect();
-      const keys = [...document.querySelectorAll("#keys button, #controls button")]
-        .map((key) => key.getBoundingClientRect());
+      const buttons = [...document.querySelectorAll("#keys button, #controls button, #commands button")];
+      const keys = buttons.map((key) => key.getBoundingClientRect());
+      const small = buttons.filter((button, at) => keys[at].width < 44 || keys[at].height < 44)
+        .map((button, at) => button.textContent + " " + Math.round(keys[at].width) + "×" +
+                             Math.round(keys[at].height));
+      const hint = document.getElementById("narrow-hint").getBoundingClientRect();
+      const home = document.getElementById("take-home");
+      const homeBox = home.getBoundingClientRect();
       return { scroll: document.documentElement.scrollWidth, width: screen.width,
-               height: screen.height, keysInside: keys.every((key) => key.right <= ${width}) };
+               height: screen.height, keysInside: keys.every((key) => key.right <= ${width}),
+               small, hintShown: hint.height > 0 && hint.right <= ${width},
+               homeBottom: homeBox.bottom, homeLinks: ["QUORVEL.ZIP", "LICENSE.TXT"].every(
+                 (name) => home.querySelector("a[href='" + name + "']")) };
     })()`);
   };
   const narrow = await layout(390);
   await shot("5-narrow");
   const wide = await layout(1600);
+  const laptop = await layout(1280, 800);
+  await shot("6-1280x800");
   await page.call("Emulation.clearDeviceMetricsOverride");
   check(narrow.scroll <= 390 && narrow.keysInside, `at 390 px the page is ${narrow.scroll} px wide`);
   check(narrow.width >= 340 && Math.abs(narrow.height - narrow.width * 450 / 720) < 2,
         `at 390 px the screen is ${narrow.width}×${narrow.height}`);
   check(wide.width > 900, `at 1600 px the screen is only ${wide.width} px wide`);
+  check(narrow.hintShown, "at 390 px the page does not say what makes the screen readable");
+  check(!laptop.hintShown && !wide.hintShown, "at 1280 px and more the narrow screen's hint shows");
+  for (const [at, sizes] of [["390 px", narrow], ["1280 px", laptop]]) {
+    check(sizes.small.length === 0, `at ${at}, buttons under 44×44 px: ${sizes.small.join(", ")}`);
+  }
+  check(laptop.homeLinks && laptop.homeBottom <= 800,
+        `at 1280×800 "Take it home" with the download and the licence ends at ${laptop.homeBottom} px`);
 
   // Restart: the page starts the PC afresh.
   await click("#restart");

@@ -92,8 +92,13 @@
   document.getElementById("blank-now").addEventListener("click", blankNow);
   document.getElementById("restart").addEventListener("click", () => location.reload());
   const screen = document.getElementById("screen");
+  // Full screen, and in landscape where the browser lets a page turn it
+  // (a phone's, mostly): 80 columns need the long side.
   document.getElementById("full-screen").addEventListener("click", () => {
-    if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
+    if (!screen.requestFullscreen) return;
+    screen.requestFullscreen()
+      .then(() => window.screen.orientation?.lock?.("landscape"))
+      .catch(() => {});
   });
 
   // A hidden page costs nothing: the PC stops, and goes on where it was.
