@@ -269,7 +269,9 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1903;
+inline constexpr std::uint16_t disk_save_area_size = 1904;
+// Even, so that the transient block behind it keeps its words aligned.
+static_assert(disk_save_area_size % 2 == 0);
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end
