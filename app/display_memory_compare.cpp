@@ -13,7 +13,7 @@ constexpr std::size_t plane_bytes = 0x10000;
 
 std::vector<std::string> compare_display_memory(const std::vector<std::uint8_t>& before,
                                                 const std::vector<std::uint8_t>& after,
-                                                bool planes) {
+                                                MemoryPieces pieces) {
     std::vector<std::string> lines;
     // An adapter's memory keeps its size; a different size is all different.
     const std::size_t size = std::max(before.size(), after.size());
@@ -29,10 +29,13 @@ std::vector<std::string> compare_display_memory(const std::vector<std::uint8_t>&
         if (differ == 0) {
             continue;
         }
-        const std::string where =
-            planes ? "plane " + std::to_string(start / plane_bytes) : std::string("window");
-        lines.push_back(where + ": " + std::to_string(differ) + " of " +
-                        std::to_string(plane_bytes) + " bytes differ, the first at " +
+        const std::string number = std::to_string(start / plane_bytes);
+        const std::string where = pieces == MemoryPieces::planes  ? "plane " + number
+                                  : pieces == MemoryPieces::banks ? "bank " + number
+                                                                  : std::string("window");
+        const std::size_t piece = std::min(plane_bytes, size - start);
+        lines.push_back(where + ": " + std::to_string(differ) + " of " + std::to_string(piece) +
+                        " bytes differ, the first at " +
                         pc::hex4(static_cast<std::uint16_t>(first)) + "h");
     }
     if (lines.empty()) {

@@ -282,7 +282,7 @@ TerminalFrame InteractiveSession::current_frame() {
         view.page,
         memory.read8(platform::bda::base + platform::bda::palette),
         bios_.display_ports().mode_control(),
-        static_cast<std::uint8_t>(bios_.display_enabled() ? 1 : 0),
+        static_cast<std::uint8_t>(screen_lit(bios_) ? 1 : 0),
     };
     // A kept frame was made from the whole display memory.
     const bool same = graphics_frame_kept_ && state == graphics_state_seen_ &&

@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
     config.upper_memory = options.upper_memory;
     config.extended_memory_kib = options.extended_memory ? pc::XmsDriver::default_kib : 0;
     config.mouse_driver = options.mouse;
+    config.vbe = options.vbe;
+    config.monitor_power_states = options.monitor_power_states;
     const app::CivilTime start = options.clock ? *options.clock : app::host_local_now();
     config.start = dos_time_of(start);
     if (!drive_folders(options, config)) {

@@ -182,6 +182,10 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             options.mouse = false;
             continue;
         }
+        if (argument == "--no-vbe") {
+            options.vbe = false;
+            continue;
+        }
         if (argument == "--no-autoexec") {
             options.autoexec = false;
             continue;
@@ -198,7 +202,8 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             value = argument.substr(equals + 1);
         }
         const bool known = name == "--adapter" || name == "--dos" || name == "--clock" ||
-                           name == "--drive" || name == "--speed" || name == "--script";
+                           name == "--drive" || name == "--speed" || name == "--script" ||
+                           name == "--dpms";
         if (!known) {
             return fail("unknown option \"" + std::string(name) + "\"");
         }
@@ -247,6 +252,12 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
             if (!parse_speed(*value, options.speed)) {
                 return fail(shown + ": the speed is a number above 0, at most 100000");
             }
+        } else if (name == "--dpms") {
+            if (!parse_monitor_power_states(*value, options.monitor_power_states)) {
+                return fail(shown +
+                            ": the power states are none, or some of standby, suspend, off and "
+                            "reduced-on with commas between");
+            }
         } else if (name == "--script") {
             if (value->empty()) {
                 return fail("option --script needs a file (\"-\" for standard input)");
@@ -255,6 +266,35 @@ ParsedOptions parse_options(const std::vector<std::string_view>& arguments) {
         }
     }
     return {options, {}};
+}
+
+bool parse_monitor_power_states(std::string_view text, std::optional<std::uint8_t>& states) {
+    if (text == "none") {
+        states.reset();
+        return true;
+    }
+    static constexpr std::pair<std::string_view, std::uint8_t> names[] = {
+        {"standby", 0x01}, {"suspend", 0x02}, {"off", 0x04}, {"reduced-on", 0x08}};
+    std::uint8_t bits = 0;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view name = text.substr(0, comma);
+        std::uint8_t bit = 0;
+        for (const auto& [known, b] : names) {
+            if (name == known) {
+                bit = b;
+            }
+        }
+        if (bit == 0 || (bits & bit) != 0) {
+            return false;
+        }
+        bits = static_cast<std::uint8_t>(bits | bit);
+        if (comma == std::string_view::npos) {
+            states = bits;
+            return true;
+        }
+        text = text.substr(comma + 1);
+    }
 }
 
 std::string version_text() {
@@ -283,6 +323,10 @@ Options:
   --no-xms                    no extended memory driver (default: 15 MiB of XMS)
   --no-mouse                  no mouse driver in the PC, and the terminal's
                               mouse left to the terminal
+  --no-vbe                    a VGA without its VBE BIOS (no modes 101h, 103h)
+  --dpms STATES               the monitor power states the VBE BIOS offers:
+                              none, or some of standby, suspend, off and
+                              reduced-on (default standby,suspend,off)
   --no-autoexec               the PC starts without running C:\AUTOEXEC.BAT
   --script FILE               run headless from a script ("-": standard input)
                               and print only what it asks for
@@ -300,7 +344,8 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   screen             print the visible page as text
   attrs R            print row R's attributes in hex
   cursor             print the cursor's row and column
-  video              print the video mode, page and columns
+  video              print the video mode, page and columns (in a VBE mode its
+                     number and bank; a monitor not on, its power state)
   output             print what programs wrote to standard output
   field NAME         print a field of the resident copy's block
   file PATH          print a DOS file's size, or "missing"
@@ -308,6 +353,7 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
   vram save|compare  keep the display memory, or compare it plane by plane
+                     (bank by bank in a VBE mode)
   mouse C R [B]      move the mouse to column C, row R; buttons B held (0-7:
                      1 left, 2 right, 4 middle; none without B)
 

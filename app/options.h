@@ -39,6 +39,10 @@ struct Options {
     bool extended_memory = true;        // an XMS driver with extended memory
     bool mouse = true;                  // a mouse driver, moved by the terminal's mouse
     bool autoexec = true;               // the shell runs C:\AUTOEXEC.BAT at each boot
+    bool vbe = true;                    // the VGA's VBE BIOS
+    // The monitor power states 4F10h offers (bits: 1 standby, 2 suspend,
+    // 4 off, 8 reduced-on); none: no power management.
+    std::optional<std::uint8_t> monitor_power_states = std::uint8_t{0x07};
     bool help = false;
     bool version = false;
 };
@@ -56,6 +60,10 @@ std::string help_text();
 std::string version_text();
 
 std::string_view adapter_name(AdapterChoice adapter);
+
+// "standby,suspend,off" (any of them and reduced-on, each once) or "none"
+// (no value); false for anything else.
+bool parse_monitor_power_states(std::string_view text, std::optional<std::uint8_t>& states);
 
 // "YYYY-MM-DD HH:MM:SS", checked (the DOS calendar runs 1980 to 2099).
 std::optional<CivilTime> parse_clock(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "app/cga_palette.h"
 #include "pc/bios/bios.h"
+#include "pc/bios/vbe.h"
 #include "platform/bios_data_area.h"
 
 namespace app {
@@ -96,10 +97,20 @@ std::uint32_t graphics_colour(std::uint8_t mode, std::uint8_t colour_register,
         case 0x0F:
             return colour == 0 ? 0x000000 : (colour >= 3 ? 0xFFFFFF : 0xAAAAAA);
         case 0x13:
+        case pc::vbe_bios_mode_byte:
             return vga_default_colour(colour);
         default:
             return cga_rgb[colour & 0x0Fu];
     }
+}
+
+bool screen_lit(const pc::Bios& bios) {
+    const pc::Vbe* vbe = bios.video().vbe();
+    const bool screen_off =
+        bios.adapter() == pc::Adapter::vga && bios.video().planes().screen_off();
+    return bios.display_enabled() && !screen_off &&
+           (vbe == nullptr || vbe->power() == pc::MonitorPower::on ||
+            vbe->power() == pc::MonitorPower::reduced_on);
 }
 
 ScreenSnapshot take_snapshot(pc::Bios& bios) {
@@ -114,7 +125,7 @@ ScreenSnapshot take_snapshot(pc::Bios& bios) {
     s.cursor_visible = view.cursor_visible;
     const std::uint8_t mode_control = bios.display_ports().mode_control();
     s.blink_enabled = (mode_control & 0x20u) != 0;
-    const bool enabled = bios.display_enabled();
+    const bool enabled = screen_lit(bios);
     if (view.text) {
         s.kind = view.mode == 7 ? ScreenKind::mono_text : ScreenKind::colour_text;
         s.cells = bios.visible_cells();

@@ -13,6 +13,7 @@
 #include "app/resident_fields.h"
 #include "app/terminal_frame.h"
 #include "pc/bios/bios.h"
+#include "pc/bios/vbe.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/mouse_driver.h"
 #include "pc/hex.h"
@@ -20,6 +21,23 @@
 #include "platform/registers.h"
 
 namespace app {
+
+std::string video_line(const pc::Bios& bios) {
+    const pc::VideoView view = bios.video_view();
+    std::string line = "mode " + pc::hex2(view.mode) + "h page " + std::to_string(view.page) +
+                       " columns " + std::to_string(view.columns);
+    if (view.vbe_mode != 0) {
+        line += " vbe " + pc::hex4(view.vbe_mode) + "h bank " + std::to_string(view.bank);
+    }
+    if (bios.adapter() == pc::Adapter::vga && bios.video().planes().screen_off()) {
+        line += " screen off";
+    }
+    const pc::Vbe* vbe = bios.video().vbe();
+    if (vbe != nullptr && vbe->power() != pc::MonitorPower::on) {
+        line += " monitor " + std::string(pc::monitor_power_name(vbe->power()));
+    }
+    return line;
+}
 
 std::string output_as_text(const std::string& bytes) {
     std::string text;
@@ -159,9 +177,11 @@ void ScriptRunner::save_or_compare_display_memory(bool save) {
         display_memory_saved_ = bios_.video().display_memory();
         return;
     }
-    const bool planes = pc::is_ega_class(bios_.video().adapter());
+    const MemoryPieces pieces = bios_.video().vbe_mode() != 0               ? MemoryPieces::banks
+                                : pc::is_ega_class(bios_.video().adapter()) ? MemoryPieces::planes
+                                                                            : MemoryPieces::window;
     for (const std::string& line :
-         compare_display_memory(display_memory_saved_, bios_.video().display_memory(), planes)) {
+         compare_display_memory(display_memory_saved_, bios_.video().display_memory(), pieces)) {
         out_ << line << '\n';
     }
 }
@@ -203,9 +223,7 @@ void ScriptRunner::print_cursor() {
 }
 
 void ScriptRunner::print_video() {
-    const pc::VideoView view = bios_.video_view();
-    out_ << "mode " << pc::hex2(view.mode) << "h page " << int(view.page) << " columns "
-         << int(view.columns) << '\n';
+    out_ << video_line(bios_) << '\n';
 }
 
 void ScriptRunner::print_output() {

@@ -70,6 +70,12 @@ class ScriptRunner : public pc::InputSource {
     std::vector<std::uint8_t> display_memory_saved_;
 };
 
+// What `video` prints: "mode 12h page 0 columns 80", with "vbe 0101h bank 4"
+// behind it in a VBE mode, "screen off" while the VGA's sequencer has the
+// screen off, and "monitor standby" (suspend, off, reduced-on) while the
+// monitor is not on.
+std::string video_line(const pc::Bios& bios);
+
 // What programs wrote to standard output, as UTF-8 text: CR LF and LF end a
 // line, a lone CR and the bell take no place, other bytes show as glyphs.
 std::string output_as_text(const std::string& dos_bytes);

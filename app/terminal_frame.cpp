@@ -26,7 +26,12 @@ std::uint8_t block_colour(const ScreenSnapshot& s, std::uint8_t background, int 
             ++counts[row[x]];
         }
     }
-    counts[background] = 0;
+    // A colour that looks like the background is background too.
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+        if (s.palette[c] == s.palette[background]) {
+            counts[c] = 0;
+        }
+    }
     int best = background;
     int best_count = 0;
     for (int c = 0; c < 256; ++c) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "pc/bios/vbe.h"
 #include "pc/dos/host_files.h"
 
 #include "pc/programs/standard_programs.h"
@@ -64,6 +65,11 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
       autoexec_(config.autoexec),
       first_command_line_(config.first_command_line) {
     machine.make_active();
+    if (!config.vbe) {
+        bios.video().remove_extended_bios();
+    } else if (Vbe* vbe = bios.video().vbe(); vbe != nullptr) {
+        vbe->set_power_states_offered(config.monitor_power_states);
+    }
     if (config.mouse_driver) {
         mouse = std::make_unique<MouseDriver>(machine, bios.video());
     }

@@ -48,6 +48,10 @@ struct VirtualPcConfig {
     // A mouse driver on interrupt 33h; without it the vector stays the
     // BIOS's unused one.
     bool mouse_driver = true;
+    // The VGA's VBE BIOS, and the monitor power states its 4F10h offers
+    // (none: no power management).
+    bool vbe = true;
+    std::optional<std::uint8_t> monitor_power_states = std::uint8_t{0x07};
     // Whether the shell runs C:\AUTOEXEC.BAT at each boot.
     bool autoexec = true;
     // Run at the first prompt of the first boot, shown as if typed there.

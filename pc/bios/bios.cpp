@@ -129,6 +129,7 @@ void Bios::install_routines() {
         machine_.register_routine(at(e.offset), e.routine, e.name);
         machine_.set_vector(e.vector, at(e.offset));
     }
+    video_.install_extended_bios();
 }
 
 void Bios::timer_tick() {

@@ -4,6 +4,7 @@
 
 #include "pc/bios/display_ports.h"
 #include "pc/bios/speaker.h"
+#include "pc/bios/vbe.h"
 #include "platform/bios_data_area.h"
 
 namespace pc {
@@ -29,6 +30,24 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
       planes_(machine, adapter) {
     if (is_ega_class(adapter)) {
         planes_.attach();
+    }
+    if (adapter == Adapter::vga) {
+        vbe_ = std::make_unique<Vbe>(machine, *this);
+    }
+}
+
+Video::~Video() = default;
+
+void Video::install_extended_bios() {
+    if (vbe_) {
+        vbe_->install();
+    }
+}
+
+void Video::remove_extended_bios() {
+    if (vbe_) {
+        vbe_->uninstall();
+        vbe_.reset();
     }
 }
 
@@ -59,6 +78,65 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
         machine_.log("INT 10h AH=00h: mode " + hex2(number) + "h not on this adapter, ignored");
         return false;
     }
+    vbe_mode_ = 0;
+    bank_ = 0;
+    planes_.set_bank_window(false, 0);
+    enter_mode(info, keep_memory);
+    return true;
+}
+
+// A VBE mode: the window at bank 0, and the whole video memory cleared
+// unless the caller keeps it.
+bool Video::set_vbe_mode(std::uint16_t number, bool keep_memory) {
+    const VbeModeInfo* info = vbe_mode_info(number);
+    if (info == nullptr || adapter_ != Adapter::vga) {
+        return false;
+    }
+    vbe_mode_ = number;
+    bank_ = 0;
+    planes_.set_bank_window(true, 0);
+    enter_mode(&info->video, keep_memory);
+    return true;
+}
+
+bool Video::select_bank(std::uint16_t bank) {
+    const std::uint32_t start = static_cast<std::uint32_t>(bank) * VideoPlanes::bank_bytes;
+    if (vbe_mode_ == 0 || start >= planes_.memory_bytes()) {
+        return false;
+    }
+    bank_ = bank;
+    planes_.set_bank_window(true, start);
+    return true;
+}
+
+Video::ModeState Video::mode_state() const {
+    return ModeState{vbe_mode_, mode_->number, rows_, page_size_, pages_, bank_};
+}
+
+bool Video::restore_mode_state(const ModeState& state) {
+    const VideoModeInfo* info = nullptr;
+    if (state.vbe_mode != 0) {
+        const VbeModeInfo* vbe = vbe_mode_info(state.vbe_mode);
+        info = vbe == nullptr ? nullptr : &vbe->video;
+    } else {
+        info = video_mode_info(adapter_, state.bios_mode);
+    }
+    const std::uint32_t start = static_cast<std::uint32_t>(state.bank) * VideoPlanes::bank_bytes;
+    if (info == nullptr || state.rows == 0 || state.pages == 0 ||
+        (state.vbe_mode == 0 && state.bank != 0) || start >= planes_.memory_bytes()) {
+        return false;
+    }
+    mode_ = info;
+    vbe_mode_ = state.vbe_mode;
+    bank_ = state.bank;
+    rows_ = state.rows;
+    page_size_ = state.page_size;
+    pages_ = state.pages;
+    planes_.set_bank_window(vbe_mode_ != 0, start);
+    return true;
+}
+
+void Video::enter_mode(const VideoModeInfo* info, bool keep_memory) {
     mode_ = info;
     rows_ = mode_->rows;
     page_size_ = mode_->page_size;
@@ -76,7 +154,6 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
         clear_memory();
     }
     ports_.set_mode_control(mode_->mode_control);
-    return true;
 }
 
 void Video::store_mode_fields() {
@@ -131,16 +208,24 @@ void Video::program_planes(bool keep_memory) {
                                                    : R{0x01, 0x06, 0x00, 0x00, 0x0D};
             break;
         case VideoLayout::linear:
+        case VideoLayout::banked:
             registers = R{0x0F, 0x0E, 0x00, 0x40, 0x05};
             break;
         case VideoLayout::planar:
             break;
     }
     planes_.set_registers(registers);
+    // 9-dot characters in text, 8-dot in graphics; the screen on.
+    planes_.set_clocking_mode(mode_->text() ? 0x00 : 0x01);
     // The BIOS clears through the mode's own window: a mode that uses
     // planes 0 and 1 alone leaves plane 2, and the font in it, as it is.
+    // A VBE mode clears all of video memory.
     if (!keep_memory) {
-        clear_memory();
+        if (mode_->layout == VideoLayout::banked) {
+            planes_.clear_memory();
+        } else {
+            clear_memory();
+        }
     }
     if (mode_->text()) {
         planes_.load_font(mode_->character_height);
@@ -148,6 +233,10 @@ void Video::program_planes(bool keep_memory) {
 }
 
 std::vector<std::uint8_t> Video::display_memory() const {
+    if (vbe_mode_ != 0) {
+        return planes_.memory_bytes(
+            0, static_cast<std::uint32_t>(mode_->width_pixels) * mode_->height_pixels);
+    }
     if (is_ega_class(adapter_)) {
         return planes_.all_bytes();
     }
@@ -398,6 +487,8 @@ VideoView Video::view() const {
     v.page_start = static_cast<std::uint16_t>(static_cast<std::uint32_t>(page) * page_size_);
     v.width_pixels = mode_->width_pixels;
     v.height_pixels = mode_->height_pixels;
+    v.vbe_mode = vbe_mode_;
+    v.bank = bank_;
     return v;
 }
 
@@ -509,6 +600,13 @@ void Video::service() {
         case 0x13:  // write string
             write_string(r.al(), r.bh(), r.bl(), r.cx, r.dh(), r.dl(),
                          platform::FarPointer::at(r.es, r.bp));
+            break;
+        case 0x4F:  // VBE: the VGA's extended BIOS
+            if (vbe_) {
+                vbe_->service();
+            } else {
+                machine_.log("INT 10h AX=" + hex4(r.ax) + "h: no VBE on this adapter, ignored");
+            }
             break;
         case 0x1A:  // display combination: only a VGA answers
             if (adapter_ == Adapter::vga && r.al() == 0x00) {

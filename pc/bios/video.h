@@ -4,10 +4,13 @@
 // end. On a CGA and the monochrome adapter text and pixels lie in machine
 // memory at B800h or B000h. An EGA or VGA keeps every mode in its four planes
 // (VideoPlanes): the mode set programs how the CPU's window reaches them and,
-// in text modes, loads the font into plane 2, as the card's BIOS does.
+// in text modes, loads the font into plane 2, as the card's BIOS does. The
+// VGA's extended BIOS (Vbe) answers function 4Fh over the VBE modes, which
+// Video sets and draws in like the others.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pc/bios/adapter.h"
@@ -22,6 +25,7 @@ enum class Scroll { up, down };
 
 class Speaker;
 class DisplayPorts;
+class Vbe;
 
 struct VideoView {
     std::uint8_t mode;
@@ -36,11 +40,16 @@ struct VideoView {
     std::uint16_t page_start;    // bytes from `segment`
     std::uint16_t width_pixels;  // 0 in text modes
     std::uint16_t height_pixels;
+    std::uint16_t vbe_mode;  // 0 in the standard modes
+    std::uint16_t bank;
 };
 
 class Video {
   public:
     Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& ports);
+    ~Video();
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
 
     Adapter adapter() const { return adapter_; }
 
@@ -67,12 +76,43 @@ class Video {
     void write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
     std::uint8_t read_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
 
+    // The VBE modes (Vbe's services reach them here). A standard mode set
+    // leaves the VBE mode and puts the window back at bank 0.
+    bool set_vbe_mode(std::uint16_t number, bool keep_memory);  // false: no such mode
+    std::uint16_t vbe_mode() const { return vbe_mode_; }        // 0 in the standard modes
+    bool select_bank(std::uint16_t bank);                       // false: past the memory
+    std::uint16_t bank() const { return bank_; }
+    // What the VBE state's register part keeps: the mode the BIOS is in and
+    // the geometry a font gave it, and the bank; restoring it sets nothing
+    // on the card and clears nothing.
+    struct ModeState {
+        std::uint16_t vbe_mode;
+        std::uint8_t bios_mode;
+        std::uint8_t rows;
+        std::uint16_t page_size;
+        std::uint8_t pages;
+        std::uint16_t bank;
+    };
+    ModeState mode_state() const;
+    bool restore_mode_state(const ModeState& state);  // false: names no mode
+    // The extended BIOS, or nullptr on an adapter without one.
+    Vbe* vbe() { return vbe_.get(); }
+    const Vbe* vbe() const { return vbe_.get(); }
+    // Lays the extended BIOS's tables and routines in the BIOS segment.
+    void install_extended_bios();
+    // A VGA without one: function 4Fh is then unknown, as on an EGA.
+    void remove_extended_bios();
+
     // The read side.
     const VideoModeInfo& mode() const { return *mode_; }
     // The bytes that make the picture: every plane of an EGA or VGA, plane 0
-    // first, or the 64 KiB of the mode's window on the other adapters.
+    // first, or the 64 KiB of the mode's window on the other adapters; in a
+    // VBE mode every byte of video memory the mode shows.
     std::vector<std::uint8_t> display_memory() const;
     const VideoPlanes& planes() const { return planes_; }
+    VideoPlanes& planes() { return planes_; }
+    DisplayPorts& ports() { return ports_; }
+    const DisplayPorts& ports() const { return ports_; }
     VideoView view() const;
     // The cell at a position of the visible page (text modes).
     std::uint16_t cell(std::uint8_t row, std::uint8_t column) const;
@@ -89,6 +129,7 @@ class Video {
     std::uint32_t cell_address(std::uint8_t page, std::uint8_t row, std::uint8_t column) const;
     void clear_memory();
     void program_planes(bool keep_memory);
+    void enter_mode(const VideoModeInfo* info, bool keep_memory);
     void store_mode_fields();
     void draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t column,
                         std::uint8_t character, std::uint8_t colour);
@@ -117,6 +158,9 @@ class Video {
     int text_scan_lines_;  // of the text modes set next (VGA: 12h BL=30h)
     // The EGA's and VGA's display memory; unused on the other adapters.
     VideoPlanes planes_;
+    std::uint16_t vbe_mode_ = 0;
+    std::uint16_t bank_ = 0;
+    std::unique_ptr<Vbe> vbe_;
 };
 
 }  // namespace pc

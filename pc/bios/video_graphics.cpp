@@ -30,6 +30,11 @@ std::array<std::uint8_t, 8> glyph(std::uint8_t character) {
 
 constexpr std::uint8_t xor_bit = 0x80;
 
+// The 256-colour modes have no XOR bit: all eight bits are colour.
+bool one_byte_a_pixel(VideoLayout layout) {
+    return layout == VideoLayout::linear || layout == VideoLayout::banked;
+}
+
 }  // namespace
 
 std::uint8_t Video::pixel_on_page(std::uint32_t page_offset, std::uint16_t x,
@@ -65,6 +70,9 @@ std::uint8_t Video::pixel_on_page(std::uint32_t page_offset, std::uint16_t x,
             const std::uint32_t a = page_offset + static_cast<std::uint32_t>(y) * 320u + x;
             return planes_.at(static_cast<int>(a & 3), a & ~3u);
         }
+        case VideoLayout::banked:
+            return planes_.byte(page_offset + static_cast<std::uint32_t>(y) * mode_->width_pixels +
+                                x);
     }
     return 0;
 }
@@ -117,6 +125,10 @@ void Video::set_pixel_on_page(std::uint32_t page_offset, std::uint16_t x, std::u
             planes_.at(static_cast<int>(a & 3), a & ~3u) = colour;
             return;
         }
+        case VideoLayout::banked:
+            planes_.byte(page_offset + static_cast<std::uint32_t>(y) * mode_->width_pixels + x) =
+                colour;
+            return;
     }
 }
 
@@ -127,7 +139,7 @@ void Video::write_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std
     }
     const std::uint32_t page_offset =
         mode_->pages > 1 ? static_cast<std::uint32_t>(page % mode_->pages) * mode_->page_size : 0;
-    if ((colour & xor_bit) != 0 && mode_->layout != VideoLayout::linear) {
+    if ((colour & xor_bit) != 0 && !one_byte_a_pixel(mode_->layout)) {
         colour = static_cast<std::uint8_t>(pixel_on_page(page_offset, x, y) ^ (colour & 0x7F));
     }
     set_pixel_on_page(page_offset, x, y, colour);
@@ -154,7 +166,7 @@ void Video::draw_character(std::uint8_t page, std::uint8_t row, std::uint8_t col
     }
     const auto shape = glyph(character);
     const int height = mode_->character_height;
-    const bool xor_in = (colour & xor_bit) != 0 && mode_->layout != VideoLayout::linear;
+    const bool xor_in = (colour & xor_bit) != 0 && !one_byte_a_pixel(mode_->layout);
     const auto ink = static_cast<std::uint8_t>(xor_in ? colour & 0x7F : colour);
     for (int line = 0; line < height; ++line) {
         const std::uint8_t bits = shape[static_cast<std::size_t>(line * 8 / height)];

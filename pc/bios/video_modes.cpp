@@ -32,6 +32,17 @@ constexpr std::array<VideoModeInfo, 14> ega_vga_modes{{
 constexpr VideoModeInfo vga_mode_13{
     0x13, VideoLayout::linear, 0xA000, 40, 25, 320, 200, 8, 8, 0xFA00, 1, 0x10000, 0x29, 0x30};
 
+// 8x16 characters: 80x30 and 100x37 cells. A page is more than 16 bits
+// hold, so the data area's page size says 0.
+constexpr std::array<VbeModeInfo, 2> vbe_mode_table{{
+    {0x101,
+     {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 80, 30, 640, 480, 8, 16, 0, 1, 0x10000, 0x29,
+      0x30}},
+    {0x103,
+     {vbe_bios_mode_byte, VideoLayout::banked, 0xA000, 100, 37, 800, 600, 8, 16, 0, 1, 0x10000,
+      0x29, 0x30}},
+}};
+
 VideoModeInfo adapted(const VideoModeInfo& m, Adapter adapter) {
     VideoModeInfo out = m;
     switch (adapter) {
@@ -95,6 +106,23 @@ const VideoModeInfo* video_mode_info(Adapter adapter, std::uint8_t mode) {
         }
     }
     return nullptr;
+}
+
+const VbeModeInfo* vbe_mode_info(std::uint16_t number) {
+    for (const VbeModeInfo& m : vbe_mode_table) {
+        if (m.number == number) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+const VbeModeInfo* vbe_modes_begin() {
+    return vbe_mode_table.data();
+}
+
+const VbeModeInfo* vbe_modes_end() {
+    return vbe_mode_table.data() + vbe_mode_table.size();
 }
 
 }  // namespace pc

@@ -14,6 +14,8 @@ enum class VideoLayout {
     cga_interleaved,  // even pixel rows from offset 0, odd rows from 2000h
     planar,           // four bit planes behind the A000h window
     linear,           // one byte per pixel (mode 13h)
+    banked,           // one byte per pixel across the whole video memory, seen
+                      // through a 64 KiB window at A000h by banks (VBE modes)
 };
 
 struct VideoModeInfo {
@@ -37,5 +39,18 @@ struct VideoModeInfo {
 
 // The mode on the adapter, or nullptr when the adapter has no such mode.
 const VideoModeInfo* video_mode_info(Adapter adapter, std::uint8_t mode);
+
+// The VBE modes of the VGA's extended BIOS: 256 colours, one byte a pixel,
+// scan lines of `width_pixels` bytes. Their BIOS mode byte (0040:0049 and
+// function 0Fh) is FFh: no standard mode number names them.
+struct VbeModeInfo {
+    std::uint16_t number;
+    VideoModeInfo video;
+};
+inline constexpr std::uint8_t vbe_bios_mode_byte = 0xFF;
+const VbeModeInfo* vbe_mode_info(std::uint16_t number);
+// Every VBE mode, in the order the controller information lists them.
+const VbeModeInfo* vbe_modes_begin();
+const VbeModeInfo* vbe_modes_end();
 
 }  // namespace pc

@@ -10,6 +10,7 @@ constexpr std::uint16_t sequencer_data_port = 0x3C5;
 constexpr std::uint16_t graphics_index_port = 0x3CE;
 constexpr std::uint16_t graphics_data_port = 0x3CF;
 
+constexpr std::uint8_t clocking_mode_index = 0x01;
 constexpr std::uint8_t map_mask_index = 0x02;
 constexpr std::uint8_t memory_mode_index = 0x04;
 constexpr std::uint8_t read_map_index = 0x04;
@@ -24,11 +25,10 @@ std::uint8_t font_byte(int character, int line) {
 
 }  // namespace
 
-VideoPlanes::VideoPlanes(Machine& machine, Adapter adapter) : machine_(machine), adapter_(adapter) {
-    for (auto& plane : planes_) {
-        plane.assign(plane_bytes, 0);
-    }
-}
+VideoPlanes::VideoPlanes(Machine& machine, Adapter adapter)
+    : machine_(machine),
+      adapter_(adapter),
+      memory_(adapter == Adapter::vga ? vga_memory_bytes : ega_memory_bytes, 0) {}
 
 void VideoPlanes::attach() {
     machine_.memory.attach_video(this);
@@ -50,10 +50,32 @@ void VideoPlanes::load_font(int lines) {
 std::vector<std::uint8_t> VideoPlanes::all_bytes() const {
     std::vector<std::uint8_t> out;
     out.reserve(plane_bytes * plane_count);
-    for (const auto& plane : planes_) {
-        out.insert(out.end(), plane.begin(), plane.end());
+    for (int plane = 0; plane < plane_count; ++plane) {
+        for (std::uint32_t offset = 0; offset < plane_bytes; ++offset) {
+            out.push_back(at(plane, offset));
+        }
     }
     return out;
+}
+
+std::vector<std::uint8_t> VideoPlanes::memory_bytes(std::uint32_t from, std::uint32_t count) const {
+    std::vector<std::uint8_t> out(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out[i] = byte(from + i);
+    }
+    return out;
+}
+
+void VideoPlanes::clear_memory() {
+    std::fill(memory_.begin(), memory_.end(), std::uint8_t{0});
+}
+
+std::size_t VideoPlanes::window_plane_index(int plane, std::uint32_t offset) const {
+    if (!banked_) {
+        return interleaved(plane, offset & (plane_bytes - 1));
+    }
+    const std::uint32_t plane_span = memory_bytes() / plane_count;
+    return interleaved(plane, (bank_start_ + offset) % plane_span);
 }
 
 std::uint32_t VideoPlanes::window_offset(std::uint32_t linear) const {
@@ -79,16 +101,24 @@ bool VideoPlanes::maps(std::uint32_t linear) const {
 std::uint8_t VideoPlanes::read(std::uint32_t linear) const {
     const std::uint32_t offset = window_offset(linear);
     if (chained()) {
+        if (banked_) {
+            return byte(bank_start_ + offset);
+        }
         return at(static_cast<int>(offset & 3), offset & ~3u);
     }
     if (odd_even()) {
-        return at(static_cast<int>((registers_.read_map & 2) | (offset & 1)), offset & ~1u);
+        return memory_[window_plane_index(
+            static_cast<int>((registers_.read_map & 2) | (offset & 1)), offset & ~1u)];
     }
-    return at(registers_.read_map & 3, offset);
+    return memory_[window_plane_index(registers_.read_map & 3, offset)];
 }
 
 void VideoPlanes::write(std::uint32_t linear, std::uint8_t value) {
     const std::uint32_t offset = window_offset(linear);
+    if (chained() && banked_) {
+        byte(bank_start_ + offset) = value;
+        return;
+    }
     std::uint8_t planes = registers_.map_mask;
     std::uint32_t in_plane = offset;
     if (chained()) {
@@ -100,7 +130,7 @@ void VideoPlanes::write(std::uint32_t linear, std::uint8_t value) {
     }
     for (int plane = 0; plane < plane_count; ++plane) {
         if ((planes >> plane) & 1) {
-            at(plane, in_plane) = value;
+            memory_[window_plane_index(plane, in_plane)] = value;
         }
     }
 }
@@ -117,6 +147,8 @@ std::uint8_t VideoPlanes::port_in(std::uint16_t port) {
             return graphics_index_;
         case sequencer_data_port:
             switch (sequencer_index_) {
+                case clocking_mode_index:
+                    return clocking_mode_;
                 case map_mask_index:
                     return registers_.map_mask;
                 case memory_mode_index:
@@ -149,7 +181,9 @@ void VideoPlanes::port_out(std::uint16_t port, std::uint8_t value) {
             graphics_index_ = value;
             return;
         case sequencer_data_port:
-            if (sequencer_index_ == map_mask_index) {
+            if (sequencer_index_ == clocking_mode_index) {
+                clocking_mode_ = value;
+            } else if (sequencer_index_ == map_mask_index) {
                 registers_.map_mask = static_cast<std::uint8_t>(value & 0x0F);
             } else if (sequencer_index_ == memory_mode_index) {
                 registers_.memory_mode = value;

@@ -13,6 +13,7 @@
 #include "pc/programs/program_context.h"
 #include "pc/programs/standard_programs.h"
 #include "pc/programs/text.h"
+#include "pc/programs/vbe_picture.h"
 
 namespace pc {
 
@@ -169,12 +170,25 @@ ProgramDefinition make_graphics_program(Machine& machine) {
             platform::Registers state;
             state.ax = 0x0F00;
             const std::uint8_t old_mode = c.call(0x10, state).al();
-            // "GRAPHICS MODE [PAGE]", both in hex.
+            // "GRAPHICS MODE [PAGE]", both in hex; "GRAPHICS 101 [BANK]" in a
+            // VBE mode.
             const std::string tail = trimmed(c.command_tail());
             char* after_mode = nullptr;
             const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), &after_mode, 16);
             const long page_asked =
                 after_mode == nullptr ? 0 : std::strtol(after_mode, nullptr, 16);
+            if (requested >= 0x100 && requested <= 0xFFFF) {
+                // A VBE mode; the second number is the bank left selected.
+                const bool bank_given = after_mode != nullptr && !trimmed(after_mode).empty();
+                if (!show_vbe_picture(c, static_cast<std::uint16_t>(requested),
+                                      bank_given ? std::optional<std::uint16_t>(
+                                                       static_cast<std::uint16_t>(page_asked))
+                                                 : std::nullopt,
+                                      old_mode)) {
+                    c.exit(1);
+                }
+                return;
+            }
             const auto mode = static_cast<std::uint8_t>(requested);
             const auto page = static_cast<std::uint8_t>(page_asked);
             platform::Registers set;
@@ -257,16 +271,7 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 const int y = h / 2 + static_cast<int>(std::lround(std::sin(a) * radius));
                 pixel(x, y, size.colours > 2 ? 2 : 1);
             }
-            // It waits by polling, as a game or a viewer does, so that a
-            // blanker sees keyboard calls while the picture is up.
-            for (;;) {
-                const std::uint64_t ticks = c.machine().ticks_fallen_due();
-                if (c.bios_key_ready(0x01)) {
-                    break;
-                }
-                c.idle(ticks);
-            }
-            c.bios_read_key(0x00);
+            wait_for_key_by_polling(c);
             platform::Registers back;
             back.ax = old_mode & 0x7F;
             c.call(0x10, back);

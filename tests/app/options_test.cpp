@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_TRUE(o.extended_memory);
     EXPECT_TRUE(o.mouse);
     EXPECT_TRUE(o.autoexec);
+    EXPECT_TRUE(o.vbe);
+    EXPECT_EQ(o.monitor_power_states, std::optional<std::uint8_t>(0x07));
 }
 
 TEST(Options, EveryOptionInBothForms) {
@@ -107,11 +110,34 @@ TEST(Options, BadOptionsAreRefusedWithAClearMessage) {
         {{"--speed", "0"}, "above 0"},
         {{"--speed", "fast"}, "above 0"},
         {{"QUORVEL"}, "after \"--\""},
+        {{"--dpms", "sleep"}, "none, or some of standby, suspend, off and reduced-on"},
+        {{"--dpms", "off,off"}, "none, or some of"},
+        {{"--dpms", "standby,"}, "none, or some of"},
+        {{"--dpms", ""}, "none, or some of"},
     };
     for (const auto& c : cases) {
         const auto parsed = parse(c.arguments);
         EXPECT_FALSE(parsed.options.has_value()) << c.message_part;
         EXPECT_NE(parsed.error.find(c.message_part), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(Options, TheVbeBiosAndItsMonitorPowerStates) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        bool vbe;
+        std::optional<std::uint8_t> states;
+    } cases[] = {
+        {{"--no-vbe"}, false, 0x07},
+        {{"--dpms", "none"}, true, std::nullopt},
+        {{"--dpms=off"}, true, 0x04},
+        {{"--dpms", "reduced-on,standby,suspend,off"}, true, 0x0F},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+        EXPECT_EQ(parsed.options->vbe, c.vbe);
+        EXPECT_EQ(parsed.options->monitor_power_states, c.states);
     }
 }
 

@@ -72,6 +72,22 @@ TEST(Planes, EgaRegistersAreWriteOnly) {
     EXPECT_EQ(pc.machine.port_in(0x3CF), 0xFF);
 }
 
+// The sequencer's screen-off bit darkens the screen and keeps it so until a
+// mode set, which turns the screen on again; memory stays as it is.
+TEST(Planes, TheScreenOffBitStaysUntilAModeSet) {
+    BiosMachine pc(Adapter::vga);
+    pc.call(0x10, 0x0012);
+    pc.machine.memory.write8(0xA0000, 0x81);
+    pc.machine.port_out(0x3C4, 0x01);
+    pc.machine.port_out(0x3C5, 0x21);
+    EXPECT_TRUE(pc.bios->video().planes().screen_off());
+    EXPECT_EQ(pc.machine.port_in(0x3C5), 0x21);
+    EXPECT_EQ(pc.bios->video().planes().at(0, 0), 0x81);
+    pc.call(0x10, 0x0092);
+    EXPECT_FALSE(pc.bios->video().planes().screen_off());
+    EXPECT_EQ(pc.bios->video().planes().at(0, 0), 0x81);
+}
+
 TEST(Planes, TheWindowAGraphicsModeDoesNotMapIsMachineMemory) {
     BiosMachine pc(Adapter::vga);
     pc.call(0x10, 0x0013);

@@ -1,0 +1,107 @@
+#pragma once
+// The VGA's extended BIOS: VBE 2.0 functions 4F00h to 4F05h over the banked
+// 256-colour modes 101h (640x480) and 103h (800x600), with a 64 KiB window
+// at A000h in 64 KiB banks across 2 MiB of video memory and no linear frame
+// buffer; and VBE power management (4F10h), which puts the monitor in
+// standby, suspend or off. Each function is a plain service below; service()
+// only moves registers. AX says 004Fh on success, 014Fh when the call
+// failed, 034Fh when it is not valid in the mode; a function this BIOS does
+// not have answers AX=0100h (AL is not 4Fh).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "platform/far_pointer.h"
+
+namespace pc {
+
+class Video;
+
+enum class VbeStatus : std::uint8_t {
+    success = 0x00,
+    failed = 0x01,
+    invalid_in_mode = 0x03,
+};
+
+// The monitor's power state as 4F10h names it.
+enum class MonitorPower : std::uint8_t {
+    on = 0x00,
+    standby = 0x01,
+    suspend = 0x02,
+    off = 0x04,
+    reduced_on = 0x08,
+};
+std::string_view monitor_power_name(MonitorPower power);
+
+// The parts of 4F04h's state, as CX selects them.
+namespace vbe_state {
+inline constexpr std::uint16_t hardware = 0x01;  // the VGA's registers
+inline constexpr std::uint16_t bios_data = 0x02;
+inline constexpr std::uint16_t dac = 0x04;
+inline constexpr std::uint16_t extended = 0x08;  // the VBE mode and its bank
+inline constexpr std::uint16_t all = 0x0F;
+}  // namespace vbe_state
+
+class Vbe {
+  public:
+    static constexpr std::uint16_t version = 0x0200;
+    static constexpr std::uint16_t total_memory_blocks = 32;  // 64 KiB each
+    static constexpr std::uint16_t granularity_kib = 64;
+    static constexpr std::uint16_t window_segment = 0xA000;
+    // In the BIOS segment: the strings, the mode list and the window routine
+    // that the tables point at.
+    static constexpr std::uint16_t rom_offset = 0xD000;
+    static constexpr std::uint16_t window_routine_offset = 0xD080;
+    // Standby, suspend and off; reduced-on is a flat panel's.
+    static constexpr std::uint8_t default_power_states = 0x07;
+
+    Vbe(Machine& machine, Video& video);
+    Vbe(const Vbe&) = delete;
+    Vbe& operator=(const Vbe&) = delete;
+
+    // Lays the tables and the window routine; the monitor is on.
+    void install();
+    // Takes them away again.
+    void uninstall();
+    // INT 10h AH=4Fh, AL the function; answers in AX and the function's
+    // registers. The caller returns from the interrupt.
+    void service();
+
+    // 4F00h: 256 bytes, or 512 when the buffer starts with "VBE2".
+    VbeStatus controller_info(platform::FarPointer buffer);
+    // 4F01h: 256 bytes.
+    VbeStatus mode_info(std::uint16_t mode, platform::FarPointer buffer);
+    // 4F02h: bits 0-8 the mode (below 100h a standard one), bit 14 the
+    // linear frame buffer (refused: there is none), bit 15 keeps memory.
+    VbeStatus set_mode(std::uint16_t mode_and_flags);
+    // 4F03h: the VBE mode (or the standard one), bit 15 when the last mode
+    // set kept memory.
+    std::uint16_t current_mode() const;
+    // 4F04h DL=00h, 01h, 02h, over the parts CX selects.
+    VbeStatus state_size(std::uint16_t parts, std::uint16_t& blocks) const;
+    VbeStatus save_state(std::uint16_t parts, platform::FarPointer buffer) const;
+    VbeStatus restore_state(std::uint16_t parts, platform::FarPointer buffer);
+    // 4F05h: BH=00h sets window BL's bank to DX, BH=01h reads it into DX.
+    VbeStatus window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank);
+
+    // 4F10h; no value: the BIOS has no power management (AX=0100h).
+    void set_power_states_offered(std::optional<std::uint8_t> states) { power_states_ = states; }
+    std::optional<std::uint8_t> power_states_offered() const { return power_states_; }
+    VbeStatus set_power(std::uint8_t state);  // BL=01h, BH the state
+    MonitorPower power() const { return power_; }
+
+  private:
+    void window_far_call();
+    void power_service();
+    // `parts` trimmed to those the state holds; 0 when it names none.
+    static std::uint16_t known_parts(std::uint16_t parts) { return parts & vbe_state::all; }
+
+    Machine& machine_;
+    Video& video_;
+    std::optional<std::uint8_t> power_states_ = default_power_states;
+    MonitorPower power_ = MonitorPower::on;
+};
+
+}  // namespace pc

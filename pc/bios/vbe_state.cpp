@@ -1,0 +1,155 @@
+// 4F04h: the video state in the caller's buffer, part after part in the
+// order of CX's bits: the VGA's registers that the PC models (the planes'
+// five, the sequencer's clocking mode and the mode control register), the
+// BIOS data area's video fields (0040:0049-0066 and 0040:0084-008A), the
+// DAC (the PC's colours are fixed, so that part holds nothing) and the VBE
+// mode with its bank and the rows a font gave a text mode. Restoring sets
+// no mode and clears nothing.
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "pc/bios/display_ports.h"
+#include "pc/bios/vbe.h"
+#include "pc/bios/video.h"
+#include "platform/bios_data_area.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint16_t block_bytes = 64;
+constexpr std::uint16_t hardware_bytes = 7;
+constexpr std::uint16_t dac_bytes = 0;
+constexpr std::uint16_t extended_bytes = 9;
+
+struct BdaSpan {
+    std::uint16_t first;
+    std::uint16_t bytes;
+};
+constexpr std::array<BdaSpan, 2> bios_data_spans{{{0x0049, 0x1E}, {0x0084, 0x07}}};
+constexpr std::uint16_t bios_data_bytes = 0x1E + 0x07;
+
+std::uint32_t bytes_of(std::uint16_t parts) {
+    std::uint32_t bytes = 0;
+    bytes += (parts & vbe_state::hardware) != 0 ? hardware_bytes : 0u;
+    bytes += (parts & vbe_state::bios_data) != 0 ? bios_data_bytes : 0u;
+    bytes += (parts & vbe_state::dac) != 0 ? dac_bytes : 0u;
+    bytes += (parts & vbe_state::extended) != 0 ? extended_bytes : 0u;
+    return bytes;
+}
+
+class StateReader {
+  public:
+    StateReader(const Memory& memory, platform::FarPointer at) : memory_(memory), at_(at) {}
+    std::uint8_t byte() {
+        const std::uint8_t b = memory_.read8(at_);
+        at_ = at_.plus(1);
+        return b;
+    }
+    std::uint16_t word() {
+        const std::uint8_t low = byte();
+        return static_cast<std::uint16_t>(low | (byte() << 8));
+    }
+
+  private:
+    const Memory& memory_;
+    platform::FarPointer at_;
+};
+
+}  // namespace
+
+VbeStatus Vbe::state_size(std::uint16_t parts, std::uint16_t& blocks) const {
+    if (known_parts(parts) == 0) {
+        return VbeStatus::failed;
+    }
+    // At least a block, as a BIOS never asks for no buffer.
+    blocks = static_cast<std::uint16_t>(
+        std::max<std::uint32_t>(1, (bytes_of(known_parts(parts)) + block_bytes - 1) / block_bytes));
+    return VbeStatus::success;
+}
+
+VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) const {
+    parts = known_parts(parts);
+    if (parts == 0) {
+        return VbeStatus::failed;
+    }
+    Memory& m = machine_.memory;
+    std::vector<std::uint8_t> out;
+    if ((parts & vbe_state::hardware) != 0) {
+        const VideoPlanes::Registers& g = video_.planes().registers();
+        out.insert(out.end(), {g.map_mask, g.memory_mode, g.read_map, g.graphics_mode, g.misc,
+                               video_.planes().clocking_mode(), video_.ports().mode_control()});
+    }
+    if ((parts & vbe_state::bios_data) != 0) {
+        for (const BdaSpan& span : bios_data_spans) {
+            for (std::uint16_t i = 0; i < span.bytes; ++i) {
+                out.push_back(m.read8(platform::bda::base + span.first + i));
+            }
+        }
+    }
+    if ((parts & vbe_state::extended) != 0) {
+        const Video::ModeState s = video_.mode_state();
+        out.insert(
+            out.end(),
+            {static_cast<std::uint8_t>(s.vbe_mode), static_cast<std::uint8_t>(s.vbe_mode >> 8),
+             s.bios_mode, s.rows, static_cast<std::uint8_t>(s.page_size),
+             static_cast<std::uint8_t>(s.page_size >> 8), s.pages,
+             static_cast<std::uint8_t>(s.bank), static_cast<std::uint8_t>(s.bank >> 8)});
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        m.write8(buffer.plus(static_cast<std::uint16_t>(i)), out[i]);
+    }
+    return VbeStatus::success;
+}
+
+VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
+    parts = known_parts(parts);
+    if (parts == 0) {
+        return VbeStatus::failed;
+    }
+    Memory& m = machine_.memory;
+    StateReader in(m, buffer);
+    // Read every part first: a mode part that names no mode restores nothing.
+    VideoPlanes::Registers registers{};
+    std::uint8_t clocking_mode = 0;
+    std::uint8_t mode_control = 0;
+    if ((parts & vbe_state::hardware) != 0) {
+        registers = {in.byte(), in.byte(), in.byte(), in.byte(), in.byte()};
+        clocking_mode = in.byte();
+        mode_control = in.byte();
+    }
+    std::vector<std::uint8_t> bios_data;
+    if ((parts & vbe_state::bios_data) != 0) {
+        for (std::uint16_t i = 0; i < bios_data_bytes; ++i) {
+            bios_data.push_back(in.byte());
+        }
+    }
+    if ((parts & vbe_state::extended) != 0) {
+        Video::ModeState s{};
+        s.vbe_mode = in.word();
+        s.bios_mode = in.byte();
+        s.rows = in.byte();
+        s.page_size = in.word();
+        s.pages = in.byte();
+        s.bank = in.word();
+        if (!video_.restore_mode_state(s)) {
+            machine_.log("INT 10h AX=4F04h DL=02h: the state names no mode, nothing restored");
+            return VbeStatus::failed;
+        }
+    }
+    if ((parts & vbe_state::hardware) != 0) {
+        video_.planes().set_registers(registers);
+        video_.planes().set_clocking_mode(clocking_mode);
+        video_.ports().set_mode_control(mode_control);
+    }
+    std::size_t next = 0;
+    for (const BdaSpan& span : bios_data_spans) {
+        for (std::uint16_t i = 0; i < span.bytes && next < bios_data.size(); ++i) {
+            m.write8(platform::bda::base + span.first + i, bios_data[next++]);
+        }
+    }
+    return VbeStatus::success;
+}
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+#pragma once
+// GRAPHICS in a VBE mode, as an SVGA program draws: the mode found through
+// the controller and mode information (4F00h, 4F01h), set with 4F02h, and
+// every byte of the picture written through the window at the banks 4F05h
+// selects.
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/programs/program_context.h"
+
+namespace pc {
+
+// Draws and waits for a key, then sets `old_mode` again. `last_bank` is the
+// bank left selected while the picture is up (else the last one drawn in).
+// False, with nothing changed, when the BIOS has no such mode or bank.
+bool show_vbe_picture(ProgramContext& c, std::uint16_t mode, std::optional<std::uint16_t> last_bank,
+                      std::uint8_t old_mode);
+
+// What waits for the key in every GRAPHICS picture: polling, as a game or a
+// viewer does, so that a blanker sees keyboard calls while it is up.
+void wait_for_key_by_polling(ProgramContext& c);
+
+}  // namespace pc
