@@ -179,6 +179,12 @@ constexpr std::array fields = {
     QUORVEL_FIELD(mouse_column),
     QUORVEL_FIELD(mouse_row),
     QUORVEL_FIELD(mouse_buttons),
+    QUORVEL_FIELD(multiplex_number),
+    QUORVEL_FIELD(multiplex_hooked),
+    QUORVEL_FIELD(prev_int2d),
+    QUORVEL_FIELD(multiplex_signature),
+    QUORVEL_FIELD(multiplex_hooks),
+    QUORVEL_FIELD(multiplex_hotkeys),
     QUORVEL_FIELD(reserved_private),
     QUORVEL_FIELD(resident_code_after),
 };

@@ -1,6 +1,7 @@
 #include "cmdline/program_image.h"
 
 #include "resident/critical_errors.h"
+#include "resident/multiplex.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 
@@ -69,6 +70,53 @@ void build_notice(std::uint8_t (&notice)[notice_text_size]) {
     notice[at++] = '\r';
     notice[at++] = '\n';
     notice[at] = '$';
+}
+
+constexpr std::uint8_t short_jump = 0xEB;
+constexpr std::uint8_t far_return = 0xCB;
+
+// Interrupt 2Dh's answers: the signature, the hooked interrupts with their
+// handlers, and the hot key list's fixed part (the key is read at the call).
+void lay_multiplex_tables(ResidentBlock& b) {
+    std::size_t at = 0;
+    for (const char* c = multiplex_maker; *c != 0; ++c) {
+        b.multiplex_signature[at++] = static_cast<std::uint8_t>(*c);
+    }
+    for (const char* c = multiplex_product; *c != 0; ++c) {
+        b.multiplex_signature[at++] = static_cast<std::uint8_t>(*c);
+    }
+    for (const char* c = multiplex_description; *c != 0; ++c) {
+        b.multiplex_signature[at++] = static_cast<std::uint8_t>(*c);
+    }
+    b.multiplex_signature[at] = 0;
+    const HookTable& table = b.hook_table;
+    b.multiplex_hooks[0] = {table.numbers[0], table.equipment_hook};
+    b.multiplex_hooks[1] = {table.numbers[1], table.keyboard_hook};
+    b.multiplex_hooks[2] = {table.numbers[2], table.timer_hook};
+    b.multiplex_hooks[3] = {table.numbers[3], table.dos_call_hook};
+    b.multiplex_hooks[4] = {multiplex_interrupt, multiplex_hook_offset};
+    b.multiplex_hotkeys.checking = hotkey_checking;
+    b.multiplex_hotkeys.count = 1;
+    b.multiplex_hotkeys.flags = hotkey_chained_before;
+}
+
+// Each handler's sharing header, as the real build's stubs start with it
+// (the virtual PC stands the handlers' logic at the same offsets), and the
+// reset routine that the headers jump to, a far return.
+void lay_sharing_headers(ResidentBlock& b) {
+    for (const MultiplexHook& hook : b.multiplex_hooks) {
+        SharingHeader& h = sharing_header(b, hook.handler);
+        h.entry_jump[0] = short_jump;
+        h.entry_jump[1] = sharing_header_size - 2;
+        h.previous = platform::FarPointer{};
+        h.signature = sharing_header_signature;
+        h.flags = 0;
+        h.reset_jump[0] = short_jump;
+        h.reset_jump[1] = static_cast<std::uint8_t>(
+            sharing_reset_offset - (hook.handler + offsetof(SharingHeader, reserved)));
+        fill(h.reserved, 0);
+    }
+    b.resident_code_before[sharing_reset_offset - resident_code_offset] = far_return;
 }
 
 }  // namespace
@@ -153,6 +201,8 @@ ResidentBlock initial_block() {
     b.critical_error_code = no_critical_error;
     b.critical_error_answer = critical_answer_fail;
     fill(b.resident_code_after, 0x90);
+    lay_multiplex_tables(b);
+    lay_sharing_headers(b);
     return b;
 }
 

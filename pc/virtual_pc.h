@@ -43,7 +43,7 @@ struct VirtualPcConfig {
     std::uint64_t drive_capacity_bytes = 0;
     // Extended memory behind an XMS driver; 0: no driver.
     std::uint16_t extended_memory_kib = XmsDriver::default_kib;
-    // COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, IDLE, JUMP and HOOK16.
+    // COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, IDLE, JUMP, HOOK16, AMIS and AMISTSR.
     bool standard_programs = true;
     // A mouse driver on interrupt 33h; without it the vector stays the
     // BIOS's unused one.

@@ -1,4 +1,4 @@
-// The entry stubs of the four interrupt handlers, and the one entry and exit
+// The entry stubs of the five interrupt handlers, and the one entry and exit
 // they share. The compiled handlers expect SS = DS = ES = the program's own
 // segment and a clear direction flag: a call that comes on another stack
 // moves onto the resident stack, and every call gets a record of the caller's
@@ -57,15 +57,25 @@
         .set RECORD_AND_EXIT, 36
 
         .section .quorvel.entry_stubs,"ax",@progbits
-// One stub per handler, 16 bytes apart from the start of the resident code,
-// in the order of the hook table. A call that has resident work to do goes
-// through the shared entry, with the caller's flags pushed and interrupts
-// disabled; the calls that come all the time are served in a few
-// instructions on the caller's stack, and never switch stacks.
-        .macro stub name, index
-        .org \index * 16, 0x90
+// One stub per handler, at the offsets of the hook table and of 2Dh's list
+// from the start of the resident code. Each starts with the interrupt-sharing
+// header, through which programs follow an interrupt's chain: a short jump
+// over it, the previous handler (filled at installation), the signature
+// 424Bh, the flags, a short jump to the reset routine and 7 reserved bytes.
+// A call that has resident work to do goes through the shared entry, with the
+// caller's flags pushed and interrupts disabled; the calls that come all the
+// time are served in a few instructions on the caller's stack, and never
+// switch stacks.
+        .macro stub name, offset
+        .org \offset, 0x90
         .globl \name
 \name:
+        .byte 0xEB, 0x10
+        .long 0
+        .word 0x424B
+        .byte 0
+        jmp realpc_sharing_reset
+        .fill 7, 1, 0
         .endm
         .macro enter_shared index
         cli
@@ -73,16 +83,25 @@
         jmp realpc_hook_entry
         .endm
 
-        stub realpc_equipment_stub, 0
+        stub realpc_equipment_stub, 0x00
         pushfw
         enter_shared 0
-        stub realpc_keyboard_stub, 1
+// The reset routine the headers name: these handlers reset no hardware.
+        .globl realpc_sharing_reset
+realpc_sharing_reset:
+        lret
+        stub realpc_keyboard_stub, 0x1E
         jmp keyboard_call
-        stub realpc_timer_stub, 2
+        stub realpc_timer_stub, 0x34
         jmp timer_tick
-// The DOS dispatcher's stub is the last and goes on past its 16 bytes: a
+// Interrupt 2Dh: every other multiplex number is passed on at once.
+        stub realpc_multiplex_stub, 0x4A
+        cmpb %cs:QUORVEL_MULTIPLEX_NUMBER, %ah
+        je multiplex_call
+        ljmp *%cs:QUORVEL_PREV_INT2D
+// The DOS dispatcher's stub is the last and goes on past its slot: a
 // console call is passed on at once, its function number noted.
-        stub realpc_dos_call_stub, 3
+        stub realpc_dos_call_stub, 0x68
         pushfw
         sti
         cmpb $QUORVEL_FIRST_COUNTED_DOS_FUNCTION, %ah
@@ -90,6 +109,55 @@
         movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
         popfw
         ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+// On QUORVEL's own number of 2Dh: the installation check, the hooked
+// interrupts and the hot key are answered here; the uninstall goes through
+// the shared entry; every other function is not supported (AL = 00h).
+multiplex_call:
+        cmpb $0x02, %al
+        je 6f
+        cmpb $0x00, %al
+        jne 1f
+        movb $0xFF, %al
+        movw $QUORVEL_MULTIPLEX_VERSION, %cx
+        movw %cs, %dx
+        movw $QUORVEL_MULTIPLEX_SIGNATURE, %di
+        iret
+1:      cmpb $0x04, %al
+        jne 2f
+        movw %cs, %dx
+        movw $QUORVEL_MULTIPLEX_HOOKS, %bx
+        iret
+// The hot key's scan code, and Alt as its shift where the key has no
+// character: below F1, Alt with F1-F10 (68h-71h) and with a digit (78h-83h).
+2:      cmpb $0x05, %al
+        jne 5f
+        pushw %ax
+        movw %cs:QUORVEL_HOTKEY, %ax
+        movb %ah, %cs:QUORVEL_MULTIPLEX_HOTKEYS+2
+        movw $0x0008, %dx
+        testb %al, %al
+        jnz 3f
+        cmpb $0x3B, %ah
+        jb 4f
+        cmpb $0x68, %ah
+        jb 3f
+        cmpb $0x71, %ah
+        jbe 4f
+        cmpb $0x78, %ah
+        jb 3f
+        cmpb $0x83, %ah
+        jbe 4f
+3:      xorw %dx, %dx
+4:      movw %dx, %cs:QUORVEL_MULTIPLEX_HOTKEYS+3
+        popw %ax
+        movb $0xFF, %al
+        movw %cs, %dx
+        movw $QUORVEL_MULTIPLEX_HOTKEYS, %bx
+        iret
+5:      movb $0x00, %al
+        iret
+6:      pushfw
+        enter_shared 4
 
 // The fast paths lie with the resident code, where the timer's own code
 // would otherwise be.
@@ -119,6 +187,94 @@ keyboard_call:
         popfw
         ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+4
 1:      enter_shared 1
+
+// Function 02h of 2Dh, behind the shared entry, as the handlers' logic is
+// called (the place for its HookExit in EAX, the caller's record in EDX):
+// the removal that screen/uninstall.cpp describes, in fewer bytes. Nothing
+// changes unless every vector in 2Dh's list (2Dh itself only when hooked)
+// still leads here: AL = 01h then, BL the interrupt. A blank screen comes
+// back without a password; behind one, or with busy set, AL = 05h. Then the
+// vectors get the handlers the headers name, the extended memory block is
+// freed, and the memory the copy owns; AL = FFh.
+        .set MULTIPLEX_HOOK_SIZE, 3
+        .set DOS_FREE_MEMORY, 0x49
+        .set XMS_FREE, 0x0A
+realpc_uninstall:
+        sti
+        pushl %ebp
+        pushl %ebx
+        pushl %esi
+        pushl %edi
+        pushl %edx
+        movb $0, 4(%eax)           // HookExit: back to the caller
+        movw $0, %ax
+        movw %ax, %fs
+        movw $QUORVEL_MULTIPLEX_HOOKS, %si
+        movw $4, %cx
+        addb %cs:QUORVEL_MULTIPLEX_HOOKED, %cl
+        movw %cx, %bp
+1:      movzbw (%si), %bx
+        shlw $2, %bx
+        movw 1(%si), %ax
+        cmpw %fs:(%bx), %ax
+        jne 7f
+        movw %cs, %ax
+        cmpw %fs:2(%bx), %ax
+        jne 7f
+        addw $MULTIPLEX_HOOK_SIZE, %si
+        loop 1b
+        testb $QUORVEL_STATE_FLAG_BLANKED, QUORVEL_STATE_FLAGS
+        jz 2f
+        testb $QUORVEL_STATE_FLAG_BUSY, QUORVEL_STATE_FLAGS
+        jnz 2f
+        cmpb $0, QUORVEL_PASSWORD
+        jne 2f
+        calll _ZN7quorvel16unblank_dialogueEv
+2:      movb $0x05, %dl
+        testb $QUORVEL_STATE_FLAGS_BLANKED_OR_BUSY, QUORVEL_STATE_FLAGS
+        jnz 8f
+        movw $0, %ax
+        movw %ax, %fs
+        movw $QUORVEL_MULTIPLEX_HOOKS, %si
+        movw %bp, %cx
+        cli
+3:      movzbw (%si), %bx
+        shlw $2, %bx
+        movw 1(%si), %di
+        movw 2(%di), %ax           // the header's previous handler
+        movw %ax, %fs:(%bx)
+        movw 4(%di), %ax
+        movw %ax, %fs:2(%bx)
+        addw $MULTIPLEX_HOOK_SIZE, %si
+        loop 3b
+        sti
+        testb $QUORVEL_STATE_FLAG_SAVE_TO_XMS, QUORVEL_STATE_FLAGS
+        jz 4f
+        movb $XMS_FREE, %ah
+        movw QUORVEL_XMS_HANDLE, %dx
+        lcall *QUORVEL_XMS_ENTRY
+4:      movw %cs, %ax
+        subw $0x10, %ax
+        movw %ax, %es
+        movb $DOS_FREE_MEMORY, %ah
+        int $0x21
+        movw %cs, %ax
+        movw %ax, %es
+        movb $0xFF, %dl
+        jmp 8f
+7:      popl %edx
+        pushl %edx
+        movb (%si), %al
+        movb %al, R_BX(%edx)
+        movb $0x01, %dl
+8:      movb %dl, %al
+        popl %edx
+        movb %al, R_AX(%edx)
+        popl %edi
+        popl %esi
+        popl %ebx
+        popl %ebp
+        retl
 
 // A counted DOS call is passed on after its decrement, unless that ends the
 // countdown: the snapshot then runs behind the shared entry.
@@ -328,10 +484,16 @@ pass_straight_on:
         jne 1f
         incw %cs:QUORVEL_REFRESH_COUNTDOWN
 1:
-        shlw $2, %bx
-        movw %cs:QUORVEL_PREVIOUS_VECTORS(%bx), %ax
+        // 2Dh's previous vector is not in the hook table.
+        cmpb $4, %bl
+        jne 2f
+        movw $QUORVEL_PREV_INT2D, %bx
+        jmp 3f
+2:      shlw $2, %bx
+        addw $QUORVEL_PREVIOUS_VECTORS, %bx
+3:      movw %cs:(%bx), %ax
         movw %ax, %cs:pass_target
-        movw %cs:QUORVEL_PREVIOUS_VECTORS+2(%bx), %ax
+        movw %cs:2(%bx), %ax
         movw %ax, %cs:pass_target+2
         movw %cs:entry_bx, %bx
         movw %cs:entry_ax, %ax
@@ -372,7 +534,8 @@ restore_caller:
         jmp *%cs:return_to
 
 // The handlers' logic, in the order of the stubs: the timer never comes
-// here, and a DOS call only when its count has ended the countdown.
+// here, a DOS call only when its count has ended the countdown, and 2Dh
+// only for an uninstall on its own number.
         .section .quorvel.seam_data,"aw",@progbits
         .balign 4
 handlers:
@@ -380,6 +543,7 @@ handlers:
         .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
         .long 0
         .long _ZN7quorvel19dos_countdown_endedERN8platform9RegistersE
+        .long realpc_uninstall
         .globl realpc_current_registers
 // The record of the interrupted code's registers (see seam_inline.h).
 realpc_current_registers:

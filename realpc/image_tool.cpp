@@ -20,6 +20,7 @@
 #include "cmdline/program_image.h"
 #include "resident/hooks.h"
 #include "resident/kept_size.h"
+#include "resident/multiplex.h"
 #include "resident/transient_block.h"
 #include "screen/disk_messages.h"
 #include "screen/keyboard_hook.h"
@@ -125,6 +126,22 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);
     define("QUORVEL_DOS_CALL_HOOK", quorvel::dos_call_hook_offset);
+    define("QUORVEL_MULTIPLEX_HOOK", quorvel::multiplex_hook_offset);
+    define("QUORVEL_SHARING_RESET", quorvel::sharing_reset_offset);
+    define("QUORVEL_MULTIPLEX_NUMBER", offsetof(ResidentBlock, multiplex_number));
+    define("QUORVEL_PREV_INT2D", offsetof(ResidentBlock, prev_int2d));
+    define("QUORVEL_MULTIPLEX_SIGNATURE", offsetof(ResidentBlock, multiplex_signature));
+    define("QUORVEL_MULTIPLEX_HOOKS", offsetof(ResidentBlock, multiplex_hooks));
+    define("QUORVEL_MULTIPLEX_HOTKEYS", offsetof(ResidentBlock, multiplex_hotkeys));
+    define("QUORVEL_MULTIPLEX_VERSION", quorvel::multiplex_version);
+    define("QUORVEL_HOTKEY", offsetof(ResidentBlock, hotkey));
+    define("QUORVEL_MULTIPLEX_HOOKED", offsetof(ResidentBlock, multiplex_hooked));
+    define("QUORVEL_PASSWORD", offsetof(ResidentBlock, password));
+    define("QUORVEL_XMS_ENTRY", offsetof(ResidentBlock, xms_entry));
+    define("QUORVEL_XMS_HANDLE", offsetof(ResidentBlock, xms_handle));
+    define("QUORVEL_STATE_FLAG_SAVE_TO_XMS", quorvel::state_flag::save_to_xms.mask);
+    define("QUORVEL_STATE_FLAGS_BLANKED_OR_BUSY",
+           (quorvel::state_flag::blanked | quorvel::state_flag::busy).mask);
     define("QUORVEL_CRITICAL_ERROR_HOOK", quorvel::critical_error_hook_offset);
     write_fast_path_layout(define);
     out << "        .section .note.GNU-stack,\"\",@progbits\n";

@@ -39,6 +39,8 @@ SECTIONS
   ASSERT(realpc_keyboard_stub == QUORVEL_KEYBOARD_HOOK, "keyboard_hook's stub is not where the hook table says")
   ASSERT(realpc_timer_stub == QUORVEL_TIMER_HOOK, "timer_hook's stub is not where the hook table says")
   ASSERT(realpc_dos_call_stub == QUORVEL_DOS_CALL_HOOK, "dos_call_hook's stub is not where the hook table says")
+  ASSERT(realpc_multiplex_stub == QUORVEL_MULTIPLEX_HOOK, "multiplex_hook's stub is not where 2Dh's list says")
+  ASSERT(realpc_sharing_reset == QUORVEL_SHARING_RESET, "the sharing headers' reset routine is not where the block says")
   ASSERT(realpc_critical_error_stub == QUORVEL_CRITICAL_ERROR_HOOK, "the critical-error handler's entry is not where the resident code points interrupt 24h")
 
   .block_second QUORVEL_SECOND_SECTION : {

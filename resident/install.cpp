@@ -1,4 +1,4 @@
-// Installation: the notice, the environment released, the four hooks, and
+// Installation: the notice, the environment released, the five hooks, and
 // termination staying resident with the block, the resident code and the
 // save area of the chosen mode, in an upper memory block when one holds them.
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "resident/install.h"
 #include "resident/kept_size.h"
 #include "resident/mouse.h"
+#include "resident/multiplex.h"
 #include "resident/own_block.h"
 #include "resident/prefix.h"
 #include "resident/transient_text.h"
@@ -29,8 +30,30 @@ constexpr std::uint8_t iret_instruction = 0xCF;
 
 constexpr char kept_high_text[] = "QUORVEL is kept in upper memory.\r\n";
 constexpr char kept_low_text[] = "QUORVEL is kept in conventional memory.\r\n";
+constexpr char no_multiplex_text[] =
+    "No number of the multiplex interrupt 2Dh is free: QUORVEL is kept without it.\r\n";
 constexpr char no_room_text[] =
     "Not enough memory to keep QUORVEL resident; nothing is installed.\r\n";
+
+// The first free number of the alternate multiplex interrupt (2Dh): the
+// installation check (AL = 00h) answers AL = 00h on a free one. A vector
+// that leads nowhere has every number free.
+bool take_multiplex_number(ResidentBlock& b) {
+    const platform::FarPointer vector = platform::dos_get_vector(multiplex_interrupt);
+    for (std::uint16_t number = 0; number < 0x100; ++number) {
+        platform::Registers r;
+        r.ax = static_cast<std::uint16_t>(number << 8);
+        if (vector.segment != 0 || vector.offset != 0) {
+            platform::interrupt(multiplex_interrupt, r);
+        }
+        if (r.al() == 0) {
+            b.multiplex_number = static_cast<std::uint8_t>(number);
+            b.multiplex_hooked = 1;
+            return true;
+        }
+    }
+    return false;
+}
 
 // The prefix stays resident with the block; a password given with W must
 // not stay there in the clear, so the tail becomes blanks up to its CR.
@@ -111,9 +134,13 @@ void install() {
         make_room_in_place(paragraphs);
     }
 
+    const bool multiplex = take_multiplex_number(b);
     platform::dos_print(platform::code_segment(), near_offset(b.notice_text[0]));
     const bool high = upper != 0 || prefix_segment() >= upper_memory_start;
     print_text(high ? kept_high_text : kept_low_text);
+    if (!multiplex) {
+        print_text(no_multiplex_text);
+    }
     // The environment is released, and the kept prefix no longer names it,
     // so that nothing that finds the copy frees that memory a second time.
     const platform::FarPointer environment =
@@ -144,10 +171,24 @@ void install() {
     // vector leads to the handler, which passes its calls on through that
     // slot at once.
     HookTable& table = b.hook_table;
-    table.prev_int16 = platform::dos_get_vector(0x16);
-    table.prev_int11 = platform::dos_get_vector(0x11);
-    table.prev_int1c = platform::dos_get_vector(0x1C);
-    table.prev_int21 = platform::dos_get_vector(0x21);
+    // The handlers' headers name the same handlers, for the programs that
+    // follow an interrupt's chain through them. Each vector is copied from a
+    // value of its own: the block's far pointers lie at odd offsets.
+    const platform::FarPointer keyboard = platform::dos_get_vector(0x16);
+    const platform::FarPointer equipment = platform::dos_get_vector(0x11);
+    const platform::FarPointer timer = platform::dos_get_vector(0x1C);
+    const platform::FarPointer dos = platform::dos_get_vector(0x21);
+    const platform::FarPointer multiplexer = platform::dos_get_vector(multiplex_interrupt);
+    table.prev_int16 = keyboard;
+    table.prev_int11 = equipment;
+    table.prev_int1c = timer;
+    table.prev_int21 = dos;
+    b.prev_int2d = multiplexer;
+    sharing_header(b, equipment_hook_offset).previous = equipment;
+    sharing_header(b, keyboard_hook_offset).previous = keyboard;
+    sharing_header(b, timer_hook_offset).previous = timer;
+    sharing_header(b, dos_call_hook_offset).previous = dos;
+    sharing_header(b, multiplex_hook_offset).previous = multiplexer;
     wipe_command_tail();
     const std::uint16_t resident =
         upper != 0 ? static_cast<std::uint16_t>(upper + (prefix_size >> 4)) : b.resident_segment;
@@ -159,6 +200,10 @@ void install() {
     platform::dos_set_vector(0x11, platform::FarPointer::at(resident, table.equipment_hook));
     platform::dos_set_vector(0x1C, platform::FarPointer::at(resident, table.timer_hook));
     platform::dos_set_vector(0x21, platform::FarPointer::at(resident, table.dos_call_hook));
+    if (multiplex) {
+        platform::dos_set_vector(multiplex_interrupt,
+                                 platform::FarPointer::at(resident, multiplex_hook_offset));
+    }
 
     if (upper != 0) {
         // The copy in upper memory owns its block; the program ends as any

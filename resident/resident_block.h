@@ -39,8 +39,22 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 872;
-inline constexpr std::size_t resident_code_after_size = 10112;
+inline constexpr std::size_t resident_code_before_size = 1062;
+inline constexpr std::size_t resident_code_after_size = 10320;
+
+// The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
+// product, blank-padded, then a zero-terminated description.
+inline constexpr char multiplex_maker[] = "QUORVEL ";
+inline constexpr char multiplex_product[] = "QUORVEL ";
+inline constexpr char multiplex_description[] = "Screen blanker with a moving message";
+inline constexpr std::size_t multiplex_signature_size = 16 + sizeof multiplex_description;
+static_assert(sizeof multiplex_description <= 64);
+// The interrupts hooked, in the order of the hook table, then 2Dh, which the
+// list of function 04h names last.
+inline constexpr std::size_t multiplex_hook_count = 5;
+inline constexpr std::uint8_t multiplex_interrupt = 0x2D;
+inline constexpr std::uint16_t sharing_header_signature = 0x424B;
+inline constexpr std::uint16_t sharing_header_size = 18;
 
 #pragma pack(push, 1)
 
@@ -67,6 +81,36 @@ struct HookTable {
     std::uint16_t timer_hook;
     std::uint16_t dos_call_hook;
     std::uint8_t signature[2];  // "Qu"
+};
+
+// The header that every hooked handler starts with, so that programs can
+// follow and unchain the handlers of an interrupt: a short jump over it, the
+// previous handler, the signature 424Bh, the flags, a short jump to a reset
+// routine (a far return here) and reserved bytes.
+struct SharingHeader {
+    std::uint8_t entry_jump[2];  // EBh 10h
+    platform::FarPointer previous;
+    std::uint16_t signature;  // 424Bh
+    std::uint8_t flags;
+    std::uint8_t reset_jump[2];  // EBh, then the distance to the reset routine
+    std::uint8_t reserved[7];
+};
+
+// An interrupt and its handler's offset, as function 04h of 2Dh lists them.
+struct MultiplexHook {
+    std::uint8_t number;
+    std::uint16_t handler;
+};
+
+// The hot key as function 05h of 2Dh describes it: how the keys are checked,
+// how many there are, and the one key.
+struct MultiplexHotkeys {
+    std::uint8_t checking;
+    std::uint8_t count;
+    std::uint8_t scan_code;
+    std::uint16_t required_shifts;
+    std::uint16_t disallowed_shifts;
+    std::uint8_t flags;
 };
 
 struct ResidentBlock {
@@ -172,6 +216,15 @@ struct ResidentBlock {
     std::uint16_t mouse_column;
     std::uint16_t mouse_row;
     std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
+    // The alternate multiplex interrupt (2Dh): the number taken at
+    // installation, whether 2Dh is hooked (no number may have been free),
+    // the vector found there, and the answers' tables.
+    std::uint8_t multiplex_number;
+    std::uint8_t multiplex_hooked;  // 1: interrupt 2Dh leads to multiplex_hook
+    platform::FarPointer prev_int2d;
+    std::uint8_t multiplex_signature[multiplex_signature_size];
+    MultiplexHook multiplex_hooks[multiplex_hook_count];
+    MultiplexHotkeys multiplex_hotkeys;
     std::uint8_t reserved_private[7];
 
     std::uint8_t resident_code_after[resident_code_after_size];
@@ -251,13 +304,19 @@ static_assert(offsetof(ResidentBlock, stack_top) + 2 == offsetof(ResidentBlock, 
 // Exchanged in place through a reference, so at an even offset.
 static_assert(offsetof(ResidentBlock, critical_error_vector_kept) % 2 == 0);
 
-// Offsets of the four handlers in the resident segment, inside the code.
+// Offsets of the five handlers in the resident segment, inside the code.
+// Each starts with its SharingHeader; the real build's stubs follow the
+// headers, and the reset routine, a far return, ends the first stub.
 inline constexpr std::uint16_t resident_code_offset =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_before));
 inline constexpr std::uint16_t equipment_hook_offset = resident_code_offset + 0x0000;
-inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x0010;
-inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0020;
-inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0030;
+inline constexpr std::uint16_t sharing_reset_offset = resident_code_offset + 0x001D;
+inline constexpr std::uint16_t keyboard_hook_offset = resident_code_offset + 0x001E;
+inline constexpr std::uint16_t timer_hook_offset = resident_code_offset + 0x0034;
+inline constexpr std::uint16_t multiplex_hook_offset = resident_code_offset + 0x004A;
+inline constexpr std::uint16_t dos_call_hook_offset = resident_code_offset + 0x0068;
+static_assert(sizeof(SharingHeader) == sharing_header_size);
+static_assert(sizeof(MultiplexHook) == 3 && sizeof(MultiplexHotkeys) == 8);
 // The critical-error handler is in no hook table: it stands in interrupt 24h
 // only while the resident copy's own DOS calls run. It comes first in the
 // resident code after the second section.

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
             mouse_report_tick(pc),
             passed_on(pc, "INT 16h AH=01h, nothing pending, passed on", 0x16, 0x0100, 0, 12),
             passed_on(pc, "INT 21h AH=0Bh (console), passed on", 0x21, 0x0B00, 0, 8),
-            passed_on(pc, "INT 21h AH=19h (counted), passed on", 0x21, 0x1900, 0, 9),
+            passed_on(pc, "INT 21h AH=19h (counted), passed on", 0x21, 0x1900, 0, 10),
             {},
             {},
             {},

@@ -415,6 +415,8 @@ void register_standard_programs(ProgramRegistry& registry, Machine& machine) {
     registry.add(make_idle_program(machine));
     registry.add(make_jump_program(machine));
     registry.add(make_hook16_program(machine));
+    registry.add(make_amis_program(machine));
+    registry.add(make_amis_neighbour_program(machine));
 }
 
 }  // namespace pc

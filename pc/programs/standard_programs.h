@@ -18,8 +18,11 @@ ProgramDefinition make_claim_program(Machine& machine);
 ProgramDefinition make_idle_program(Machine& machine);
 ProgramDefinition make_jump_program(Machine& machine);
 ProgramDefinition make_hook16_program(Machine& machine);
+ProgramDefinition make_amis_program(Machine& machine);
+ProgramDefinition make_amis_neighbour_program(Machine& machine);
 
-// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, IDLE, JUMP and HOOK16.
+// COMMAND, KEYS, POLL, GRAPHICS, MOUSE, INFO, CLAIM, IDLE, JUMP, HOOK16, AMIS
+// and AMISTSR.
 void register_standard_programs(ProgramRegistry& registry, Machine& machine);
 
 }  // namespace pc

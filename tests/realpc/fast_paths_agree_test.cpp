@@ -4,6 +4,7 @@
 // must leave the same fields and pass the call on the same way.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "bench/instructions/real_pc.h"
 #include "resident/hooks.h"
+#include "resident/multiplex.h"
 #include "screen/keyboard_hook.h"
 #include "tests/support/block_machine.h"
 
@@ -329,3 +331,55 @@ TEST(FastPathsAgree, KeyboardCallsPassedOnOrServed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer of QUORVEL's own number of 2Dh, with the table it points at.
+struct MultiplexAnswer {
+    platform::Registers registers;
+    bool segment_is_own;
+    std::array<std::uint8_t, sizeof(MultiplexHotkeys)> hotkeys;
+};
+
+}  // namespace
+
+// The real build answers 2Dh's functions in its stub; the virtual PC runs
+// multiplex_hook. Both answer alike, the hot key's shift for each kind of key.
+TEST(FastPathsAgree, MultiplexFunctionsOnTheOwnNumber) {
+    constexpr std::uint16_t hotkeys[] = {0x3200, 0x3B00, 0x6800, 0x7800, 0x5400, 0x1E61, 0x2C1A};
+    constexpr std::uint8_t functions[] = {0x00, 0x01, 0x03, 0x04, 0x05, 0x06};
+    for (const std::uint16_t hotkey : hotkeys) {
+        for (const std::uint8_t function : functions) {
+            SCOPED_TRACE(testing::Message()
+                         << "hotkey " << std::hex << hotkey << " function " << +function);
+            const std::uint16_t ax = function;  // number 00h, which both took
+            BlockMachine pc;
+            pc.stand_handlers();
+            ResidentBlock& b = pc.block();
+            b.resident_segment = pc.segment();
+            b.hotkey = hotkey;
+            b.multiplex_number = 0;
+            pc.hook(multiplex_interrupt, multiplex_hook_offset);
+            const platform::Registers virtual_after =
+                pc.machine.call_interrupt(multiplex_interrupt, caller_registers(ax));
+            MultiplexAnswer on_virtual{virtual_after, virtual_after.dx == pc.segment(), {}};
+            std::memcpy(on_virtual.hotkeys.data(), &b.multiplex_hotkeys, sizeof(MultiplexHotkeys));
+
+            ResidentBlock& real = real_block();
+            real.hotkey = hotkey;
+            const InterruptRun run = run_real(multiplex_interrupt, Fields::of(real), ax);
+            MultiplexAnswer on_real{run.after, run.after.dx == quorvel_real::load_segment, {}};
+            std::memcpy(on_real.hotkeys.data(), &real.multiplex_hotkeys, sizeof(MultiplexHotkeys));
+
+            EXPECT_FALSE(run.entered_shared_entry);
+            EXPECT_EQ(on_real.registers.ax, on_virtual.registers.ax);
+            EXPECT_EQ(on_real.registers.bx, on_virtual.registers.bx);
+            EXPECT_EQ(on_real.registers.cx, on_virtual.registers.cx);
+            EXPECT_EQ(on_real.registers.di, on_virtual.registers.di);
+            EXPECT_EQ(on_real.segment_is_own, on_virtual.segment_is_own);
+            if (function == 0x05) {
+                EXPECT_EQ(on_real.hotkeys, on_virtual.hotkeys);
+            }
+        }
+    }
+}
