@@ -12,6 +12,7 @@
 #include "app/bios_keys.h"
 #include "app/civil_time.h"
 #include "app/cp437.h"
+#include "app/help_box.h"
 #include "app/pc_screen.h"
 #include "app/resident_fields.h"
 #include "pc/bios/bios.h"
@@ -236,39 +237,6 @@ bool InteractiveSession::screen_dark(pc::Machine& machine, Clock::time_point now
     return blanked && !key_since_blank;
 }
 
-void InteractiveSession::overlay_help(TerminalFrame& frame) const {
-    const std::vector<std::string> lines = front_end_help_lines();
-    const int width = 70;
-    const int top = std::max(0, (frame.rows - static_cast<int>(lines.size()) - 2) / 2);
-    const int left = std::max(0, (frame.columns - width) / 2);
-    TerminalCell box;
-    box.foreground = 0xFFFFFF;
-    box.background = 0x0000AA;
-    for (int r = 0; r < static_cast<int>(lines.size()) + 2 && top + r < frame.rows; ++r) {
-        std::u32string text;
-        if (r > 0 && r <= static_cast<int>(lines.size())) {
-            const std::string& line = lines[static_cast<std::size_t>(r - 1)];
-            std::size_t at = 0;
-            while (at < line.size()) {
-                const auto d = decode_utf8(std::string_view(line).substr(at));
-                if (!d) {
-                    break;
-                }
-                text += d->code_point;
-                at += d->length;
-            }
-        }
-        for (int c = 0; c < width && left + c < frame.columns; ++c) {
-            TerminalCell cell = box;
-            const int i = c - 2;
-            cell.glyph = i >= 0 && i < static_cast<int>(text.size())
-                             ? text[static_cast<std::size_t>(i)]
-                             : U' ';
-            frame.cells[static_cast<std::size_t>((top + r) * frame.columns + left + c)] = cell;
-        }
-    }
-}
-
 TerminalFrame InteractiveSession::current_frame() {
     const pc::VideoView view = bios_.video_view();
     if (view.text) {
@@ -338,7 +306,7 @@ std::size_t InteractiveSession::refresh(pc::Machine& machine, Frame when) {
     place_shown_ = place;
     TerminalFrame view = cut_view(std::move(frame), place);
     if (commands_.help_shown()) {
-        overlay_help(view);
+        draw_help_box(view, front_end_help_lines());
         view.cursor_visible = false;
     }
     std::optional<StatusLine> status;

@@ -126,7 +126,6 @@ class InteractiveSession : public pc::InputSource {
     void ring_for_new_sounds(Clock::time_point now);
     // Whether a resident copy keeps the screen blank with no key typed since.
     bool screen_dark(pc::Machine& machine, Clock::time_point now);
-    void overlay_help(TerminalFrame& frame) const;
     // The frame of the PC's screen, reused from the last redraw where it
     // cannot have changed.
     TerminalFrame current_frame();

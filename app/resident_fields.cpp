@@ -181,7 +181,6 @@ constexpr std::array fields = {
     QUORVEL_FIELD(mouse_buttons),
     QUORVEL_FIELD(multiplex_number),
     QUORVEL_FIELD(multiplex_hooked),
-    QUORVEL_FIELD(prev_int2d),
     QUORVEL_FIELD(multiplex_signature),
     QUORVEL_FIELD(multiplex_hooks),
     QUORVEL_FIELD(multiplex_hotkeys),

@@ -60,7 +60,8 @@
 // One stub per handler, at the offsets of the hook table and of 2Dh's list
 // from the start of the resident code. Each starts with the interrupt-sharing
 // header, through which programs follow an interrupt's chain: a short jump
-// over it, the previous handler (filled at installation), the signature
+// over it, the previous handler (filled at installation; every call passed on
+// goes there, so that a program hooked before may unchain itself), the signature
 // 424Bh, the flags, a short jump to the reset routine and 7 reserved bytes.
 // A call that has resident work to do goes through the shared entry, with the
 // caller's flags pushed and interrupts disabled; the calls that come all the
@@ -98,7 +99,7 @@ realpc_sharing_reset:
         stub realpc_multiplex_stub, 0x4A
         cmpb %cs:QUORVEL_MULTIPLEX_NUMBER, %ah
         je multiplex_call
-        ljmp *%cs:QUORVEL_PREV_INT2D
+        ljmp *%cs:realpc_multiplex_stub+2
 // The DOS dispatcher's stub is the last and goes on past its slot: a
 // console call is passed on at once, its function number noted.
         stub realpc_dos_call_stub, 0x68
@@ -108,7 +109,7 @@ realpc_sharing_reset:
         jae dos_counted_call
         movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
         popfw
-        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+        ljmp *%cs:realpc_dos_call_stub+2
 // On QUORVEL's own number of 2Dh: the installation check, the hooked
 // interrupts and the hot key are answered here; the uninstall goes through
 // the shared entry; every other function is not supported (AL = 00h).
@@ -185,7 +186,7 @@ keyboard_call:
         testb $QUORVEL_NOT_KEY_READ_BITS, %ah
         jz 1f
         popfw
-        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+4
+        ljmp *%cs:realpc_keyboard_stub+2
 1:      enter_shared 1
 
 // Function 02h of 2Dh, behind the shared entry, as the handlers' logic is
@@ -283,7 +284,7 @@ dos_counted_call:
         jz 1f
         movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
         popfw
-        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+12
+        ljmp *%cs:realpc_dos_call_stub+2
 1:      enter_shared 3
 
 // The timer tick, counted entirely here: a few counter steps, no call, and
@@ -331,7 +332,7 @@ tick_idle:
         popw %ax
 8:      andb $QUORVEL_STATE_FLAGS_BUT_IN_TICK, %cs:QUORVEL_STATE_FLAGS
 9:      popfw
-        ljmp *%cs:QUORVEL_PREVIOUS_VECTORS+8
+        ljmp *%cs:realpc_timer_stub+2
 
 // A mouse report is due, when the mouse is watched and has a driver.
 tick_mouse:
@@ -484,16 +485,15 @@ pass_straight_on:
         jne 1f
         incw %cs:QUORVEL_REFRESH_COUNTDOWN
 1:
-        // 2Dh's previous vector is not in the hook table.
-        cmpb $4, %bl
-        jne 2f
-        movw $QUORVEL_PREV_INT2D, %bx
-        jmp 3f
-2:      shlw $2, %bx
-        addw $QUORVEL_PREVIOUS_VECTORS, %bx
-3:      movw %cs:(%bx), %ax
-        movw %ax, %cs:pass_target
+        // The handler's offset from 2Dh's list, in the stubs' order, and the
+        // previous handler from its header.
+        movw %bx, %ax
+        shlw $1, %bx
+        addw %ax, %bx
+        movw %cs:QUORVEL_MULTIPLEX_HOOKS+1(%bx), %bx
         movw %cs:2(%bx), %ax
+        movw %ax, %cs:pass_target
+        movw %cs:4(%bx), %ax
         movw %ax, %cs:pass_target+2
         movw %cs:entry_bx, %bx
         movw %cs:entry_ax, %ax

@@ -129,7 +129,6 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_MULTIPLEX_HOOK", quorvel::multiplex_hook_offset);
     define("QUORVEL_SHARING_RESET", quorvel::sharing_reset_offset);
     define("QUORVEL_MULTIPLEX_NUMBER", offsetof(ResidentBlock, multiplex_number));
-    define("QUORVEL_PREV_INT2D", offsetof(ResidentBlock, prev_int2d));
     define("QUORVEL_MULTIPLEX_SIGNATURE", offsetof(ResidentBlock, multiplex_signature));
     define("QUORVEL_MULTIPLEX_HOOKS", offsetof(ResidentBlock, multiplex_hooks));
     define("QUORVEL_MULTIPLEX_HOTKEYS", offsetof(ResidentBlock, multiplex_hotkeys));

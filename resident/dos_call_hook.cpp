@@ -5,6 +5,7 @@
 #include "resident/clock.h"
 #include "resident/critical_errors.h"
 #include "resident/hooks.h"
+#include "resident/multiplex.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
@@ -32,7 +33,7 @@ platform::HookExit pass_dos_call_on(ResidentBlock& b, std::uint8_t function, Cou
     // Stored last, so that the snapshot's own calls do not leave their number.
     b.dos_function_entered = function;
     platform::disable_interrupts();
-    return platform::pass_on_to(b.hook_table.prev_int21);
+    return platform::pass_on_to(previous_handler(b, dos_call_hook_offset));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // series claim, and passes every other call on unchanged.
 #include "resident/hooks.h"
 #include "resident/install_check.h"
+#include "resident/multiplex.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
@@ -18,7 +19,8 @@ platform::HookExit answer_with_segment(const ResidentBlock& b, platform::Registe
 platform::HookExit equipment_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
-    const platform::HookExit pass_on = platform::pass_on_enabled_to(b.hook_table.prev_int11);
+    const platform::HookExit pass_on =
+        platform::pass_on_enabled_to(previous_handler(b, equipment_hook_offset));
     if (caller.ax != resident_request_ax) {
         return pass_on;
     }

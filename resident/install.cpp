@@ -167,13 +167,12 @@ void install() {
     }
     note_mouse_driver();
 
-    // Each previous vector is in its slot, in the copy that stays, before the
-    // vector leads to the handler, which passes its calls on through that
-    // slot at once.
+    // Each previous vector is in its handler's sharing header, in the copy
+    // that stays, before the vector leads to the handler, which passes its
+    // calls on through the header at once; the hook table keeps the same
+    // vectors for other programs. Each is copied from a value of its own:
+    // the block's far pointers lie at odd offsets.
     HookTable& table = b.hook_table;
-    // The handlers' headers name the same handlers, for the programs that
-    // follow an interrupt's chain through them. Each vector is copied from a
-    // value of its own: the block's far pointers lie at odd offsets.
     const platform::FarPointer keyboard = platform::dos_get_vector(0x16);
     const platform::FarPointer equipment = platform::dos_get_vector(0x11);
     const platform::FarPointer timer = platform::dos_get_vector(0x1C);
@@ -183,7 +182,6 @@ void install() {
     table.prev_int11 = equipment;
     table.prev_int1c = timer;
     table.prev_int21 = dos;
-    b.prev_int2d = multiplexer;
     sharing_header(b, equipment_hook_offset).previous = equipment;
     sharing_header(b, keyboard_hook_offset).previous = keyboard;
     sharing_header(b, timer_hook_offset).previous = timer;

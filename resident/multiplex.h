@@ -39,6 +39,18 @@ inline SharingHeader& sharing_header(ResidentBlock& b, std::uint16_t handler_off
                                              (handler_offset - resident_code_offset));
 }
 
+inline const SharingHeader& sharing_header(const ResidentBlock& b, std::uint16_t handler_offset) {
+    return *reinterpret_cast<const SharingHeader*>(b.resident_code_before +
+                                                   (handler_offset - resident_code_offset));
+}
+
+// Where a handler passes its calls on: the previous handler its header
+// names, which the installation found in the vector, and which a program
+// hooked before this one changes there when it unchains itself.
+inline platform::FarPointer previous_handler(const ResidentBlock& b, std::uint16_t handler_offset) {
+    return sharing_header(b, handler_offset).previous;
+}
+
 // How many interrupts the copy hooked: 2Dh, the last, only when a number was free.
 inline std::uint8_t hooked_count(const ResidentBlock& b) {
     return static_cast<std::uint8_t>(multiplex_hook_count - 1 + b.multiplex_hooked);

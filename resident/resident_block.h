@@ -39,8 +39,8 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // four handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 1062;
-inline constexpr std::size_t resident_code_after_size = 10320;
+inline constexpr std::size_t resident_code_before_size = 1058;
+inline constexpr std::size_t resident_code_after_size = 10296;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -218,10 +218,10 @@ struct ResidentBlock {
     std::uint8_t mouse_buttons;  // bit 0 left, bit 1 right, bit 2 middle
     // The alternate multiplex interrupt (2Dh): the number taken at
     // installation, whether 2Dh is hooked (no number may have been free),
-    // the vector found there, and the answers' tables.
+    // and the answers' tables. The vector found there is in its handler's
+    // sharing header, as every handler's is.
     std::uint8_t multiplex_number;
     std::uint8_t multiplex_hooked;  // 1: interrupt 2Dh leads to multiplex_hook
-    platform::FarPointer prev_int2d;
     std::uint8_t multiplex_signature[multiplex_signature_size];
     MultiplexHook multiplex_hooks[multiplex_hook_count];
     MultiplexHotkeys multiplex_hotkeys;

@@ -1,6 +1,7 @@
 // The user timer tick (interrupt 1Ch): counts, raises requests, passes every
 // tick on. It never touches the screen and calls neither BIOS nor DOS.
 #include "resident/hooks.h"
+#include "resident/multiplex.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
@@ -78,7 +79,7 @@ platform::HookExit timer_hook(platform::Registers& /*caller*/) {
     }
     platform::cpu().flags = platform::pop();
     platform::disable_interrupts();
-    return platform::pass_on_to(b.hook_table.prev_int1c);
+    return platform::pass_on_to(previous_handler(b, timer_hook_offset));
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "screen/key_read.h"
 
 #include "platform/bios.h"
+#include "resident/multiplex.h"
 #include "resident/own_block.h"
 #include "screen/pending_work.h"
 
@@ -21,7 +22,7 @@ constexpr std::uint16_t status_after_read = 0x0100;
     ResidentBlock& b = own_block();
     platform::Registers r;
     r.ax = static_cast<std::uint16_t>(b.key_read_function + status_after_read);
-    platform::call_as_interrupt(b.hook_table.prev_int16, r);
+    platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
     return r;
 }
 
@@ -73,7 +74,7 @@ std::uint16_t read_key() {
     ResidentBlock& b = own_block();
     platform::Registers r;
     r.ax = b.key_read_function;
-    platform::call_as_interrupt(b.hook_table.prev_int16, r);
+    platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
     b.last_key = r.ax;
     return r.ax;
 }

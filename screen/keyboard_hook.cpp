@@ -4,6 +4,7 @@
 
 #include "message/text_output.h"
 #include "resident/brackets.h"
+#include "resident/multiplex.h"
 #include "screen/blank.h"
 #include "screen/key_read.h"
 #include "screen/menu.h"
@@ -34,7 +35,7 @@ platform::HookExit read_during_work(platform::Registers& caller) {
     ResidentBlock& b = own_block();
     platform::Registers r;
     r.ax = caller.ax;
-    platform::call_as_interrupt(b.hook_table.prev_int16, r);
+    platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
     if (r.ax != b.hotkey) {
         b.idle_countdown = b.idle_reload;
     }
@@ -134,7 +135,7 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
         }
         if (!is_key_read(caller.ah())) {
             platform::disable_interrupts();
-            return platform::pass_on_to(b.hook_table.prev_int16);
+            return platform::pass_on_to(previous_handler(b, keyboard_hook_offset));
         }
         if (work_open()) {
             return read_during_work(caller);
@@ -153,7 +154,7 @@ platform::HookExit keyboard_hook(platform::Registers& caller) {
                 wait_for_key(wait_without_limit);
                 if (!any_flag(b, state_flag::blanked) && waiting_key() != b.hotkey) {
                     platform::disable_interrupts();
-                    return platform::pass_on_to(b.hook_table.prev_int16);
+                    return platform::pass_on_to(previous_handler(b, keyboard_hook_offset));
                 }
                 break;
             case Next::read_again:

@@ -35,7 +35,7 @@ platform::HookExit multiplex_hook(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
     if (caller.ah() != b.multiplex_number) {
-        return platform::pass_on_enabled_to(b.prev_int2d);
+        return platform::pass_on_enabled_to(previous_handler(b, multiplex_hook_offset));
     }
     const std::uint8_t function = caller.al();
     std::uint8_t answer = multiplex_answer::not_supported;

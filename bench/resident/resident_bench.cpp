@@ -19,8 +19,9 @@ struct Bench {
         b.idle_countdown = 60000;
         b.ticks_to_minute = 60000;
         if (hooked) {
-            b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
-            b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+            quorvel_test::set_previous(b, timer_hook_offset, pc.hook(0x1C, timer_hook_offset));
+            quorvel_test::set_previous(b, dos_call_hook_offset,
+                                       pc.hook(0x21, dos_call_hook_offset));
         }
     }
     BiosBlockMachine pc;

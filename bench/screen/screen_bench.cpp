@@ -26,7 +26,8 @@ void status_call(benchmark::State& state, bool through_hook) {
     // so no call waits for input.
     sm.bios.press_key(0x1E61);
     if (!through_hook) {
-        sm.machine.set_vector(0x16, sm.block().hook_table.prev_int16);
+        sm.machine.set_vector(0x16,
+                              quorvel::previous_handler(sm.block(), quorvel::keyboard_hook_offset));
     }
     const std::uint64_t start = sm.machine.cycles();
     for (auto _ : state) {

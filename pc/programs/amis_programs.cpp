@@ -4,8 +4,8 @@
 // header); "AMIS /U NAME" asks the one whose product is NAME to uninstall
 // itself and says what it answered. AMISTSR is a resident neighbour that
 // takes the first free number, hooks 2Dh and the keyboard service behind
-// interrupt-sharing headers, and removes itself when asked while it is on
-// top of both chains.
+// interrupt-sharing headers, and removes itself when asked: from the
+// vectors, or from the headers of the programs hooked after it.
 
 #include <cstdio>
 
@@ -201,6 +201,26 @@ void lay_header(Machine& m, std::uint16_t segment, std::uint16_t handler,
     }
 }
 
+// The linear address of the far pointer that leads to `handler`: the
+// vector, or the previous-handler field of a sharing header along the
+// chain; 0 where a handler without a header stands between.
+std::uint32_t link_to(const Machine& m, std::uint8_t number, platform::FarPointer handler) {
+    std::uint32_t slot = 4u * number;
+    for (int depth = 0; depth < 32; ++depth) {
+        const platform::FarPointer at =
+            platform::FarPointer::at(m.memory.read16(slot + 2), m.memory.read16(slot));
+        if (at == handler) {
+            return slot;
+        }
+        const std::uint32_t header = at.linear();
+        if (m.memory.read16(header) != 0x10EB || m.memory.read16(header + 6) != 0x424B) {
+            return 0;
+        }
+        slot = header + 2;
+    }
+    return 0;
+}
+
 platform::HookExit neighbour_keyboard(platform::Registers&) {
     return platform::pass_on_to(header_previous(*Machine::active(), keyboard_offset));
 }
@@ -225,15 +245,25 @@ platform::HookExit neighbour_multiplex(platform::Registers& caller) {
             caller.bx = hooks_offset;
             break;
         case 0x02: {
-            const bool on_top =
-                m.vector(keyboard_interrupt) == platform::FarPointer::at(own, keyboard_offset) &&
-                m.vector(multiplex_interrupt) == platform::FarPointer::at(own, multiplex_offset);
-            if (!on_top) {
+            // Each of its vectors is put back, or, where a program hooked
+            // the interrupt since, the header that names this handler as its
+            // previous one gets this handler's previous instead. Nothing
+            // changes unless every link is found.
+            const std::uint8_t numbers[2] = {keyboard_interrupt, multiplex_interrupt};
+            const std::uint16_t handlers[2] = {keyboard_offset, multiplex_offset};
+            std::uint32_t slots[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                slots[i] = link_to(m, numbers[i], platform::FarPointer::at(own, handlers[i]));
+            }
+            if (slots[0] == 0 || slots[1] == 0) {
                 caller.set_al(0x01);
                 break;
             }
-            m.set_vector(keyboard_interrupt, header_previous(m, keyboard_offset));
-            m.set_vector(multiplex_interrupt, header_previous(m, multiplex_offset));
+            for (int i = 0; i < 2; ++i) {
+                const platform::FarPointer previous = header_previous(m, handlers[i]);
+                m.memory.write16(slots[i], previous.offset);
+                m.memory.write16(slots[i] + 2, previous.segment);
+            }
             platform::Registers r;
             r.ax = 0x4900;
             r.es = static_cast<std::uint16_t>(own - 0x10);

@@ -35,7 +35,7 @@ LEFT_OUT = {
     # segments and the vectors saved at installation: where DOS put things
     "resident_segment", "indos_flag", "critical_error_flag", "critical_error_vector_kept",
     "hook_table", "hook_table.prev_int11",
-    "hook_table.prev_int16", "hook_table.prev_int1c", "hook_table.prev_int21", "prev_int2d",
+    "hook_table.prev_int16", "hook_table.prev_int1c", "hook_table.prev_int21",
     # the extended memory driver's entry and the handle it gave: each PC's own
     "xms_entry", "xms_handle",
     # the code: the virtual PC runs the handlers natively, the real build

@@ -179,9 +179,9 @@ VirtualRun run_virtual(std::uint8_t number, std::uint16_t handler_offset, const 
     b.resident_segment = pc.segment();
     same_settings(b);
     const platform::FarPointer slot = pc.hook(number, handler_offset);
-    b.hook_table.prev_int16 = slot;
-    b.hook_table.prev_int1c = slot;
-    b.hook_table.prev_int21 = slot;
+    quorvel_test::set_previous(b, keyboard_hook_offset, slot);
+    quorvel_test::set_previous(b, timer_hook_offset, slot);
+    quorvel_test::set_previous(b, dos_call_hook_offset, slot);
     before.into(b);
     platform::Registers& cpu = pc.machine.cpu;
     const platform::Registers call = caller_registers(ax);

@@ -51,7 +51,7 @@ TEST(TimerOnBios, HardwareTicksReachTheTimerHookAndGoOnToTheBios) {
     b.clock_minute = 59;
     b.clock_hour = 23;
     b.idle_countdown = 5;
-    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+    quorvel_test::set_previous(b, timer_hook_offset, pc.hook(0x1C, timer_hook_offset));
     const std::uint32_t bda_ticks = pc.machine.memory.read16(platform::FarPointer::at(0x40, 0x6C));
     pc.machine.cpu.flags = 0x0202;
     for (int i = 0; i < 5; ++i) {

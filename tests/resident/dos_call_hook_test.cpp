@@ -44,7 +44,7 @@ ResidentBlock& hook_dos_calls(BlockMachine& pc) {
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
     b.resident_segment = pc.segment();
-    b.hook_table.prev_int21 = pc.hook(0x21, dos_call_hook_offset);
+    quorvel_test::set_previous(b, dos_call_hook_offset, pc.hook(0x21, dos_call_hook_offset));
     return b;
 }
 
@@ -123,7 +123,7 @@ TEST(DosCallHookSnapshot, ItsOwnCallsAreCountedThenTheCountdownIsReloaded) {
             pc.machine.jump(quorvel_test::StandInDos::dispatcher);
         },
         "DOS watcher");
-    b.hook_table.prev_int21 = watcher;
+    quorvel_test::set_previous(b, dos_call_hook_offset, watcher);
     pc.machine.cpu.ax = 0x3D00;
     pc.machine.software_interrupt(0x21);
     const std::vector<std::pair<std::uint8_t, std::uint16_t>> expected = {

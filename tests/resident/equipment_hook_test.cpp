@@ -46,7 +46,7 @@ class EquipmentHook : public ::testing::TestWithParam<Request> {
         pc.stand_handlers();
         ResidentBlock& b = pc.block();
         b.resident_segment = pc.segment();
-        b.hook_table.prev_int11 = pc.hook(0x11, equipment_hook_offset);
+        quorvel_test::set_previous(b, equipment_hook_offset, pc.hook(0x11, equipment_hook_offset));
     }
     BlockMachine pc;
 };
@@ -86,7 +86,7 @@ TEST(SeriesClaim, SameBitTwiceIsGrantedOnceOnly) {
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
     b.resident_segment = pc.segment();
-    b.hook_table.prev_int11 = pc.hook(0x11, equipment_hook_offset);
+    quorvel_test::set_previous(b, equipment_hook_offset, pc.hook(0x11, equipment_hook_offset));
     std::uint16_t replies[2];
     for (std::uint16_t& reply : replies) {
         platform::Registers& cpu = pc.machine.cpu;

@@ -51,7 +51,7 @@ TEST_F(Multiplex, TakesTheFirstFreeNumberAndPassesTheOthersOn) {
     install_with_taken(3);
     EXPECT_EQ(pc.block().multiplex_number, 3);
     EXPECT_EQ(pc.machine.vector(multiplex_interrupt), pc.at(multiplex_hook_offset));
-    EXPECT_EQ(platform::FarPointer(pc.block().prev_int2d), others);
+    EXPECT_EQ(previous_handler(pc.block(), multiplex_hook_offset), others);
     EXPECT_EQ(ask(1, 0).al(), 0xFF) << "another program's number reaches it";
     EXPECT_EQ(ask(4, 0).al(), 0x00) << "a free number stays free";
 }
@@ -63,6 +63,20 @@ TEST_F(Multiplex, WithoutAFreeNumberStaysWithoutItAndSaysSo) {
     EXPECT_NE(pc.dos.printed.find("No number of the multiplex interrupt 2Dh is free: QUORVEL "
                                   "is kept without it.\r\n"),
               std::string::npos);
+}
+
+// X calls the copy's handler straight, as it does where 2Dh got no number:
+// the removal puts back the four vectors and leaves 2Dh to the others.
+TEST_F(Multiplex, WithoutANumberTheRemovalStillWorksThroughTheHandler) {
+    install_with_taken(0x100);
+    const platform::FarPointer keyboard_before = previous_handler(pc.block(), keyboard_hook_offset);
+    platform::Registers r;
+    r.ax = static_cast<std::uint16_t>(pc.block().multiplex_number << 8 | 0x02);
+    const platform::Registers answer =
+        pc.machine.call_as_interrupt(pc.at(multiplex_hook_offset), r);
+    EXPECT_EQ(answer.al(), 0xFF);
+    EXPECT_EQ(pc.machine.vector(0x16), keyboard_before);
+    EXPECT_EQ(pc.machine.vector(multiplex_interrupt), others);
 }
 
 TEST_F(Multiplex, AnswersWhoItIsWhatItHooksAndItsHotKey) {

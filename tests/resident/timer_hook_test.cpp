@@ -88,7 +88,7 @@ class TimerHook : public ::testing::TestWithParam<TimerCase> {
         b.resident_segment = pc.segment();
         b.idle_reload = idle_reload_value;
         b.move_interval = move_interval_value;
-        b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+        quorvel_test::set_previous(b, timer_hook_offset, pc.hook(0x1C, timer_hook_offset));
         b.mouse_driver = 1;
     }
     BlockMachine pc;
@@ -119,7 +119,7 @@ TEST(TimerHookMouse, WithoutADriverNoReportIsAskedFor) {
     BlockMachine pc;
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
-    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+    quorvel_test::set_previous(b, timer_hook_offset, pc.hook(0x1C, timer_hook_offset));
     b.run_flags = run_flag::watch_mouse.mask;
     b.mouse_driver = 0;
     for (int tick = 0; tick < 8; ++tick) {
@@ -132,7 +132,7 @@ TEST(TimerHookSequence, FirstMoveIsDueMoveIntervalTicksAfterTheBlankRequest) {
     BlockMachine pc;
     pc.stand_handlers();
     ResidentBlock& b = pc.block();
-    b.hook_table.prev_int1c = pc.hook(0x1C, timer_hook_offset);
+    quorvel_test::set_previous(b, timer_hook_offset, pc.hook(0x1C, timer_hook_offset));
     b.ticks_to_minute = 1000;
     b.idle_countdown = 1;
     b.move_interval = 3;

@@ -61,13 +61,17 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
         b.dos_major = 5;
         b.indos_flag = platform::dos_indos_address();
         b.critical_error_flag = b.indos_flag.plus(0xFFFF);
-        b.hook_table.prev_int16 = platform::dos_get_vector(0x16);
-        b.hook_table.prev_int21 = platform::dos_get_vector(0x21);
+        quorvel_test::set_previous(b, quorvel::keyboard_hook_offset,
+                                   platform::dos_get_vector(0x16));
+        quorvel_test::set_previous(b, quorvel::dos_call_hook_offset,
+                                   platform::dos_get_vector(0x21));
         platform::dos_set_vector(0x16, {quorvel::keyboard_hook_offset, program_segment_});
         platform::dos_set_vector(0x21, {quorvel::dos_call_hook_offset, program_segment_});
         steps(b);
-        const platform::FarPointer int16 = b.hook_table.prev_int16;
-        const platform::FarPointer int21 = b.hook_table.prev_int21;
+        const platform::FarPointer int16 =
+            quorvel::previous_handler(b, quorvel::keyboard_hook_offset);
+        const platform::FarPointer int21 =
+            quorvel::previous_handler(b, quorvel::dos_call_hook_offset);
         platform::dos_set_vector(0x16, int16);
         platform::dos_set_vector(0x21, int21);
         platform::dos_exit(0);

@@ -39,9 +39,11 @@ ScreenMachine::ScreenMachine(pc::Adapter adapter, bool with_timer)
     b.key_read_function = 0x0000;
 
     stand_handlers();
-    b.hook_table.prev_int16 = hook(0x16, quorvel::keyboard_hook_offset);
+    quorvel_test::set_previous(b, quorvel::keyboard_hook_offset,
+                               hook(0x16, quorvel::keyboard_hook_offset));
     if (with_timer) {
-        b.hook_table.prev_int1c = hook(0x1C, quorvel::timer_hook_offset);
+        quorvel_test::set_previous(b, quorvel::timer_hook_offset,
+                                   hook(0x1C, quorvel::timer_hook_offset));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pc/machine.h"
+#include "resident/multiplex.h"
 #include "resident/resident_block.h"
 #include "resident/transient_block.h"
 #include "tests/support/stand_in_services.h"
@@ -85,5 +86,12 @@ class BlockMachine : public MachineOwner, public BlockOnMachine {
     StandInBios bios{machine};
     StandInDos dos{machine};
 };
+
+// Makes `previous` the handler to which the handler at `handler_offset`
+// passes its calls on: the one its sharing header names.
+inline void set_previous(quorvel::ResidentBlock& b, std::uint16_t handler_offset,
+                         platform::FarPointer previous) {
+    quorvel::sharing_header(b, handler_offset).previous = previous;
+}
 
 }  // namespace quorvel_test

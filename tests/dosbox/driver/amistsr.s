@@ -1,8 +1,9 @@
 # AMISTSR.COM: a resident neighbour on the alternate multiplex interrupt. It
 # takes the first free number of interrupt 2Dh, hooks 2Dh and INT 16h behind
 # interrupt-sharing headers, and answers 00h (signature "TESTMAKR" "NEIGHBOR"),
-# 04h (its two hooks) and 02h: while both vectors still lead to it, it puts
-# them back and frees its memory (FFh); otherwise 01h.
+# 04h (its two hooks) and 02h: it unchains itself from the vectors or from
+# the headers of the programs hooked after it and frees its memory (FFh), or,
+# where a program without a header stands between, changes nothing (01h).
         .code16
         .section .text.start, "ax"
         .globl _start
@@ -47,44 +48,88 @@ keyboard_hook:
 reset:
         lret
 
+# Each of its two vectors is put back, or, where a program hooked the
+# interrupt since, the sharing header that names this handler as its
+# previous one gets this handler's previous instead; nothing changes unless
+# both links are found (AL = 01h then).
 uninstall:
         pushw %ds
         pushw %es
         pushw %bx
+        pushw %cx
         pushw %dx
-        xorw %ax, %ax
+        pushw %si
+        pushw %di
+        movw %cs, %ax
         movw %ax, %ds
-        movw %cs, %dx
-        movb $0x01, %al
-        cmpw $keyboard_hook, 0x16 * 4
-        jne 9f
-        cmpw %dx, 0x16 * 4 + 2
-        jne 9f
-        cmpw $multiplex_hook, 0x2D * 4
-        jne 9f
-        cmpw %dx, 0x2D * 4 + 2
-        jne 9f
+        movb $0x16, %al
+        movw $keyboard_hook, %dx
+        call find_link
+        jc 8f
+        movw %di, keyboard_link
+        movw %es, keyboard_link + 2
+        movb $0x2D, %al
+        movw $multiplex_hook, %dx
+        call find_link
+        jc 8f
         cli
-        movw %cs:keyboard_hook + 2, %ax
-        movw %ax, 0x16 * 4
-        movw %cs:keyboard_hook + 4, %ax
-        movw %ax, 0x16 * 4 + 2
-        movw %cs:multiplex_hook + 2, %ax
-        movw %ax, 0x2D * 4
-        movw %cs:multiplex_hook + 4, %ax
-        movw %ax, 0x2D * 4 + 2
+        movw multiplex_hook + 2, %ax
+        movw %ax, %es:(%di)
+        movw multiplex_hook + 4, %ax
+        movw %ax, %es:2(%di)
+        les keyboard_link, %di
+        movw keyboard_hook + 2, %ax
+        movw %ax, %es:(%di)
+        movw keyboard_hook + 4, %ax
+        movw %ax, %es:2(%di)
         sti
         movw %cs, %ax
         movw %ax, %es
         movb $0x49, %ah
         int $0x21
         movb $0xFF, %al
-9:      popw %dx
+        jmp 9f
+8:      movb $0x01, %al
+9:      popw %di
+        popw %si
+        popw %dx
+        popw %cx
         popw %bx
         popw %es
         popw %ds
         iret
 
+# ES:DI: the far pointer that leads to CS:DX, for interrupt AL: its vector,
+# or the previous-handler field of a sharing header along its chain. Carry
+# set where a handler without a header stands between.
+find_link:
+        xorw %di, %di
+        movw %di, %es
+        movb $0, %ah
+        shlw $2, %ax
+        movw %ax, %di
+        movw $32, %cx
+1:      movw %es:(%di), %si
+        movw %es:2(%di), %bx
+        cmpw %dx, %si
+        jne 2f
+        movw %cs, %ax
+        cmpw %ax, %bx
+        je 9f
+2:      movw %bx, %es
+        cmpw $0x10EB, %es:(%si)
+        jne 8f
+        cmpw $0x424B, %es:6(%si)
+        jne 8f
+        leaw 2(%si), %di
+        loop 1b
+8:      stc
+        ret
+9:      clc
+        ret
+
+keyboard_link:
+        .word 0, 0
 number:
         .byte 0
 signature:

@@ -234,6 +234,52 @@ def _wait_for_boot(process, work):
     return _booted(work)
 
 
+# The environment variable naming a file that every case's progress lines are
+# appended to, for a person watching a long run (.ci/run shows them).
+PROGRESS_FILE_VARIABLE = "QUORVEL_TEST_PROGRESS"
+
+
+def guest_lines(serial_output):
+    """The whole lines the guest wrote to COM1 after the boot's own, such as a
+    case's `ECHO 2 of 24 guest hours>COM1`."""
+    text = serial_output.decode("cp437", "replace")
+    booted_at = text.find(BOOTED + "\r\n")
+    if booted_at < 0:
+        return []
+    finished = text[booted_at + len(BOOTED) + 2:].split("\r\n")[:-1]
+    return [line.strip() for line in finished if line.strip()]
+
+
+def _report(work, line, started):
+    """One progress line: on standard output (CTest keeps it in the test's
+    output) and, where the environment names one, in the progress file."""
+    print(f"progress: {line}", flush=True)
+    progress_file = os.environ.get(PROGRESS_FILE_VARIABLE)
+    if progress_file:
+        with open(progress_file, "a", encoding="utf-8") as progress:
+            progress.write(f"{work.name}: {line} ({time.monotonic() - started:.0f} s)\n")
+
+
+def _wait_reporting(process, work, timeout, started):
+    """Waits for QEMU to end, at most timeout seconds, reporting each line the
+    guest writes to COM1 as it comes; returns QEMU's status."""
+    deadline = time.monotonic() + timeout
+    reported = 0
+    while True:
+        try:
+            status = process.wait(timeout=max(0, min(1, deadline - time.monotonic())))
+        except subprocess.TimeoutExpired:
+            status = None
+        lines = guest_lines((work / SERIAL_OUTPUT).read_bytes())
+        for line in lines[reported:]:
+            _report(work, line, started)
+        reported = len(lines)
+        if status is not None:
+            return status
+        if time.monotonic() >= deadline:
+            raise subprocess.TimeoutExpired(process.args, timeout)
+
+
 def run(qemu, work, timeout, case):
     """Runs QEMU on the run's images; its own output goes to qemu.out. A
     boot that stalls is tried again. Raises Hung, with the screen at that
@@ -259,7 +305,7 @@ def run(qemu, work, timeout, case):
                         continue
                     raise Hung(f"FreeDOS did not boot in {BOOT_SECONDS} s, {BOOT_TRIES} times;"
                                " the screen then:" + _shown(screen_text(monitor)))
-                status = process.wait(timeout=timeout)
+                status = _wait_reporting(process, work, timeout, started)
                 break
             except subprocess.TimeoutExpired:
                 raise Hung(f"QEMU did not end within {timeout} s and was stopped; the screen "
@@ -286,4 +332,4 @@ def read_back(work):
 
 
 __all__ = ["END_MARK", "Hung", "prepare", "run", "read_back", "settings", "SettingError",
-           "STOPPED_BY_GUEST"]
+           "STOPPED_BY_GUEST", "guest_lines", "PROGRESS_FILE_VARIABLE"]

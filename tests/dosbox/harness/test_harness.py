@@ -95,6 +95,17 @@ class CaseFileTest(unittest.TestCase):
                 chosen(config)
             self.assertIn(message, str(error.exception))
 
+    def test_the_guests_progress_lines_are_those_after_the_boot(self):
+        for serial, lines in [
+            (b"", []),
+            (b"2 of 24 guest hours\r\n", []),  # before the boot: not the case's
+            (b"booted\r\n", []),
+            (b"booted\r\n2 of 24 guest hours\r\n4 of 24", ["2 of 24 guest hours"]),
+            (b"\x1b[2Jbooted\r\n2 of 24\r\n\r\n4 of 24 \r\n", ["2 of 24", "4 of 24"]),
+        ]:
+            with self.subTest(serial=serial):
+                self.assertEqual(freedos_run.guest_lines(serial), lines)
+
     def test_an_exit_code_is_recorded_by_a_ladder_after_its_line(self):
         case = case_file.parse_case("[dos]\nPROG\nexitcode 1\n")
         lines = dosbox_run.batch_lines(case)
