@@ -184,7 +184,13 @@ constexpr std::array fields = {
     QUORVEL_FIELD(multiplex_signature),
     QUORVEL_FIELD(multiplex_hooks),
     QUORVEL_FIELD(multiplex_hotkeys),
-    QUORVEL_FIELD(reserved_private),
+    QUORVEL_FIELD(vbe_mode),
+    QUORVEL_FIELD(vbe_window),
+    QUORVEL_FIELD(vbe_start_pixel),
+    QUORVEL_FIELD(vbe_start_line),
+    QUORVEL_FIELD(vbe_flags),
+    QUORVEL_FIELD(power_state),
+    QUORVEL_FIELD(power_minutes),
     QUORVEL_FIELD(resident_code_after),
 };
 

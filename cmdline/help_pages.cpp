@@ -70,6 +70,7 @@ constexpr HelpLine page_two[] = {
     {"QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
     {"QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
     {"QUORVEL X<ntr>  removes the first copy from memory (X alone on the line)"},
+    {"QUORVEL ZO10<ntr> monitor Off 10 min. after blank (ZS standby, ZU susp.)"},
 };
 
 constexpr std::uint16_t text_length(const char* text) {

@@ -129,11 +129,13 @@ inline constexpr char go_colour_message[] =
     "     E  various colors Every time      I  sequential color Increment" QUORVEL_NL
     "Without a color letter the text keeps one color." QUORVEL_NL "$";
 
-inline constexpr char go_place_message[] =
+#define QUORVEL_GO_PLACE_LINE \
     "  After GE, GU, GD, GL or GR you can only have =VSE or none." QUORVEL_NL
-        QUORVEL_GO_DIRECTION_TEXT "$";
-
-inline constexpr char go_direction_message[] = QUORVEL_GO_DIRECTION_TEXT "$";
+inline constexpr char go_place_message[] = QUORVEL_GO_PLACE_LINE QUORVEL_GO_DIRECTION_TEXT "$";
+// A message that another repeats whole after a line of its own is that
+// message's tail, so that the program carries its text once.
+inline constexpr const char* go_direction_message =
+    go_place_message + sizeof(QUORVEL_GO_PLACE_LINE) - 1;
 
 inline constexpr char minus_message[] =
     "I was expecting one of the following to turn OFF things:" QUORVEL_NL
@@ -172,6 +174,15 @@ inline constexpr char save_message[] =
     "SX saves the screen in eXtended memory (XMS), as fast as SM" QUORVEL_NL
     "and with less memory than SD." QUORVEL_NL "$";
 
+inline constexpr char power_message[] =
+    "  The Zzz parameter puts the monitor to sleep while the screen" QUORVEL_NL
+    "is blank, n minutes (0 to 59) after the blank:" QUORVEL_NL
+    "     ZSn  Standby     ZUn  sUspend     ZOn  Off" QUORVEL_NL
+    "     ZN   No sleep, the monitor stays on (default)" QUORVEL_NL
+    "\"ZO10\" turns the monitor off ten minutes after the blank." QUORVEL_NL "$";
+inline constexpr char no_power_state_message[] =
+    "  The Zzz parameter asks the video BIOS for a sleep of the" QUORVEL_NL
+    "monitor that this computer's video BIOS does not offer." QUORVEL_NL "$";
 inline constexpr char no_xms_driver_message[] =
     "  SX saves the screen in extended memory, but no extended" QUORVEL_NL
     "memory (XMS) driver is installed.  Use SM or SD instead." QUORVEL_NL "$";
@@ -249,10 +260,9 @@ inline constexpr char interval_message[] =
     "I1 1/18 second and I1093 one minute (not I1080, since a tick is" QUORVEL_NL
     "about 1/18.2 second)." QUORVEL_NL "$";
 
-inline constexpr char month_message[] = QUORVEL_MONTH_TEXT "$";
-
-inline constexpr char day_message[] =
-    "  Correct month value but bad day value:" QUORVEL_NL QUORVEL_MONTH_TEXT "$";
+#define QUORVEL_DAY_LINE "  Correct month value but bad day value:" QUORVEL_NL
+inline constexpr char day_message[] = QUORVEL_DAY_LINE QUORVEL_MONTH_TEXT "$";
+inline constexpr const char* month_message = day_message + sizeof(QUORVEL_DAY_LINE) - 1;
 
 inline constexpr char day_text_message[] =
     "The Your date parameter was missing the message to use after" QUORVEL_NL

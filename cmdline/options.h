@@ -27,6 +27,7 @@ std::uint16_t option_menu_keys(std::uint16_t position);        // M, MC
 std::uint16_t option_attributes(std::uint16_t position);       // A, AA
 std::uint16_t option_interval(std::uint16_t position);         // I
 std::uint16_t option_your_day(std::uint16_t position);         // Y
+std::uint16_t option_power(std::uint16_t position);            // Z
 
 // Bits of changed_a and changed_b: the options a resident copy takes.
 namespace changed {
@@ -51,6 +52,7 @@ inline constexpr std::uint16_t clear_on_escape = 0x0004;
 inline constexpr std::uint16_t alt_attribute = 0x0008;
 inline constexpr std::uint16_t clear_delay = 0x0010;
 inline constexpr std::uint16_t watch_mouse = 0x0020;
+inline constexpr std::uint16_t power = 0x0040;
 }  // namespace changed
 
 }  // namespace quorvel

@@ -13,6 +13,7 @@
 #include "cmdline/xms_block.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/vbe.h"
 #include "resident/clock.h"
 #include "resident/install.h"
 #include "resident/install_check.h"
@@ -108,6 +109,11 @@ void detect_adapter() {
     ResidentBlock& b = own_block();
     if (platform::bios_ega_information() != no_ega) {
         b.adapter_kind = adapter_ega_or_vga;
+        // The VESA BIOS's answer fills 512 bytes of the print buffer, free now.
+        if (platform::vbe_controller_info(platform::code_segment(),
+                                          near_offset(transient().print_buffer))) {
+            set_flag(b, vbe_flag::bios_has_vbe);
+        }
     }
     if (platform::bios_video_state().mode == monochrome_text_mode) {
         b.adapter_kind = adapter_monochrome;

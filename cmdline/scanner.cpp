@@ -154,6 +154,9 @@ void scan_options(std::uint16_t position) {
             case 'Y':
                 position = option_your_day(position);
                 break;
+            case 'Z':
+                position = option_power(position);
+                break;
             case 'X':
                 option_remove(position);
             default:

@@ -162,6 +162,10 @@ void update_resident_copy() {
     if (b & changed::watch_mouse) {
         copy.copy_flag(run_flag::watch_mouse);
     }
+    if (b & changed::power) {
+        copy.copy_byte(FIELD(power_state));
+        copy.copy_byte(FIELD(power_minutes));
+    }
 
     if (a != 0 || b != 0) {
         message_exit(changes_done_message);

@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 1058;
-inline constexpr std::size_t resident_code_after_size = 10296;
+inline constexpr std::size_t resident_code_after_size = 11410;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -225,7 +225,15 @@ struct ResidentBlock {
     std::uint8_t multiplex_signature[multiplex_signature_size];
     MultiplexHook multiplex_hooks[multiplex_hook_count];
     MultiplexHotkeys multiplex_hotkeys;
-    std::uint8_t reserved_private[7];
+    // A VESA mode's picture over a blank, as the program left it.
+    std::uint16_t vbe_mode;  // as 4F03h named it, bit 15 clear; 0: not a VESA mode
+    std::uint16_t vbe_window;
+    std::uint16_t vbe_start_pixel;
+    std::uint16_t vbe_start_line;
+    std::uint8_t vbe_flags;
+    // Option Z: the monitor's power state while blank, and after how long.
+    std::uint8_t power_state;  // 4F10h's state: 1 standby, 2 suspend, 4 off; 0: stays on
+    std::uint8_t power_minutes;
 
     std::uint8_t resident_code_after[resident_code_after_size];
 };
@@ -281,6 +289,13 @@ inline constexpr F expanded_time{0x01};
 inline constexpr F expanded_date{0x02};
 }  // namespace expand_flag
 
+namespace vbe_flag {
+using F = Flag<&ResidentBlock::vbe_flags>;
+inline constexpr F bios_has_vbe{0x01};  // 4F00h answered at installation
+inline constexpr F screen_dark{0x02};   // blank with the sequencer's screen off, nothing drawn
+inline constexpr F power_down_done{0x04};
+}  // namespace vbe_flag
+
 // Requests put off while DOS may not be entered.
 namespace deferred {
 using F = Flag<&ResidentBlock::deferred_work>;
@@ -328,15 +343,16 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1904;
-// Even, so that the transient block behind it keeps its words aligned.
-static_assert(disk_save_area_size % 2 == 0);
+inline constexpr std::uint16_t disk_save_area_size = 1906;
+// The cells are moved a word at a time, and the transient block behind the
+// area holds words: both start at even offsets.
+static_assert(save_area_offset % 2 == 0 && disk_save_area_size % 2 == 0);
 inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // With SX the save area holds the extended memory save code, with the room
 // the real build needs (its figures report the room left), and at its end
 // the description of the driver's move.
 inline constexpr std::uint16_t xms_move_description_size = 16;
-inline constexpr std::uint16_t xms_save_area_size = 460;
+inline constexpr std::uint16_t xms_save_area_size = 472;
 inline constexpr std::uint16_t xms_move_offset =
     save_area_offset + xms_save_area_size - xms_move_description_size;
 static_assert(xms_save_area_size <= disk_save_area_size);

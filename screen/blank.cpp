@@ -11,6 +11,7 @@
 #include "screen/menu.h"
 #include "screen/plane_keep.h"
 #include "screen/save_area.h"
+#include "screen/vbe_keep.h"
 #include "screen/xms_save.h"
 
 namespace quorvel {
@@ -22,8 +23,22 @@ constexpr std::uint16_t monochrome_cursor_lines = 0x0C0D;
 
 bool graphics_mode_to_switch() {
     const ResidentBlock& b = own_block();
-    return !any_flag(b, run_flag::keep_video_mode) && b.adapter_kind == adapter_kind_ega_vga &&
-           is_graphics_mode(b.video_mode);
+    if (any_flag(b, run_flag::keep_video_mode)) {
+        return false;
+    }
+    if (vbe_mode_blanked()) {
+        return vbe_picture_keepable();
+    }
+    return b.adapter_kind == adapter_kind_ega_vga && is_graphics_mode(b.video_mode);
+}
+
+// The last step of every blank: the screen counts as blank, and the monitor
+// may sleep at once.
+void mark_blanked() {
+    ResidentBlock& b = own_block();
+    b.msg_row = 0;
+    set_flag(b, state_flag::blanked);
+    power_down_when_due();
 }
 
 // Blank minutes go into the total; the pair is taken and cleared as one step,
@@ -86,6 +101,8 @@ void blank_screen() {
     enter_resident();
     read_video_state();
     save_cursor();
+    read_vbe_mode();
+    clear_flag(b, vbe_flag::power_down_done);
     const bool switching = graphics_mode_to_switch();
     // A mode switch is a mode set, after which a driver starts with its
     // cursor hidden, and the mode set that ends the blank starts it so again:
@@ -93,6 +110,19 @@ void blank_screen() {
     // around a blank in the program's own mode.
     if (!switching) {
         set_mouse_cursor(MouseCursor::hidden);
+    }
+    if (vbe_mode_blanked()) {
+        // A VESA mode has one page; its view is kept before anything reads
+        // the picture through the window.
+        b.video_page = 0;
+        if (!switching) {
+            clear_flag(b, run_flag::blank_request);
+            darken_screen();
+            mark_blanked();
+            leave_resident();
+            return;
+        }
+        keep_vbe_view();
     }
     const bool on_disk = any_flag(b, run_flag::save_to_disk);
     if (switching) {
@@ -137,8 +167,7 @@ void blank_screen() {
         fill_video();
     }
     display_on();
-    b.msg_row = 0;
-    set_flag(b, state_flag::blanked);
+    mark_blanked();
     leave_resident();
 }
 
@@ -148,11 +177,18 @@ void restore_video_mode() {
         return;
     }
     clear_flag(b, run_flag::mode_switched);
-    platform::bios_set_mode(static_cast<std::uint8_t>(b.video_mode | keep_memory));
+    if (vbe_mode_blanked()) {
+        set_vbe_mode_again();
+    } else {
+        platform::bios_set_mode(static_cast<std::uint8_t>(b.video_mode | keep_memory));
+    }
     if (b.video_page != 0) {
         platform::bios_select_page(b.video_page);
     }
     put_back_font_plane();
+    if (vbe_mode_blanked()) {
+        give_back_vbe_view();
+    }
 }
 
 // The area goes back while a switched mode is still text, the mode the blank
@@ -160,6 +196,11 @@ void restore_video_mode() {
 // graphics mode follows with memory kept.
 void restore_screen() {
     book_blank_time();
+    if (any_flag(own_block(), vbe_flag::screen_dark)) {
+        lighten_screen();
+        set_mouse_cursor(MouseCursor::shown);
+        return;
+    }
     const bool switched = any_flag(own_block(), run_flag::mode_switched);
     if (any_flag(own_block(), run_flag::save_to_disk)) {
         load_screen_from_disk();

@@ -8,6 +8,7 @@
 #include "resident/mouse.h"
 #include "screen/blank.h"
 #include "screen/unblank.h"
+#include "screen/vbe_keep.h"
 
 namespace quorvel {
 namespace {
@@ -35,7 +36,11 @@ void serve_blank_request() {
 void serve_move() {
     begin_work();
     enter_resident();
-    move_message();
+    // A dark blank draws nothing: the picture stays as the program left it.
+    if (!any_flag(own_block(), vbe_flag::screen_dark)) {
+        move_message();
+    }
+    power_down_when_due();
     leave_resident();
     clear_flag(own_block(), state_flag::move_due);
     end_work();

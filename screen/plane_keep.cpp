@@ -3,6 +3,7 @@
 #include "platform/cpu.h"
 #include "resident/flag_byte.h"
 #include "resident/own_block.h"
+#include "screen/vbe_keep.h"
 #include "screen/xms_save.h"
 
 namespace quorvel {
@@ -39,27 +40,39 @@ void set_chained(bool chained) {
 
 enum class Towards { keep, video };
 
-// In the keep in memory, 16 bytes of each slot; with SX in the extended
-// memory block, the font's whole block of plane 2 in one move.
+// The first bytes of each of the font's slots, one byte at a time: a VESA
+// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2. With SX
+// the extended memory block takes the font's whole block in one move.
 void move_font_plane(Towards towards) {
     const ResidentBlock& b = own_block();
-    if (!mode_has_font_plane()) {
+    const bool in_xms = any_flag(b, state_flag::save_to_xms);
+    if ((b.plane_keep_paragraph == 0 && !in_xms) || !mode_has_font_plane()) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
+    const bool vbe = vbe_packed_pixels();
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
-    if (any_flag(b, state_flag::save_to_xms)) {
+    if (in_xms) {
         move_font_plane_xms(to_keep);
-    } else if (b.plane_keep_paragraph != 0) {
-        platform::FarPointer keep = platform::FarPointer::at(
-            static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph), 0);
-        platform::FarPointer video = platform::FarPointer::at(graphics_segment, 0);
-        for (std::uint16_t slot = 0; slot < font_slots; ++slot) {
-            platform::far_copy16(to_keep ? keep : video, to_keep ? video : keep,
-                                 font_bytes_kept_per_slot / 2);
-            keep.offset = static_cast<std::uint16_t>(keep.offset + font_bytes_kept_per_slot);
-            video.offset = static_cast<std::uint16_t>(video.offset + font_slot_bytes);
+        if (!to_keep) {
+            select_all_planes();
         }
+        return;
+    }
+    platform::FarPointer keep = platform::FarPointer::at(
+        static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
+    for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
+        if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
+            continue;
+        }
+        const platform::FarPointer video = platform::FarPointer::at(
+            graphics_segment, vbe ? static_cast<std::uint16_t>(4u * at + 2u) : at);
+        if (to_keep) {
+            platform::far_write8(keep, platform::far_read8(video));
+        } else {
+            platform::far_write8(video, platform::far_read8(keep));
+        }
+        ++keep.offset;
     }
     if (!to_keep) {
         select_all_planes();
@@ -69,11 +82,19 @@ void move_font_plane(Towards towards) {
 }  // namespace
 
 bool mode_has_font_plane() {
-    return own_block().video_mode >= first_mode_with_font_plane;
+    return vbe_mode_blanked() || own_block().video_mode >= first_mode_with_font_plane;
 }
 
-// Unchained, with the font plane the one read or the only one written.
+std::uint16_t font_block_size() {
+    return vbe_packed_pixels() ? vbe_font_window_bytes : font_block_bytes;
+}
+
+// Unchained, with the font plane the one read or the only one written. A
+// VESA mode's registers stay as they are: bank 0 shows the font's bytes.
 void select_font_plane(FontPlaneAccess access) {
+    if (vbe_packed_pixels()) {
+        return;
+    }
     set_chained(false);
     if (access == FontPlaneAccess::read) {
         set_register(graphics_controller_port, read_map_index, font_plane);
@@ -84,6 +105,9 @@ void select_font_plane(FontPlaneAccess access) {
 
 // The registers as the mode set leaves them.
 void select_all_planes() {
+    if (vbe_packed_pixels()) {
+        return;
+    }
     set_register(graphics_controller_port, read_map_index, 0);
     set_register(sequencer_port, map_mask_index, all_planes);
     set_chained(true);

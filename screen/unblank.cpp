@@ -5,6 +5,7 @@
 #include "screen/blank.h"
 #include "screen/password_entry.h"
 #include "screen/pending_work.h"
+#include "screen/vbe_keep.h"
 
 namespace quorvel {
 
@@ -13,6 +14,8 @@ bool unblank_dialogue() {
     begin_work();
     set_flag(b, state_flag::busy);
     enter_resident();
+    // The monitor wakes before the dialogue makes a sound or draws a thing.
+    power_up();
     b.idle_countdown = b.idle_reload;
     if (password_is_set() && !password_entry_matches()) {
         clear_flag(b, state_flag::busy);

@@ -50,7 +50,7 @@ bool load_screen_from_xms() {
 // either way.
 void move_font_plane_xms(bool to_block) {
     move(to_block, platform::FarPointer::at(graphics_segment, 0), 2u * own_block().save_words,
-         font_block_bytes);
+         font_block_size());
 }
 
 }  // namespace quorvel

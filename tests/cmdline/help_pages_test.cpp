@@ -57,11 +57,11 @@ TEST(HelpPages, SpaceBarShowsTheSecondPage) {
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(pc.key_functions, std::vector<std::uint16_t>{0x0000});
     const std::vector<std::string> lines = lines_of(pc.printed);
-    ASSERT_EQ(lines.size(), 23u + 18u);
+    ASSERT_EQ(lines.size(), 23u + 19u);
     const std::vector<std::string> one(lines.begin(), lines.begin() + 23);
     const std::vector<std::string> two(lines.begin() + 23, lines.end());
     expect_frame(one, 21);
-    expect_frame(two, 16);
+    expect_frame(two, 17);
 
     EXPECT_EQ(body(one[5]), padded("QUORVEL RUN<ntr>  to Run this program with defaults."));
     EXPECT_EQ(body(one[7]).substr(0, 15), "QUORVEL BM<ntr>");
@@ -124,6 +124,7 @@ const QuotedLine quoted_lines[] = {
     {2, 14, "QUORVEL L<ntr>    keeps it Low in conventional memory, not upper memory."},
     {2, 15, "QUORVEL SX<ntr> to Save screen to eXtended memory (fast as SM, less mem)"},
     {2, 16, "QUORVEL X<ntr>  removes the first copy from memory (X alone on the line)"},
+    {2, 17, "QUORVEL ZO10<ntr> monitor Off 10 min. after blank (ZS standby, ZU susp.)"},
 };
 
 TEST(HelpPages, EveryQuotedLineStandsWholeAtItsColumns) {
@@ -131,7 +132,7 @@ TEST(HelpPages, EveryQuotedLineStandsWholeAtItsColumns) {
     pc.keys = {0x3920};
     pc.run([] { quorvel::show_help(); });
     const std::vector<std::string> lines = lines_of(pc.printed);
-    ASSERT_EQ(lines.size(), 23u + 18u);
+    ASSERT_EQ(lines.size(), 23u + 19u);
     for (const QuotedLine& q : quoted_lines) {
         std::string expected = q.text;
         if (q.second != nullptr) {

@@ -28,6 +28,8 @@ const char direction_first[] = "  No space or tab after the Go parameter and its
 const char place_first[] = "  After GE, GU, GD, GL or GR you can only have =VSE or none.";
 const char colour_first[] = "  The color option was expected but not found.  Allows";
 const char month_first[] = "  The Your parameter must be followed by the month and";
+const char power_first[] = "  The Zzz parameter puts the monitor to sleep while the screen";
+const char no_power_first[] = "  The Zzz parameter asks the video BIOS for a sleep of the";
 const char guard_first[] = "  There is already a copy of QUORVEL.EXE in memory.  This";
 
 const BadCase bad_cases[] = {
@@ -94,6 +96,12 @@ const BadCase bad_cases[] = {
      "The Your date parameter was missing the message to use after"},
     {"DayTextTab", "Y 1 5\tx", "Y 1 5",
      "The Your date parameter was missing the message to use after"},
+    {"PowerOther", "ZX", "ZX", power_first},
+    {"PowerAtEnd", "Z", "Z\r", power_first},
+    {"PowerMinutesMissing", "ZS X", "ZS ", power_first},
+    {"PowerMinutes60", "ZO60", "ZO60", power_first},
+    // The virtual PC's video BIOS offers no power management.
+    {"PowerStateNotOffered", "T2 ZU5 BC", "T2 ZU5", no_power_first},
     {"Display79", "D" + std::string(79, 'd'), "D" + std::string(79, 'd'),
      "The Display message is too long.  Please shorten it!"},
 };

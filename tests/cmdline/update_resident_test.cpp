@@ -53,6 +53,8 @@ TEST_P(ResidentCopy, TakesExactlyTheFieldsOfTheOptionsGiven) {
     r.move_countdown = 7;
     r.expand_flags = 3;
     r.message_text[20] = 'Z';  // beyond the new text's zero: stays
+    r.power_state = 4;         // the first copy's ZO10
+    r.power_minutes = 10;
     const std::vector<std::uint8_t> before = pc.resident_bytes();
 
     const RunEnd end = pc.scan(c.tail);
@@ -123,6 +125,15 @@ const CopyCase copy_cases[] = {
                    (quorvel::run_flag::blank_request | quorvel::run_flag::mode_switched |
                     quorvel::run_flag::short_beep | quorvel::run_flag::watch_mouse)
                        .mask);
+     }},
+    // The virtual PC's video BIOS offers no sleep, so a second run can only
+    // take it away.
+    {"NoMonitorSleep",
+     "ZN",
+     {SPAN(power_state), SPAN(power_minutes)},
+     [](const ResidentBlock& r) {
+         EXPECT_EQ(+r.power_state, 0);
+         EXPECT_EQ(+r.power_minutes, 0);
      }},
     {"DisplayAloneEmptiesTheMessage",
      "D",

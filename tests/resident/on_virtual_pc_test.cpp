@@ -42,8 +42,9 @@ const KeptCase kept_cases[] = {
     // A save that fails has no file to carry the font plane.
     {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, FontKeep::behind_area},
     {"XmsMode", "SX RUN", pc::Adapter::cga, xms_save_area_size, FontKeep::none, 16},
-    // The block takes the font's 8 KiB block of plane 2 behind the area.
-    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, FontKeep::none, 24},
+    // The block takes the font's block of plane 2 behind the area, 32 KiB
+    // as a VESA mode lays it out.
+    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, FontKeep::none, 48},
 };
 
 std::uint32_t kept_bytes(const KeptCase& c) {

@@ -236,6 +236,13 @@ commands:
         .word c_mouseshow, cmd_mouseshow
         .word c_mousehide, cmd_mousehide
         .word c_mousepos, cmd_mousepos
+        .word c_vbeset, cmd_vbeset
+        .word c_vbebank, cmd_vbebank
+        .word c_vbefill, cmd_vbefill
+        .word c_vbedump, cmd_vbedump
+        .word c_vbe, cmd_vbe
+        .word c_power, cmd_power
+        .word c_sequencer, cmd_sequencer
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -267,6 +274,13 @@ c_mouse:        .asciz "mouse"
 c_mouseshow:    .asciz "mouseshow"
 c_mousehide:    .asciz "mousehide"
 c_mousepos:     .asciz "mousepos"
+c_vbeset:       .asciz "vbeset"
+c_vbebank:      .asciz "vbebank"
+c_vbefill:      .asciz "vbefill"
+c_vbedump:      .asciz "vbedump"
+c_vbe:          .asciz "vbe"
+c_power:        .asciz "power"
+c_sequencer:    .asciz "sequencer"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "

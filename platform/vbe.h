@@ -1,0 +1,79 @@
+#pragma once
+// The VESA BIOS Extension's video services (interrupt 10h, AH = 4Fh). Every
+// call answers AX = 004Fh when it is supported and succeeded; anything else
+// is a refusal.
+
+#include <cstdint>
+
+#include "platform/cpu.h"
+
+namespace platform {
+
+inline constexpr std::uint16_t vbe_success = 0x004F;
+// A mode number as 4F03h names it: bit 14 the linear frame buffer, bit 15
+// (when set) video memory kept at the mode set.
+inline constexpr std::uint16_t vbe_first_mode = 0x0100;
+inline constexpr std::uint16_t vbe_mode_number_bits = 0x3FFF;
+inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
+
+inline constexpr std::uint8_t vbe_controller = 0x00;
+inline constexpr std::uint8_t vbe_set_mode = 0x02;
+inline constexpr std::uint8_t vbe_current_mode = 0x03;
+inline constexpr std::uint8_t vbe_window = 0x05;
+inline constexpr std::uint8_t vbe_display_start = 0x07;
+inline constexpr std::uint8_t vbe_power = 0x10;
+
+// Window A (BL = 0): BH = 0 sets its position, 1 reads it.
+inline constexpr std::uint16_t vbe_set_window_a = 0x0000;
+inline constexpr std::uint16_t vbe_read_window_a = 0x0100;
+// The display start: BL = 0 sets it, 1 reads it.
+inline constexpr std::uint16_t vbe_set_start = 0x0000;
+inline constexpr std::uint16_t vbe_read_start = 0x0001;
+// Power management: BL = 0 the states offered (in BH), 1 sets the state in BH.
+inline constexpr std::uint16_t vbe_power_offered = 0x0000;
+inline constexpr std::uint8_t vbe_power_set = 0x01;
+
+// BX, CX and DX into a call and out of it; six bytes, so that a caller's
+// copy takes no stack alignment of its own.
+struct VbeWords {
+    std::uint16_t bx;
+    std::uint16_t cx;
+    std::uint16_t dx;
+};
+
+// One call, out of line so that its registers are laid out once.
+[[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words) {
+    Registers r;
+    r.ax = make_word(0x4F, function);
+    r.bx = words.bx;
+    r.cx = words.cx;
+    r.dx = words.dx;
+    interrupt(0x10, r);
+    words = VbeWords{r.bx, r.cx, r.dx};
+    return r.ax == vbe_success;
+}
+
+// Function 00h fills 512 bytes at segment:offset.
+inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
+    Registers r;
+    r.ax = make_word(0x4F, vbe_controller);
+    r.es = segment;
+    r.di = offset;
+    interrupt(0x10, r);
+    return r.ax == vbe_success;
+}
+
+// The monitor's power states the BIOS offers (bits: 1 standby, 2 suspend,
+// 4 off), 0 where it offers none.
+inline std::uint8_t vbe_power_states_offered() {
+    VbeWords words{vbe_power_offered, 0, 0};
+    return vbe_call(vbe_power, words) ? static_cast<std::uint8_t>(words.bx >> 8) : 0;
+}
+
+// 0 is on; otherwise one of the bits above.
+[[gnu::noinline]] inline void vbe_set_power_state(std::uint8_t state) {
+    VbeWords words{make_word(state, vbe_power_set), 0, 0};
+    vbe_call(vbe_power, words);
+}
+
+}  // namespace platform
