@@ -9,69 +9,10 @@ namespace app {
 
 namespace {
 
-// The VGA's default colours beyond the first sixteen: a grey ramp, then hues
-// at three brightnesses and three saturations.
 std::uint32_t vga_default_colour(std::uint8_t colour) {
-    if (colour < 16) {
-        return cga_rgb[colour];
-    }
-    if (colour < 32) {
-        static constexpr std::uint8_t grey[16] = {0,  5,  8,  11, 14, 17, 20, 24,
-                                                  28, 32, 36, 40, 45, 50, 56, 63};
-        const auto g = static_cast<std::uint32_t>(grey[colour - 16] * 255 / 63);
-        return (g << 16) | (g << 8) | g;
-    }
-    if (colour >= 248) {
-        return 0x000000;
-    }
-    const int index = colour - 32;
-    const int block = index / 24;  // brightness and saturation
-    const int hue = index % 24;
-    static constexpr int high[3] = {63, 28, 16};
-    static constexpr int low[3][3] = {{0, 31, 45}, {0, 14, 20}, {0, 8, 11}};
-    const int h = high[block / 3];
-    const int l = low[block / 3][block % 3];
-    // Around the wheel: blue, magenta, red, yellow, green, cyan, each in four steps.
-    const auto ramp = [&](int step) { return l + (h - l) * step / 4; };
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    const int sector = hue / 4;
-    const int step = hue % 4;
-    switch (sector) {
-        case 0:
-            r = ramp(step);
-            g = l;
-            b = h;
-            break;
-        case 1:
-            r = h;
-            g = l;
-            b = ramp(4 - step);
-            break;
-        case 2:
-            r = h;
-            g = ramp(step);
-            b = l;
-            break;
-        case 3:
-            r = ramp(4 - step);
-            g = h;
-            b = l;
-            break;
-        case 4:
-            r = l;
-            g = h;
-            b = ramp(step);
-            break;
-        default:
-            r = l;
-            g = ramp(4 - step);
-            b = h;
-            break;
-    }
+    const pc::DacColour d = pc::default_dac_colour(colour);
     const auto to8 = [](int v) { return static_cast<std::uint32_t>(v * 255 / 63); };
-    return (to8(r) << 16) | (to8(g) << 8) | to8(b);
+    return (to8(d.red) << 16) | (to8(d.green) << 8) | to8(d.blue);
 }
 
 }  // namespace
@@ -147,10 +88,19 @@ ScreenSnapshot take_snapshot(pc::Bios& bios) {
                     static_cast<std::size_t>(s.pixel_height));
     const std::uint8_t colour_register =
         bios.machine().memory.read8(platform::bda::base + platform::bda::palette);
+    // The VGA's 256-colour modes show the DAC's colours.
+    const bool from_dac =
+        bios.adapter() == pc::Adapter::vga && (view.mode == 0x13 || view.vbe_mode != 0);
+    const pc::Dac& dac = bios.video().dac();
+    const auto to8 = [](std::uint8_t v) { return static_cast<std::uint32_t>(v * 255 / 63); };
     for (int c = 0; c < 256; ++c) {
-        s.palette[static_cast<std::size_t>(c)] =
-            enabled ? graphics_colour(view.mode, colour_register, static_cast<std::uint8_t>(c))
-                    : 0x000000;
+        const auto number = static_cast<std::uint8_t>(c);
+        std::uint32_t rgb = graphics_colour(view.mode, colour_register, number);
+        if (from_dac) {
+            const pc::DacColour d = dac.colour(static_cast<std::uint8_t>(number & dac.mask()));
+            rgb = (to8(d.red) << 16) | (to8(d.green) << 8) | to8(d.blue);
+        }
+        s.palette[static_cast<std::size_t>(c)] = enabled ? rgb : 0x000000;
     }
     std::size_t at = 0;
     for (std::uint16_t y = 0; y < view.height_pixels; ++y) {

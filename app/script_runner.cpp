@@ -28,6 +28,11 @@ std::string video_line(const pc::Bios& bios) {
                        " columns " + std::to_string(view.columns);
     if (view.vbe_mode != 0) {
         line += " vbe " + pc::hex4(view.vbe_mode) + "h bank " + std::to_string(view.bank);
+        const pc::Video& video = bios.video();
+        if (video.display_x() != 0 || video.display_y() != 0) {
+            line += " start " + std::to_string(video.display_x()) + "," +
+                    std::to_string(video.display_y());
+        }
     }
     if (bios.adapter() == pc::Adapter::vga && bios.video().planes().screen_off()) {
         line += " screen off";

@@ -71,7 +71,8 @@ class ScriptRunner : public pc::InputSource {
 };
 
 // What `video` prints: "mode 12h page 0 columns 80", with "vbe 0101h bank 4"
-// behind it in a VBE mode, "screen off" while the VGA's sequencer has the
+// behind it in a VBE mode (and "start 0,480" when the picture shown starts
+// elsewhere than at 0,0), "screen off" while the VGA's sequencer has the
 // screen off, and "monitor standby" (suspend, off, reduced-on) while the
 // monitor is not on.
 std::string video_line(const pc::Bios& bios);

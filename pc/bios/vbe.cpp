@@ -165,6 +165,18 @@ void Vbe::service() {
             r.ax = vbe_answer(status);
             return;
         }
+        case 0x07: {
+            std::uint16_t x = r.cx;
+            std::uint16_t y = r.dx;
+            const VbeStatus status = display_start(r.bl(), x, y);
+            if (status == VbeStatus::success && r.bl() == 0x01) {
+                r.set_bh(0);
+                r.cx = x;
+                r.dx = y;
+            }
+            r.ax = vbe_answer(status);
+            return;
+        }
         case 0x10:
             power_service();
             return;
@@ -280,6 +292,26 @@ VbeStatus Vbe::window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank
     }
     if (!video_.select_bank(bank)) {
         machine_.log("INT 10h AX=4F05h: bank " + hex4(bank) + "h is past the video memory");
+        return VbeStatus::failed;
+    }
+    return VbeStatus::success;
+}
+
+VbeStatus Vbe::display_start(std::uint8_t what, std::uint16_t& x, std::uint16_t& y) {
+    if (what != 0x00 && what != 0x01 && what != 0x80) {
+        return VbeStatus::failed;
+    }
+    if (video_.vbe_mode() == 0) {
+        return VbeStatus::invalid_in_mode;
+    }
+    if (what == 0x01) {
+        x = video_.display_x();
+        y = video_.display_y();
+        return VbeStatus::success;
+    }
+    if (!video_.set_display_start(x, y)) {
+        machine_.log("INT 10h AX=4F07h: a picture from pixel " + std::to_string(x) + " of line " +
+                     std::to_string(y) + " does not fit the video memory");
         return VbeStatus::failed;
     }
     return VbeStatus::success;

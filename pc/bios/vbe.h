@@ -1,12 +1,11 @@
 #pragma once
-// The VGA's extended BIOS: VBE 2.0 functions 4F00h to 4F05h over the banked
-// 256-colour modes 101h (640x480) and 103h (800x600), with a 64 KiB window
-// at A000h in 64 KiB banks across 2 MiB of video memory and no linear frame
-// buffer; and VBE power management (4F10h), which puts the monitor in
-// standby, suspend or off. Each function is a plain service below; service()
-// only moves registers. AX says 004Fh on success, 014Fh when the call
-// failed, 034Fh when it is not valid in the mode; a function this BIOS does
-// not have answers AX=0100h (AL is not 4Fh).
+// The VGA's extended BIOS: VBE 2.0 functions 4F00h to 4F05h and 4F07h (the
+// display start) over the banked 256-colour modes 101h (640x480) and 103h
+// (800x600), with a 64 KiB window at A000h in 64 KiB banks across 2 MiB of
+// video memory and no linear frame buffer; and VBE power management (4F10h), which puts the monitor
+// in standby, suspend or off. Each function is a plain service below; service() only moves
+// registers. AX says 004Fh on success, 014Fh when the call failed, 034Fh when it is not valid in
+// the mode; a function this BIOS does not have answers AX=0100h (AL is not 4Fh).
 
 #include <cstdint>
 #include <optional>
@@ -85,6 +84,10 @@ class Vbe {
     VbeStatus restore_state(std::uint16_t parts, platform::FarPointer buffer);
     // 4F05h: BH=00h sets window BL's bank to DX, BH=01h reads it into DX.
     VbeStatus window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank);
+
+    // 4F07h: BL=00h (or 80h, at the retrace) sets the display start to
+    // pixel CX of scan line DX, BL=01h reads it into CX and DX.
+    VbeStatus display_start(std::uint8_t what, std::uint16_t& x, std::uint16_t& y);
 
     // 4F10h; no value: the BIOS has no power management (AX=0100h).
     void set_power_states_offered(std::optional<std::uint8_t> states) { power_states_ = states; }

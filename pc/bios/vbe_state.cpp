@@ -2,9 +2,9 @@
 // order of CX's bits: the VGA's registers that the PC models (the planes'
 // five, the sequencer's clocking mode and the mode control register), the
 // BIOS data area's video fields (0040:0049-0066 and 0040:0084-008A), the
-// DAC (the PC's colours are fixed, so that part holds nothing) and the VBE
-// mode with its bank and the rows a font gave a text mode. Restoring sets
-// no mode and clears nothing.
+// DAC (every colour, its indices and mask) and the VBE
+// mode with its bank, its display start and the rows a font gave a text
+// mode. Restoring sets no mode and clears nothing.
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint16_t block_bytes = 64;
 constexpr std::uint16_t hardware_bytes = 7;
-constexpr std::uint16_t dac_bytes = 0;
-constexpr std::uint16_t extended_bytes = 9;
+constexpr std::uint16_t dac_bytes = Dac::state_bytes;
+constexpr std::uint16_t extended_bytes = 13;
 
 struct BdaSpan {
     std::uint16_t first;
@@ -38,6 +38,23 @@ std::uint32_t bytes_of(std::uint16_t parts) {
     bytes += (parts & vbe_state::extended) != 0 ? extended_bytes : 0u;
     return bytes;
 }
+
+class StateWriter {
+  public:
+    StateWriter(Memory& memory, platform::FarPointer at) : memory_(memory), at_(at) {}
+    void byte(std::uint8_t b) {
+        memory_.write8(at_, b);
+        at_ = at_.plus(1);
+    }
+    void word(std::uint16_t w) {
+        byte(static_cast<std::uint8_t>(w));
+        byte(static_cast<std::uint8_t>(w >> 8));
+    }
+
+  private:
+    Memory& memory_;
+    platform::FarPointer at_;
+};
 
 class StateReader {
   public:
@@ -75,30 +92,37 @@ VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) cons
         return VbeStatus::failed;
     }
     Memory& m = machine_.memory;
-    std::vector<std::uint8_t> out;
+    StateWriter out(m, buffer);
     if ((parts & vbe_state::hardware) != 0) {
         const VideoPlanes::Registers& g = video_.planes().registers();
-        out.insert(out.end(), {g.map_mask, g.memory_mode, g.read_map, g.graphics_mode, g.misc,
-                               video_.planes().clocking_mode(), video_.ports().mode_control()});
+        for (const std::uint8_t b :
+             {g.map_mask, g.memory_mode, g.read_map, g.graphics_mode, g.misc,
+              video_.planes().clocking_mode(), video_.ports().mode_control()}) {
+            out.byte(b);
+        }
     }
     if ((parts & vbe_state::bios_data) != 0) {
         for (const BdaSpan& span : bios_data_spans) {
             for (std::uint16_t i = 0; i < span.bytes; ++i) {
-                out.push_back(m.read8(platform::bda::base + span.first + i));
+                out.byte(m.read8(platform::bda::base + span.first + i));
             }
+        }
+    }
+    if ((parts & vbe_state::dac) != 0) {
+        for (const std::uint8_t b : video_.dac().state()) {
+            out.byte(b);
         }
     }
     if ((parts & vbe_state::extended) != 0) {
         const Video::ModeState s = video_.mode_state();
-        out.insert(
-            out.end(),
-            {static_cast<std::uint8_t>(s.vbe_mode), static_cast<std::uint8_t>(s.vbe_mode >> 8),
-             s.bios_mode, s.rows, static_cast<std::uint8_t>(s.page_size),
-             static_cast<std::uint8_t>(s.page_size >> 8), s.pages,
-             static_cast<std::uint8_t>(s.bank), static_cast<std::uint8_t>(s.bank >> 8)});
-    }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        m.write8(buffer.plus(static_cast<std::uint16_t>(i)), out[i]);
+        out.word(s.vbe_mode);
+        out.byte(s.bios_mode);
+        out.byte(s.rows);
+        out.word(s.page_size);
+        out.byte(s.pages);
+        out.word(s.bank);
+        out.word(s.display_x);
+        out.word(s.display_y);
     }
     return VbeStatus::success;
 }
@@ -125,6 +149,12 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
             bios_data.push_back(in.byte());
         }
     }
+    std::array<std::uint8_t, Dac::state_bytes> dac{};
+    if ((parts & vbe_state::dac) != 0) {
+        for (std::uint8_t& b : dac) {
+            b = in.byte();
+        }
+    }
     if ((parts & vbe_state::extended) != 0) {
         Video::ModeState s{};
         s.vbe_mode = in.word();
@@ -133,6 +163,8 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
         s.page_size = in.word();
         s.pages = in.byte();
         s.bank = in.word();
+        s.display_x = in.word();
+        s.display_y = in.word();
         if (!video_.restore_mode_state(s)) {
             machine_.log("INT 10h AX=4F04h DL=02h: the state names no mode, nothing restored");
             return VbeStatus::failed;
@@ -142,6 +174,9 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
         video_.planes().set_registers(registers);
         video_.planes().set_clocking_mode(clocking_mode);
         video_.ports().set_mode_control(mode_control);
+    }
+    if ((parts & vbe_state::dac) != 0) {
+        video_.dac().set_state(dac);
     }
     std::size_t next = 0;
     for (const BdaSpan& span : bios_data_spans) {

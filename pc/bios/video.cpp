@@ -27,11 +27,13 @@ Video::Video(Machine& machine, Adapter adapter, Speaker& speaker, DisplayPorts& 
       page_size_(mode_->page_size),
       pages_(mode_->pages),
       text_scan_lines_(adapter == Adapter::vga ? 400 : 350),
-      planes_(machine, adapter) {
+      planes_(machine, adapter),
+      dac_(machine) {
     if (is_ega_class(adapter)) {
         planes_.attach();
     }
     if (adapter == Adapter::vga) {
+        dac_.attach();
         vbe_ = std::make_unique<Vbe>(machine, *this);
     }
 }
@@ -109,8 +111,21 @@ bool Video::select_bank(std::uint16_t bank) {
     return true;
 }
 
+bool Video::set_display_start(std::uint16_t x, std::uint16_t y) {
+    const std::uint32_t width = mode_->width_pixels;
+    const std::uint64_t start = static_cast<std::uint64_t>(y) * width + x;
+    if (vbe_mode_ == 0 || x >= width ||
+        start + width * mode_->height_pixels > planes_.memory_bytes()) {
+        return false;
+    }
+    display_x_ = x;
+    display_y_ = y;
+    return true;
+}
+
 Video::ModeState Video::mode_state() const {
-    return ModeState{vbe_mode_, mode_->number, rows_, page_size_, pages_, bank_};
+    return ModeState{vbe_mode_, mode_->number, rows_,      page_size_,
+                     pages_,    bank_,         display_x_, display_y_};
 }
 
 bool Video::restore_mode_state(const ModeState& state) {
@@ -126,9 +141,19 @@ bool Video::restore_mode_state(const ModeState& state) {
         (state.vbe_mode == 0 && state.bank != 0) || start >= planes_.memory_bytes()) {
         return false;
     }
+    const std::uint64_t end =
+        (static_cast<std::uint64_t>(state.display_y) + info->height_pixels) * info->width_pixels +
+        state.display_x;
+    if (state.vbe_mode == 0
+            ? (state.display_x != 0 || state.display_y != 0)
+            : (state.display_x >= info->width_pixels || end > planes_.memory_bytes())) {
+        return false;
+    }
     mode_ = info;
     vbe_mode_ = state.vbe_mode;
     bank_ = state.bank;
+    display_x_ = state.display_x;
+    display_y_ = state.display_y;
     rows_ = state.rows;
     page_size_ = state.page_size;
     pages_ = state.pages;
@@ -138,6 +163,8 @@ bool Video::restore_mode_state(const ModeState& state) {
 
 void Video::enter_mode(const VideoModeInfo* info, bool keep_memory) {
     mode_ = info;
+    display_x_ = 0;
+    display_y_ = 0;
     rows_ = mode_->rows;
     page_size_ = mode_->page_size;
     pages_ = mode_->pages;
@@ -147,6 +174,9 @@ void Video::enter_mode(const VideoModeInfo* info, bool keep_memory) {
         const std::uint8_t control = m.read8(platform::bda::base + platform::bda::ega_control);
         m.write8(platform::bda::base + platform::bda::ega_control,
                  static_cast<std::uint8_t>(keep_memory ? (control | 0x80) : (control & 0x7F)));
+    }
+    if (adapter_ == Adapter::vga) {
+        dac_.load_defaults();
     }
     if (is_ega_class(adapter_)) {
         program_planes(keep_memory);
@@ -235,7 +265,8 @@ void Video::program_planes(bool keep_memory) {
 std::vector<std::uint8_t> Video::display_memory() const {
     if (vbe_mode_ != 0) {
         return planes_.memory_bytes(
-            0, static_cast<std::uint32_t>(mode_->width_pixels) * mode_->height_pixels);
+            0, display_start() +
+                   static_cast<std::uint32_t>(mode_->width_pixels) * mode_->height_pixels);
     }
     if (is_ega_class(adapter_)) {
         return planes_.all_bytes();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/bios/adapter.h"
+#include "pc/bios/dac.h"
 #include "pc/bios/video_modes.h"
 #include "pc/bios/video_planes.h"
 #include "pc/machine.h"
@@ -82,6 +83,11 @@ class Video {
     std::uint16_t vbe_mode() const { return vbe_mode_; }        // 0 in the standard modes
     bool select_bank(std::uint16_t bank);                       // false: past the memory
     std::uint16_t bank() const { return bank_; }
+    // Where the picture shown starts in video memory: the first pixel of
+    // the scan line and the first scan line. A mode set puts it at 0, 0.
+    bool set_display_start(std::uint16_t x, std::uint16_t y);  // false: the picture would not fit
+    std::uint16_t display_x() const { return display_x_; }
+    std::uint16_t display_y() const { return display_y_; }
     // What the VBE state's register part keeps: the mode the BIOS is in and
     // the geometry a font gave it, and the bank; restoring it sets nothing
     // on the card and clears nothing.
@@ -92,6 +98,8 @@ class Video {
         std::uint16_t page_size;
         std::uint8_t pages;
         std::uint16_t bank;
+        std::uint16_t display_x;
+        std::uint16_t display_y;
     };
     ModeState mode_state() const;
     bool restore_mode_state(const ModeState& state);  // false: names no mode
@@ -107,11 +115,14 @@ class Video {
     const VideoModeInfo& mode() const { return *mode_; }
     // The bytes that make the picture: every plane of an EGA or VGA, plane 0
     // first, or the 64 KiB of the mode's window on the other adapters; in a
-    // VBE mode every byte of video memory the mode shows.
+    // VBE mode every byte of video memory up to the end of the picture shown.
     std::vector<std::uint8_t> display_memory() const;
     const VideoPlanes& planes() const { return planes_; }
     VideoPlanes& planes() { return planes_; }
     DisplayPorts& ports() { return ports_; }
+    // The VGA's colours; unused on the other adapters.
+    Dac& dac() { return dac_; }
+    const Dac& dac() const { return dac_; }
     const DisplayPorts& ports() const { return ports_; }
     VideoView view() const;
     // The cell at a position of the visible page (text modes).
@@ -122,6 +133,10 @@ class Video {
 
   private:
     std::uint8_t active_page() const;
+    // The display start as a byte of video memory (VBE modes).
+    std::uint32_t display_start() const {
+        return static_cast<std::uint32_t>(display_y_) * mode_->width_pixels + display_x_;
+    }
     std::uint32_t page_base(std::uint8_t page) const;  // linear
     // The linear address of a byte `offset` bytes into the mode's window,
     // wrapped inside the adapter's memory.
@@ -158,8 +173,11 @@ class Video {
     int text_scan_lines_;  // of the text modes set next (VGA: 12h BL=30h)
     // The EGA's and VGA's display memory; unused on the other adapters.
     VideoPlanes planes_;
+    Dac dac_;
     std::uint16_t vbe_mode_ = 0;
     std::uint16_t bank_ = 0;
+    std::uint16_t display_x_ = 0;
+    std::uint16_t display_y_ = 0;
     std::unique_ptr<Vbe> vbe_;
 };
 

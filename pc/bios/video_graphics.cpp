@@ -155,7 +155,14 @@ std::uint8_t Video::read_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t
     return pixel_on_page(page_offset, x, y);
 }
 
+// What the screen shows: in a VBE mode from the display start on.
 std::uint8_t Video::pixel_colour(std::uint16_t x, std::uint16_t y) const {
+    if (vbe_mode_ != 0) {
+        return x < mode_->width_pixels && y < mode_->height_pixels
+                   ? planes_.byte(display_start() +
+                                  static_cast<std::uint32_t>(y) * mode_->width_pixels + x)
+                   : std::uint8_t{0};
+    }
     return read_pixel(active_page(), x, y);
 }
 

@@ -170,21 +170,26 @@ ProgramDefinition make_graphics_program(Machine& machine) {
             platform::Registers state;
             state.ax = 0x0F00;
             const std::uint8_t old_mode = c.call(0x10, state).al();
-            // "GRAPHICS MODE [PAGE]", both in hex; "GRAPHICS 101 [BANK]" in a
-            // VBE mode.
+            // "GRAPHICS MODE [PAGE]", both in hex; "GRAPHICS 101 [BANK [LINE]]"
+            // in a VBE mode.
             const std::string tail = trimmed(c.command_tail());
             char* after_mode = nullptr;
             const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), &after_mode, 16);
+            char* after_page = nullptr;
             const long page_asked =
-                after_mode == nullptr ? 0 : std::strtol(after_mode, nullptr, 16);
+                after_mode == nullptr ? 0 : std::strtol(after_mode, &after_page, 16);
             if (requested >= 0x100 && requested <= 0xFFFF) {
-                // A VBE mode; the second number is the bank left selected.
-                const bool bank_given = after_mode != nullptr && !trimmed(after_mode).empty();
-                if (!show_vbe_picture(c, static_cast<std::uint16_t>(requested),
-                                      bank_given ? std::optional<std::uint16_t>(
-                                                       static_cast<std::uint16_t>(page_asked))
-                                                 : std::nullopt,
-                                      old_mode)) {
+                // A VBE mode: the bank left selected, the first line shown.
+                VbePictureRequest request;
+                request.mode = static_cast<std::uint16_t>(requested);
+                if (after_mode != nullptr && !trimmed(after_mode).empty()) {
+                    request.last_bank = static_cast<std::uint16_t>(page_asked);
+                }
+                if (after_page != nullptr) {
+                    request.first_line =
+                        static_cast<std::uint16_t>(std::strtol(after_page, nullptr, 16));
+                }
+                if (!show_vbe_picture(c, request, old_mode)) {
                     c.exit(1);
                 }
                 return;

@@ -126,17 +126,23 @@ void wait_for_key_by_polling(ProgramContext& c) {
     c.bios_read_key(0x00);
 }
 
-bool show_vbe_picture(ProgramContext& c, std::uint16_t mode, std::optional<std::uint16_t> last_bank,
-                      std::uint8_t old_mode) {
+bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::uint8_t old_mode) {
+    const std::uint16_t mode = request.mode;
     std::uint32_t memory_bytes = 0;
     const std::optional<ModeGeometry> g = find_mode(c, mode, memory_bytes);
     if (!g) {
         c.print("GRAPHICS: mode " + mode_text(mode) + "h is not available\r\n");
         return false;
     }
+    const std::optional<std::uint16_t> last_bank = request.last_bank;
     if (last_bank && static_cast<std::uint32_t>(*last_bank) * g->granularity >= memory_bytes) {
         c.print("GRAPHICS: bank " + hex2(static_cast<std::uint8_t>(*last_bank)) +
                 "h is not available\r\n");
+        return false;
+    }
+    const std::uint32_t first = static_cast<std::uint32_t>(request.first_line) * g->pitch;
+    if (first + static_cast<std::uint32_t>(g->height) * g->pitch > memory_bytes) {
+        c.print("GRAPHICS: line " + hex4(request.first_line) + "h is not available\r\n");
         return false;
     }
     if (vbe_call(c, 0x4F02, mode).ax != vbe_success) {
@@ -149,7 +155,7 @@ bool show_vbe_picture(ProgramContext& c, std::uint16_t mode, std::optional<std::
     const std::uint32_t window = static_cast<std::uint32_t>(g->window_segment) << 4;
     for (std::uint32_t y = 0; y < g->height; ++y) {
         for (std::uint32_t x = 0; x < g->width; ++x) {
-            const std::uint32_t address = y * g->pitch + x;
+            const std::uint32_t address = first + y * g->pitch + x;
             if (address / g->granularity != bank) {
                 bank = address / g->granularity;
                 vbe_call(c, 0x4F05, 0x0000, 0, static_cast<std::uint16_t>(bank));
@@ -159,6 +165,9 @@ bool show_vbe_picture(ProgramContext& c, std::uint16_t mode, std::optional<std::
     }
     if (last_bank) {
         vbe_call(c, 0x4F05, 0x0000, 0, *last_bank);
+    }
+    if (request.first_line != 0) {
+        vbe_call(c, 0x4F07, 0x0000, 0, request.first_line);
     }
     wait_for_key_by_polling(c);
     platform::Registers back;

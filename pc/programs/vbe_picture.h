@@ -11,11 +11,18 @@
 
 namespace pc {
 
-// Draws and waits for a key, then sets `old_mode` again. `last_bank` is the
-// bank left selected while the picture is up (else the last one drawn in).
-// False, with nothing changed, when the BIOS has no such mode or bank.
-bool show_vbe_picture(ProgramContext& c, std::uint16_t mode, std::optional<std::uint16_t> last_bank,
-                      std::uint8_t old_mode);
+struct VbePictureRequest {
+    std::uint16_t mode = 0x101;
+    // The bank left selected while the picture is up; none: the last one
+    // drawn in.
+    std::optional<std::uint16_t> last_bank;
+    // The first scan line shown (4F07h): the picture is drawn from there on.
+    std::uint16_t first_line = 0;
+};
+
+// Draws and waits for a key, then sets `old_mode` again. False, with
+// nothing changed, when the BIOS has no such mode, bank or display start.
+bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::uint8_t old_mode);
 
 // What waits for the key in every GRAPHICS picture: polling, as a game or a
 // viewer does, so that a blanker sees keyboard calls while it is up.

@@ -53,6 +53,9 @@ TEST(ScriptOutput, VideoTellsTheVbeModeBankAndAMonitorNotOn) {
     ASSERT_EQ(vbe.set_mode(0x0103), pc::VbeStatus::success);
     ASSERT_TRUE(bios.video().select_bank(7));
     EXPECT_EQ(app::video_line(bios), "mode FFh page 0 columns 100 vbe 0103h bank 7");
+    ASSERT_TRUE(bios.video().set_display_start(3, 600));
+    EXPECT_EQ(app::video_line(bios), "mode FFh page 0 columns 100 vbe 0103h bank 7 start 3,600");
+    ASSERT_TRUE(bios.video().set_display_start(0, 0));
     for (const auto& [state, name] :
          {std::pair{0x01, "standby"}, {0x02, "suspend"}, {0x04, "off"}}) {
         ASSERT_EQ(vbe.set_power(static_cast<std::uint8_t>(state)), pc::VbeStatus::success);

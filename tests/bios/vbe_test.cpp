@@ -308,12 +308,73 @@ TEST(VbeMemory, PixelFunctionsDrawAcrossBanks) {
     EXPECT_EQ(shown.back(), 0x9A);
 }
 
-TEST(VbeState, SizeIsOneBlockForAnyParts) {
+struct DisplayStartCase {
+    const char* name;
+    std::uint16_t mode;
+    std::uint8_t bl;
+    std::uint16_t x, y;
+    std::uint16_t answer;
+};
+
+class VbeDisplayStart : public ::testing::TestWithParam<DisplayStartCase> {};
+
+// The picture shown must fit the 2 MiB from its start on.
+TEST_P(VbeDisplayStart, MovesThePictureShownWhereItFits) {
+    const DisplayStartCase& c = GetParam();
     VbeMachine pc;
-    for (const int parts : {0x01, 0x02, 0x04, 0x08, 0x0F, 0xFF0F}) {
+    pc.vbe(0x4F02, c.mode);
+    EXPECT_EQ(pc.vbe(0x4F07, c.bl, c.x, c.y).ax, c.answer);
+    const platform::Registers got = pc.vbe(0x4F07, 0x0001, 0xFFFF, 0xFFFF);
+    if (c.mode < 0x100) {
+        EXPECT_EQ(got.ax, invalid_in_mode);
+        return;
+    }
+    EXPECT_EQ(got.ax, ok);
+    const bool moved = c.answer == ok;
+    EXPECT_EQ(got.cx, moved ? c.x : 0);
+    EXPECT_EQ(got.dx, moved ? c.y : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, VbeDisplayStart,
+    ::testing::Values(DisplayStartCase{"SecondPicture", 0x101, 0x00, 0, 480, ok},
+                      DisplayStartCase{"AtTheRetrace", 0x101, 0x80, 0, 480, ok},
+                      DisplayStartCase{"LastPixelOfALine", 0x101, 0x00, 639, 0, ok},
+                      DisplayStartCase{"PastTheLine", 0x101, 0x00, 640, 0, failed},
+                      DisplayStartCase{"LastLineThatFits", 0x101, 0x00, 0, 2796, ok},
+                      DisplayStartCase{"PastTheMemory", 0x101, 0x00, 0, 2797, failed},
+                      DisplayStartCase{"LastByteThatFits", 0x103, 0x00, 352, 2021, ok},
+                      DisplayStartCase{"OneBytePast", 0x103, 0x00, 353, 2021, failed},
+                      DisplayStartCase{"UnknownSubfunction", 0x101, 0x02, 0, 10, failed},
+                      DisplayStartCase{"InATextMode", 0x003, 0x00, 0, 10, invalid_in_mode}),
+    quorvel_test::CaseName());
+
+TEST(VbeDisplayStart, TheScreenAndTheComparedMemoryFollowIt) {
+    VbeMachine pc;
+    pc.vbe(0x4F02, 0x0101);
+    pc.planes().byte(480u * 640 + 5) = 0x3C;
+    ASSERT_EQ(pc.vbe(0x4F07, 0x0000, 0, 480).ax, ok);
+    EXPECT_EQ(pc.bios->video().pixel_colour(5, 0), 0x3C);
+    EXPECT_EQ(pc.bios->video().display_memory().size(), 2u * 640 * 480);
+    // A mode set shows the picture from the start again.
+    pc.vbe(0x4F02, 0x8101);
+    EXPECT_EQ(pc.vbe(0x4F07, 0x0001).dx, 0);
+    EXPECT_EQ(pc.bios->video().display_memory().size(), 640u * 480);
+}
+
+// 7 bytes of registers, 37 of BIOS data, 773 of the DAC, 13 of the mode.
+TEST(VbeState, SizeCountsThePartsInBlocks) {
+    VbeMachine pc;
+    for (const auto& [parts, blocks] : {std::pair{0x01, 1},
+                                        {0x02, 1},
+                                        {0x04, 13},
+                                        {0x08, 1},
+                                        {0x0B, 1},
+                                        {0x0F, 13},
+                                        {0xFF0F, 13}}) {
         const platform::Registers r = pc.vbe(0x4F04, 0, static_cast<std::uint16_t>(parts), 0x0000);
         EXPECT_EQ(r.ax, ok) << parts;
-        EXPECT_EQ(r.bx, 1) << parts;
+        EXPECT_EQ(r.bx, blocks) << parts;
     }
     EXPECT_EQ(pc.vbe(0x4F04, 0, 0x0000, 0x0000).ax, failed);
     EXPECT_EQ(pc.vbe(0x4F04, 0, 0x00F0, 0x0000).ax, failed);
@@ -324,6 +385,7 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     VbeMachine pc;
     pc.vbe(0x4F02, 0x0101);
     pc.vbe(0x4F05, 0x0000, 0, 3);
+    pc.vbe(0x4F07, 0x0000, 7, 600);
     pc.machine.port_out(0x3C4, 0x01);
     pc.machine.port_out(0x3C5, 0x21);  // the screen off, as a blank may leave it
     const std::vector<std::uint8_t> bda_before = [&] {
@@ -341,6 +403,9 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     ASSERT_EQ(pc.call(0x10, 0x4F04, 0x0000, 0x000F, 0x0002).ax, ok);
     EXPECT_EQ(pc.current_mode(), 0x0101);
     EXPECT_EQ(pc.bios->video().bank(), 3);
+    const platform::Registers start = pc.vbe(0x4F07, 0x0001);
+    EXPECT_EQ(start.cx, 7);
+    EXPECT_EQ(start.dx, 600);
     EXPECT_EQ(pc.call(0x10, 0x0F00).al(), 0xFF);
     EXPECT_EQ(pc.planes().registers().memory_mode, 0x0E);
     EXPECT_TRUE(pc.planes().screen_off());
@@ -353,6 +418,24 @@ TEST(VbeState, ARoundTripGivesBackTheModeBankRegistersAndBiosData) {
     // The window is bank 3 again.
     pc.machine.memory.write8(0xA0001, 0x77);
     EXPECT_EQ(pc.planes().byte(3 * 0x10000 + 1), 0x77);
+}
+
+TEST(VbeState, TheDacPartGivesBackTheColoursATextModeSetReloads) {
+    VbeMachine pc;
+    pc.vbe(0x4F02, 0x0101);
+    pc.machine.port_out(0x3C8, 0x20);
+    for (const int part : {0x11, 0x22, 0x33}) {
+        pc.machine.port_out(0x3C9, static_cast<std::uint8_t>(part));
+    }
+    pc.machine.cpu.es = buffer_segment;
+    ASSERT_EQ(pc.call(0x10, 0x4F04, 0x0000, 0x000F, 0x0001).ax, ok);
+    pc.call(0x10, 0x0003);
+    EXPECT_EQ(pc.bios->video().dac().colour(0x20), pc::default_dac_colour(0x20));
+    pc.vbe(0x4F02, 0x8101);
+    pc.machine.cpu.es = buffer_segment;
+    ASSERT_EQ(pc.call(0x10, 0x4F04, 0x0000, 0x000F, 0x0002).ax, ok);
+    EXPECT_EQ(pc.bios->video().dac().colour(0x20), (pc::DacColour{0x11, 0x22, 0x33}));
+    EXPECT_EQ(pc.machine.port_in(0x3C8), 0x21);
 }
 
 TEST(VbeState, AStateNamingNoModeRestoresNothing) {
@@ -420,7 +503,7 @@ TEST(VbePower, ReportsItsStatesAndVersion) {
 
 TEST(Vbe, FunctionsItLacksAreNotThere) {
     VbeMachine pc;
-    for (const int ax : {0x4F06, 0x4F07, 0x4F09, 0x4F0A, 0x4F11, 0x4FFF}) {
+    for (const int ax : {0x4F06, 0x4F08, 0x4F09, 0x4F0A, 0x4F11, 0x4FFF}) {
         EXPECT_EQ(pc.vbe(static_cast<std::uint16_t>(ax)).ax, no_such_function) << std::hex << ax;
     }
     // An EGA's BIOS has no function 4Fh at all: AX comes back as it went.
