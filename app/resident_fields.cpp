@@ -174,6 +174,7 @@ constexpr std::array fields = {
     QUORVEL_FIELD(critical_error_code),
     QUORVEL_FIELD(critical_error_flag),
     QUORVEL_FIELD(critical_error_depth),
+    QUORVEL_FIELD(critical_error_retries),
     QUORVEL_FIELD(plane_keep_paragraph),
     QUORVEL_FIELD(mouse_driver),
     QUORVEL_FIELD(mouse_column),

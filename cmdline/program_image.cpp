@@ -200,6 +200,7 @@ ResidentBlock initial_block() {
     b.critical_error_vector_kept = platform::FarPointer::at(0, critical_error_hook_offset);
     b.critical_error_code = no_critical_error;
     b.critical_error_answer = critical_answer_fail;
+    b.critical_error_retries = critical_retries;
     fill(b.resident_code_after, 0x90);
     lay_multiplex_tables(b);
     lay_sharing_headers(b);

@@ -89,6 +89,9 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
             dos.files().mount_empty(letter);
         }
     }
+    // The programs' drive is a write-protected disk: a write there is a
+    // critical error, as on any write-protected drive.
+    config.media[programs_drive] = DriveMedium::write_protected;
     for (const auto& [letter, folder] : config.drives) {
         const auto medium = config.media.find(letter);
         if (!dos.files().mount(
@@ -158,7 +161,7 @@ void VirtualPc::restart() {
     bios.restart();
     dos.restart();
     if (xms) {
-        xms->install();
+        xms->restart();
     }
     if (mouse) {
         mouse->install();

@@ -166,11 +166,23 @@ multiplex_call:
 // First in the resident code after the block's second section: the
 // critical-error handler, in interrupt 24h only while the resident copy's own
 // DOS calls run. It notes the device's error code and answers, on DOS's
-// stack, with no frame of its own.
+// stack, with no frame of its own: Fail where allowed, else Ignore, else
+// Retry a few times; the answer noted for the DOS where AH marks none.
         .globl realpc_critical_error_stub
 realpc_critical_error_stub:
         movw %di, %cs:QUORVEL_CRITICAL_ERROR_CODE
         movb %cs:QUORVEL_CRITICAL_ERROR_ANSWER, %al
+        testb $QUORVEL_CRITICAL_ALLOWS_FAIL, %ah
+        jnz 1f
+        testb $QUORVEL_CRITICAL_ALLOWS_IGNORE, %ah
+        jnz 2f
+        testb $QUORVEL_CRITICAL_ALLOWS_RETRY, %ah
+        jz 1f
+        decb %cs:QUORVEL_CRITICAL_ERROR_RETRIES
+        js 1f
+        movb $1, %al
+1:      iret
+2:      movb $0, %al
         iret
 
 // A keyboard call goes on to the previous handler at once, with the caller's

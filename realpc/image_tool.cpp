@@ -64,6 +64,10 @@ void write_fast_path_layout(const Define& define) {
     define("QUORVEL_DOS_FUNCTION_ENTERED", offsetof(ResidentBlock, dos_function_entered));
     define("QUORVEL_CRITICAL_ERROR_CODE", offsetof(ResidentBlock, critical_error_code));
     define("QUORVEL_CRITICAL_ERROR_ANSWER", offsetof(ResidentBlock, critical_error_answer));
+    define("QUORVEL_CRITICAL_ERROR_RETRIES", offsetof(ResidentBlock, critical_error_retries));
+    define("QUORVEL_CRITICAL_ALLOWS_FAIL", quorvel::critical_allows_fail);
+    define("QUORVEL_CRITICAL_ALLOWS_RETRY", quorvel::critical_allows_retry);
+    define("QUORVEL_CRITICAL_ALLOWS_IGNORE", quorvel::critical_allows_ignore);
     define("QUORVEL_TICKS_PER_MINUTE", quorvel::ticks_per_minute);
     define("QUORVEL_RUN_FLAG_BLANK_REQUEST", quorvel::run_flag::blank_request.mask);
     define("QUORVEL_STATE_FLAG_BUSY", quorvel::state_flag::busy.mask);

@@ -191,6 +191,9 @@ void install() {
     const std::uint16_t resident =
         upper != 0 ? static_cast<std::uint16_t>(upper + (prefix_size >> 4)) : b.resident_segment;
     b.resident_segment = resident;
+    // The critical-error handler, in the segment that stays: kept whenever
+    // it is not in interrupt 24h.
+    b.critical_error_vector_kept.segment = resident;
     if (upper != 0) {
         move_kept_part(upper, keep);
     }

@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 1058;
-inline constexpr std::size_t resident_code_after_size = 11410;
+inline constexpr std::size_t resident_code_after_size = 11421;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -209,6 +209,8 @@ struct ResidentBlock {
     std::uint16_t critical_error_code;         // DI of the last critical error noted; FFFFh: none
     platform::FarPointer critical_error_flag;  // DOS's, beside InDOS, found at installation
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
+    std::uint8_t critical_error_retries;       // Retry answers left in the group, where DOS
+                                               // allows neither Fail nor Ignore
     // A graphics picture's font plane, kept over a blank in text mode.
     std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     // The mouse: whether a driver answered at installation, and its last report.

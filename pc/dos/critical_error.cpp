@@ -23,12 +23,29 @@ inline constexpr std::uint8_t not_ready = 0x02;
 namespace critical_bits {
 inline constexpr std::uint8_t fail_allowed = 0x08;
 inline constexpr std::uint8_t retry_allowed = 0x10;
+inline constexpr std::uint8_t ignore_allowed = 0x20;
+inline constexpr std::uint8_t answers = fail_allowed | retry_allowed | ignore_allowed;
 }  // namespace critical_bits
 
 namespace answer {
+inline constexpr std::uint8_t ignore = 0;
 inline constexpr std::uint8_t retry = 1;
 inline constexpr std::uint8_t abort = 2;
+inline constexpr std::uint8_t fail = 3;
 }  // namespace answer
+
+// An answer that AH did not allow is taken as the next harsher one: Ignore
+// and Retry as Fail, Fail as Abort.
+std::uint8_t answer_taken(std::uint8_t given, std::uint8_t allowed) {
+    if ((given == answer::ignore && (allowed & critical_bits::ignore_allowed) == 0) ||
+        (given == answer::retry && (allowed & critical_bits::retry_allowed) == 0)) {
+        given = answer::fail;
+    }
+    if (given == answer::fail && (allowed & critical_bits::fail_allowed) == 0) {
+        given = answer::abort;
+    }
+    return given;
+}
 
 // A name that is a device, whatever the drive before it: "A:NUL" needs no disk.
 bool names_a_device(const std::string& path) {
@@ -40,6 +57,10 @@ bool names_a_device(const std::string& path) {
 }
 
 }  // namespace
+
+void Dos::allow_critical_answers(std::uint8_t allowed) {
+    critical_answers_ = static_cast<std::uint8_t>(allowed & critical_bits::answers);
+}
 
 bool Dos::in_critical_error() const {
     return machine_.memory.read8(platform::FarPointer::at(segment, critical_error_offset)) != 0;
@@ -120,7 +141,8 @@ bool Dos::drive_ready(char drive, DiskAccess access, DiskArea area) {
             case answer::abort:
                 terminate(0, TerminationType::critical_error);
             default:
-                // Fail, or Ignore, which a disk error does not take: the call fails.
+                // Fail, or Ignore: this DOS skips no disk access and reports
+                // no success it did not have, so the call fails either way.
                 fail(DosError::failed_on_critical_error);
                 return false;
         }
@@ -137,8 +159,10 @@ std::uint8_t Dos::raise_critical_error(char drive, std::uint8_t error_code, Disk
     }
     auto ah = static_cast<std::uint8_t>(static_cast<std::uint8_t>(access) |
                                         static_cast<std::uint8_t>(area) << 1);
-    if (settings_.major > 3 || (settings_.major == 3 && settings_.minor >= 10)) {
-        ah |= critical_bits::fail_allowed | critical_bits::retry_allowed;
+    const bool marks_answers =
+        settings_.major > 3 || (settings_.major == 3 && settings_.minor >= 10);
+    if (marks_answers) {
+        ah |= critical_answers_;
     }
     c.set_ah(ah);
     c.set_al(static_cast<std::uint8_t>(drive - 'A'));
@@ -153,7 +177,7 @@ std::uint8_t Dos::raise_critical_error(char drive, std::uint8_t error_code, Disk
     } in_error{machine_.memory, mode};
     machine_.memory.write8(mode, 1);
     machine_.software_interrupt(0x24);
-    const std::uint8_t given = c.al();
+    const std::uint8_t given = marks_answers ? answer_taken(c.al(), ah) : c.al();
     c = at_call;
     return given;
 }

@@ -113,6 +113,11 @@ class Dos : private FileServices::Host {
     // Set while a critical-error handler runs: DOS may then be entered only
     // for its console functions, which use the console itself.
     bool in_critical_error() const;
+    // The answers beside Abort that a critical error allows, as AH's bits 3
+    // (Fail), 4 (Retry) and 5 (Ignore) give them from DOS 3.10 on: Fail and
+    // Retry, as for a disk, unless a test chooses others. An answer not
+    // allowed is taken as Fail, and Fail not allowed as Abort.
+    void allow_critical_answers(std::uint8_t allowed);
     std::uint16_t current_psp() const { return current_psp_; }
     std::size_t programs_running() const { return running_.size(); }
 
@@ -161,8 +166,8 @@ class Dos : private FileServices::Host {
 
     // Critical errors (critical_error.cpp): a drive that is not ready, or a
     // write to a write-protected disk, raises interrupt 24h through the vector
-    // table until the handler answers Fail (the call then fails) or Abort
-    // (the program ends); Retry tries the drive again.
+    // table until the handler answers Fail or Ignore (the call then fails) or
+    // Abort (the program ends); Retry tries the drive again.
     enum class DiskAccess : std::uint8_t { reading = 0, writing = 1 };
     enum class DiskArea : std::uint8_t { dos = 0, fat = 1, directory = 2, data = 3 };
     bool disk_access_allowed(std::uint8_t function);
@@ -230,6 +235,7 @@ class Dos : private FileServices::Host {
     std::optional<std::uint8_t> pending_scan_code_;  // second byte of an extended key
     std::string last_line_;                          // the line editor's template
     std::uint8_t break_check_ = 0;
+    std::uint8_t critical_answers_ = 0x18;  // Fail and Retry
 
     // The date; the time of day is the BIOS tick count.
     int year_;

@@ -29,6 +29,11 @@ void XmsDriver::install() {
     machine_.set_vector(platform::multiplex_interrupt, hook);
 }
 
+void XmsDriver::restart() {
+    blocks_.clear();
+    install();
+}
+
 void XmsDriver::multiplex() {
     platform::Registers& c = machine_.cpu;
     switch (c.ax) {

@@ -50,6 +50,9 @@ class XmsDriver {
     // Hooks interrupt 2Fh and stands at the driver's entry again, as after
     // a restart, which clears the routines in low memory.
     void install();
+    // A restart: every block is freed, as the driver loaded again at boot
+    // knows none, and the driver stands again.
+    void restart();
     XmsDriver& operator=(const XmsDriver&) = delete;
 
     platform::FarPointer entry() const { return platform::FarPointer::at(segment, entry_offset); }

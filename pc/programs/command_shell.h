@@ -97,6 +97,8 @@ class CommandShell {
         std::vector<std::string> arguments;  // %0 onward; SHIFT drops the first
     };
     enum class BatchStart { chain, call };
+    // The batch files a CALL may nest beneath the first.
+    static constexpr std::size_t max_called_batch_files = 64;
     void start_batch(const std::string& path, const std::string& typed_name,
                      const std::string& tail);
     // Runs the lines of the batch files started until none is left.

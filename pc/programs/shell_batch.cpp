@@ -23,6 +23,15 @@ constexpr int terminate_questions = 10;
 
 void CommandShell::start_batch(const std::string& path, const std::string& typed_name,
                                const std::string& tail) {
+    // A CALL keeps the calling file's place, which takes the shell memory:
+    // past max_called_batch_files the CALL fails as a DOS shell's does when
+    // that runs out, and the calling file goes on after it. A batch file
+    // that CALLs itself without end so stops, and the prompt comes back.
+    if (next_batch_start_ == BatchStart::call && batches_.size() > max_called_batch_files) {
+        next_batch_start_ = BatchStart::chain;
+        context_.print("Insufficient memory\r\n");
+        return;
+    }
     BatchFile batch{
         .path = full_path(path), .next_line = 0, .arguments = batch_arguments(typed_name, tail)};
     if (batches_.empty()) {

@@ -52,9 +52,10 @@ struct CriticalCase {
     std::uint8_t di = 0;
     bool carry = false;
     std::uint16_t ax = 0;
-    bool aborted = false;  // the program ended at the critical error
-    bool creates = false;  // A:\NEW.TXT is there afterwards
-    bool dos_300 = false;  // DOS 3.00, before the answers were marked in AH
+    bool aborted = false;         // the program ended at the critical error
+    bool creates = false;         // A:\NEW.TXT is there afterwards
+    bool dos_300 = false;         // DOS 3.00, before the answers were marked in AH
+    std::uint8_t allowed = 0x18;  // the answers DOS allows beside Abort: Fail and Retry
 };
 
 void PrintTo(const CriticalCase& c, std::ostream* os) {
@@ -195,6 +196,45 @@ const CriticalCase critical_cases[] = {
      .carry = true,
      .ax = failed_on_critical_error,
      .dos_300 = true},
+    // An answer that is not allowed is taken as the next harsher one.
+    {.name = "RetryNotAllowedIsTakenAsFail",
+     .medium = DriveMedium::write_protected,
+     .call = on_path(0x3C00, "A:\\NEW.TXT"),
+     .answers = {answer::retry},
+     .calls = 1,
+     .ah = 0x05 | 0x08,
+     .di = write_protect,
+     .carry = true,
+     .ax = failed_on_critical_error,
+     .allowed = 0x08},
+    {.name = "IgnoreAllowedFailsTheCallAsThisDosSkipsNoAccess",
+     .medium = DriveMedium::write_protected,
+     .call = on_path(0x3C00, "A:\\NEW.TXT"),
+     .answers = {answer::ignore},
+     .calls = 1,
+     .ah = 0x05 | 0x20,
+     .di = write_protect,
+     .carry = true,
+     .ax = failed_on_critical_error,
+     .allowed = 0x20},
+    {.name = "FailNotAllowedIsTakenAsAbort",
+     .medium = DriveMedium::empty,
+     .call = on_path(0x3D00, "A:\\OLD.TXT"),
+     .answers = {answer::fail},
+     .calls = 1,
+     .ah = 0x04 | 0x10,
+     .di = not_ready,
+     .aborted = true,
+     .allowed = 0x10},
+    {.name = "IgnoreWithNeitherIgnoreNorFailAllowedIsTakenAsAbort",
+     .medium = DriveMedium::write_protected,
+     .call = on_path(0x3C00, "A:\\NEW.TXT"),
+     .answers = {answer::ignore},
+     .calls = 1,
+     .ah = 0x05,
+     .di = write_protect,
+     .aborted = true,
+     .allowed = 0x00},
     {.name = "AbortEndsTheProgram",
      .medium = DriveMedium::write_protected,
      .call = on_path(0x3C00, "A:\\NEW.TXT"),
@@ -221,6 +261,7 @@ TEST_P(CriticalErrorTest, HandlerIsAskedAndTheCallDoesWhatItAnswers) {
         config.dos_minor = 0;
     }
     VirtualPc pc(config);
+    pc.dos.allow_critical_answers(tc.allowed);
     Seen seen;
     std::vector<std::uint8_t> answers = tc.answers;
     platform::Registers result;

@@ -72,6 +72,12 @@ const BatchCase batch_cases[] = {
      .lines = {"A"},
      .expected = {"in B with one\r\nback in A\r\nin C\r\n"},
      .absent = {"never"}},
+    // Each CALL keeps its caller's place; past 64 nested ones the CALL fails
+    // for memory and each caller goes on after it, back to the prompt.
+    {.name = "ACallOfItselfWithoutEndStopsForMemory",
+     .files = {{"SELF.BAT", "@ECHO OFF\r\nECHO deeper\r\nCALL SELF\r\nECHO back\r\n"}},
+     .lines = {"SELF", "ECHO prompt"},
+     .expected = {"deeper\r\nInsufficient memory\r\nback\r\n", "C:\\>ECHO prompt\r\nprompt"}},
     {.name = "VariablesFromTheEnvironment",
      .files = {{"T.BAT", "@ECHO OFF\r\nSET WHO=world\r\nECHO hello %WHO% from %PATH%\r\n"}},
      .lines = {"T"},
@@ -119,10 +125,12 @@ const BatchCase batch_cases[] = {
      .files = {{"NOTES.COM", "just text"}, {"README.TXT", "text"}},
      .lines = {"NOTES", "README.TXT"},
      .expected = {"Bad command or file name\r\n", "Bad command or file name\r\n"}},
+    // A write-protected disk: DEL there is a critical error.
     {.name = "ProgramsLieOnDriveZ",
-     .lines = {"DIR Z:", "DEL Z:\\KEYS.COM", "DIR Z:KEYS.*"},
+     .lines = {"DIR Z:", "DEL Z:\\KEYS.COM", "F", "DIR Z:KEYS.*"},
      .expected = {" Directory of Z:\\\r\n\r\n", "KEYS     COM         2 03-10-93   6:00a\r\n",
-                  "Access denied\r\n", "KEYS     COM"}},
+                  "Write protect error writing drive Z\r\nAbort, Retry, Fail?F\r\n",
+                  "KEYS     COM"}},
     {.name = "CopyConEndsAtCtrlZ",
      .lines = {"COPY CON NOTE.TXT", "first", "second\x1A", "TYPE NOTE.TXT", "COPY NOTE.TXT CON:"},
      .expected = {"second^Z\r\n        1 file(s) copied\r\n",
@@ -155,6 +163,26 @@ TEST_P(ShellBatchFiles, ShowWhatTheUserExpects) {
 
 INSTANTIATE_TEST_SUITE_P(Dos, ShellBatchFiles, ::testing::ValuesIn(batch_cases),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// 64 CALLs nest beneath the first file; the 65th fails, once, and every
+// file it interrupted finishes.
+TEST(ShellBatchFiles, SixtyFourCallsNestAndTheNextFails) {
+    TemporaryFolder c;
+    c.write("SELF.BAT", "@ECHO OFF\r\nECHO deeper\r\nCALL SELF\r\nECHO back\r\n");
+    VirtualPc pc(config_on(c));
+    const std::string out = run_shell(pc, {"SELF"});
+    const auto count = [&out](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = out.find(text); at != std::string::npos;
+             at = out.find(text, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("deeper\r\n"), 65);
+    EXPECT_EQ(count("back\r\n"), 65);
+    EXPECT_EQ(count("Insufficient memory\r\n"), 1);
+}
 
 TEST(ShellBoot, AutoexecRunsBeforeTheFirstPromptAndTheCommandLineAfterIt) {
     TemporaryFolder c;

@@ -87,6 +87,25 @@ TEST_F(XmsDriverTest, BlocksAreTakenFirstFitAndGivenBack) {
     });
 }
 
+// A restart frees every block, locked or not, and the handles with them:
+// the driver loaded again at boot knows none, so 33 rounds of taking a block
+// and restarting find room each time.
+TEST_F(XmsDriverTest, ARestartFreesEveryBlock) {
+    for (int round = 0; round <= pc::XmsDriver::max_handles; ++round) {
+        SCOPED_TRACE(round);
+        run_in_program(pc, [&](ProgramContext&) {
+            const platform::Registers taken = call_ah(0x0900, 64);
+            ASSERT_EQ(taken.ax, 1);
+            ASSERT_EQ(call_ah(0x0C00, taken.dx).ax, 1);
+            ASSERT_EQ(call_ah(0x0900, 64).ax, 1);
+        });
+        EXPECT_EQ(pc.xms->blocks_allocated(), 2u);
+        pc.restart();
+        EXPECT_EQ(pc.xms->blocks_allocated(), 0u);
+        EXPECT_EQ(pc.xms->free_kib(), extended_kib);
+    }
+}
+
 struct ErrorCase {
     const char* name;
     // Returns the failing call's registers, after whatever it needs first.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/instructions/real_pc.h"
+#include "resident/critical_errors.h"
 #include "resident/hooks.h"
 #include "resident/multiplex.h"
 #include "screen/keyboard_hook.h"
@@ -328,6 +329,69 @@ TEST(FastPathsAgree, KeyboardCallsPassedOnOrServed) {
         SCOPED_TRACE(state_text(pending, 0x0100));
         EXPECT_TRUE(run_real(0x16, pending, 0x0100).entered_shared_entry);
     }
+}
+
+// The critical-error handler's answer for each set of answers DOS allows
+// (AH's bits 3 Fail, 4 Retry, 5 Ignore, beside the access bits), the answer
+// noted for a DOS that marks none, and the Retry answers left: the C++
+// handler and the real stub give the same AL and leave the same count, and
+// both note DI.
+TEST(FastPathsAgree, CriticalErrorAnswersWhatDosAllows) {
+    struct Case {
+        const char* name;
+        std::uint8_t ah, noted, retries_left;
+        std::uint8_t al, retries_after;
+    };
+    constexpr std::uint8_t fail = 3, ignore = 0, retry = 1;
+    const Case cases[] = {
+        {"fail_and_retry_as_a_disk_allows", 0x1D, fail, 3, fail, 3},
+        {"fail_retry_and_ignore", 0x38, fail, 3, fail, 3},
+        {"fail_alone", 0x08, fail, 3, fail, 3},
+        {"ignore_and_retry_without_fail", 0x31, fail, 3, ignore, 3},
+        {"ignore_alone", 0x20, fail, 3, ignore, 3},
+        {"retry_alone_is_retried", 0x15, fail, 3, retry, 2},
+        {"retry_alone_for_the_last_time", 0x10, fail, 1, retry, 0},
+        {"retry_alone_when_the_retries_are_spent_fails", 0x10, fail, 0, fail, 0xFF},
+        {"nothing_marked_takes_the_noted_fail", 0x05, fail, 3, fail, 3},
+        {"nothing_marked_takes_the_noted_ignore_of_dos_2", 0x01, ignore, 3, ignore, 3},
+    };
+    RealPc& real = installed();
+    std::uint8_t* const memory = real.block() - (std::uint32_t{quorvel_real::load_segment} << 4);
+    std::uint8_t* const vector = memory + 0x24 * 4;
+    std::uint8_t kept[4];
+    std::memcpy(kept, vector, sizeof kept);
+    const std::uint8_t ours[4] = {
+        critical_error_hook_offset & 0xFF, critical_error_hook_offset >> 8,
+        quorvel_real::load_segment & 0xFF, quorvel_real::load_segment >> 8};
+    std::memcpy(vector, ours, sizeof ours);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Registers call = caller_registers(platform::make_word(c.ah, 0x00));
+        call.di = 0x0002;
+
+        BlockMachine pc;
+        pc.stand_handlers();
+        ResidentBlock& b = pc.block();
+        b.critical_error_answer = c.noted;
+        b.critical_error_retries = c.retries_left;
+        pc.hook(0x24, critical_error_hook_offset);
+        ::pc::load_general_registers(pc.machine.cpu, call);
+        pc.machine.software_interrupt(0x24);
+        EXPECT_EQ(pc.machine.cpu.al(), c.al);
+        EXPECT_EQ(b.critical_error_retries, c.retries_after);
+        EXPECT_EQ(b.critical_error_code, 0x0002);
+
+        ResidentBlock& rb = real_block();
+        rb.critical_error_answer = c.noted;
+        rb.critical_error_retries = c.retries_left;
+        rb.critical_error_code = no_critical_error;
+        const InterruptRun run = real.interrupt(0x24, call);
+        EXPECT_EQ(run.after.al(), c.al);
+        EXPECT_EQ(run.after.ah(), c.ah) << "AH is DOS's";
+        EXPECT_EQ(rb.critical_error_retries, c.retries_after);
+        EXPECT_EQ(rb.critical_error_code, 0x0002);
+    }
+    std::memcpy(vector, kept, sizeof kept);
 }
 
 }  // namespace

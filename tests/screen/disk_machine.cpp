@@ -58,6 +58,7 @@ pc::ExecResult DiskMachine::run(const std::function<void(quorvel::ResidentBlock&
         b.reserved_after_run_flags[0] = 0;
         b.reserved_after_run_flags[1] = 0;
         b.resident_segment = program_segment_;
+        b.critical_error_vector_kept.segment = program_segment_;
         b.dos_major = 5;
         b.indos_flag = platform::dos_indos_address();
         b.critical_error_flag = b.indos_flag.plus(0xFFFF);

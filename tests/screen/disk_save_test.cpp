@@ -299,15 +299,19 @@ INSTANTIATE_TEST_SUITE_P(
     quorvel_test::CaseName{});
 
 // A critical error of the save's own DOS calls: a write-protected floppy or
-// a drive with no disk in it. The program's own handler (interrupt 24h) is
-// never called, and it is back in the vector once the calls are done, even
-// when a clock snapshot nests inside them.
+// a drive with no disk in it, under each set of answers DOS allows. The
+// program's own handler (interrupt 24h) is never called, and it is back in
+// the vector once the calls are done, even when a clock snapshot nests inside
+// them. Where DOS allows neither Fail nor Ignore, the handler retries three
+// times and then answers Fail, which DOS takes as Abort: the program ends.
 struct CriticalSaveCase {
     const char* name;
     pc::DriveMedium medium;
     const char* message;
     std::uint8_t dos_major = 5;
     bool snapshot_inside = false;
+    std::uint8_t allowed = 0x18;  // beside Abort: Fail and Retry, as for a disk
+    bool ends_program = false;
 };
 
 class CriticalSave : public DiskTest, public ::testing::WithParamInterface<CriticalSaveCase> {
@@ -338,7 +342,8 @@ TEST_P(CriticalSave, ShowsTheFittingMessageAndLeavesTheProgramItsHandler) {
     } else {
         pc.dos.files().mount('A', floppy, c.medium);
     }
-    pc.run([&](quorvel::ResidentBlock& b) {
+    pc.dos.allow_critical_answers(c.allowed);
+    const pc::ExecResult run = pc.run([&](quorvel::ResidentBlock& b) {
         const char path[] = "A:\\QUORVEL";
         std::memcpy(b.save_file_path, path, sizeof path);
         b.dos_major = c.dos_major;
@@ -360,6 +365,7 @@ TEST_P(CriticalSave, ShowsTheFittingMessageAndLeavesTheProgramItsHandler) {
         };
         blank_now(b);
         pc.input.at_wait = nullptr;
+        EXPECT_FALSE(c.ends_program) << "the program goes on";
         EXPECT_EQ(message_shown, c.message);
         EXPECT_FALSE(blank(b));
         EXPECT_EQ(tones(), 1u);
@@ -375,6 +381,9 @@ TEST_P(CriticalSave, ShowsTheFittingMessageAndLeavesTheProgramItsHandler) {
         }
         EXPECT_EQ(pc.keyboard_call(0x0000).ax, k::a) << "no key is lost";
     });
+    EXPECT_EQ(run.type,
+              c.ends_program ? pc::TerminationType::critical_error : pc::TerminationType::normal);
+    EXPECT_EQ(program_handler_calls, 0);
     EXPECT_FALSE(fs::exists(floppy / "QUORVEL"));
 }
 
@@ -394,7 +403,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CriticalSaveCase{.name = "write_protected_with_a_clock_snapshot_inside",
                                        .medium = pc::DriveMedium::write_protected,
                                        .message = "Access to file denied.  Any key to continue.",
-                                       .snapshot_inside = true}),
+                                       .snapshot_inside = true},
+                      CriticalSaveCase{.name = "write_protected_fail_alone_allowed",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "Access to file denied.  Any key to continue.",
+                                       .allowed = 0x08},
+                      CriticalSaveCase{.name = "write_protected_all_three_allowed",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "Access to file denied.  Any key to continue.",
+                                       .allowed = 0x38},
+                      CriticalSaveCase{.name = "write_protected_ignore_and_retry_without_fail",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "Access to file denied.  Any key to continue.",
+                                       .allowed = 0x30},
+                      CriticalSaveCase{.name = "not_ready_ignore_alone_allowed",
+                                       .medium = pc::DriveMedium::empty,
+                                       .message = "Path name does not exist.  Any key to continue.",
+                                       .allowed = 0x20},
+                      CriticalSaveCase{.name = "write_protected_retry_alone_retried_then_aborted",
+                                       .medium = pc::DriveMedium::write_protected,
+                                       .message = "",
+                                       .allowed = 0x10,
+                                       .ends_program = true},
+                      CriticalSaveCase{.name = "not_ready_nothing_allowed_but_abort",
+                                       .medium = pc::DriveMedium::empty,
+                                       .message = "",
+                                       .allowed = 0x00,
+                                       .ends_program = true}),
     quorvel_test::CaseName{});
 
 TEST_F(DiskTest, DiskTakenOutWhileBlankLeavesTheFillAndTheNotReadyMessage) {
