@@ -5,6 +5,7 @@
 #include "platform/save_area_code.h"
 #include "platform/xms.h"
 #include "resident/own_block.h"
+#include "screen/vbe_keep.h"
 
 namespace quorvel {
 
@@ -15,7 +16,12 @@ void take_xms_block() {
     if (entry == platform::FarPointer{}) {
         error_exit(no_xms_driver_message, Echo::none, 0);
     }
-    const std::uint32_t bytes = 2u * b.save_words;
+    // On an EGA or VGA the font's block of plane 2 follows the area, as a
+    // VESA mode lays it out in bank 0.
+    std::uint32_t bytes = 2u * b.save_words;
+    if (b.adapter_kind == adapter_kind_ega_vga) {
+        bytes += vbe_font_window_bytes;
+    }
     const platform::XmsResult block = platform::xms_allocate(
         entry, static_cast<std::uint16_t>((bytes + bytes_per_kib - 1) / bytes_per_kib));
     if (!block.ok) {

@@ -20,14 +20,6 @@ std::uint16_t position_of(std::uint8_t row, std::uint16_t column) {
     return static_cast<std::uint16_t>((row << 8) + column);
 }
 
-// While blanking has switched a graphics mode to text, page 0 is the one
-// shown, and video_page keeps the graphics page to go back to: the message
-// and the disk messages go where they can be seen.
-std::uint8_t output_page() {
-    const ResidentBlock& b = own_block();
-    return any_flag(b, run_flag::mode_switched) ? 0 : b.video_page;
-}
-
 void swap_attributes() {
     ResidentBlock& b = own_block();
     const std::uint8_t former_text = b.text_attr;
@@ -95,6 +87,14 @@ TextEnd write_text(const std::uint8_t* text, std::uint16_t position) {
 }
 
 }  // namespace
+
+// While blanking has switched a graphics mode to text, page 0 is the one
+// shown, and video_page keeps the graphics page to go back to: the message
+// and the disk messages go where they can be seen.
+std::uint8_t output_page() {
+    const ResidentBlock& b = own_block();
+    return any_flag(b, run_flag::mode_switched) ? 0 : b.video_page;
+}
 
 void put_text_at(const std::uint8_t* text, std::uint16_t position) {
     own_block().out_start = position;

@@ -19,6 +19,8 @@ void put_text(const std::uint8_t* text);
 TextEnd put_text_end(const std::uint8_t* text);
 void erase_text();
 void put_cell(std::uint16_t position, std::uint8_t character, std::uint8_t attribute);
+// The page text goes to: page 0 while a switched graphics mode is blank.
+std::uint8_t output_page();
 void save_cursor();
 void set_cursor(std::uint16_t position);
 void set_cursor_absolute(std::uint16_t screen_position);

@@ -2,9 +2,11 @@
 # The real build's figures: the size of QUORVEL.EXE, the memory DOS must give
 # it to start (the prefix, the load module and the minimum its MZ header asks
 # for beyond it), the bytes kept resident in memory mode (the default R, 8000
-# cells), the same with an EGA or VGA, whose font plane is kept from the
-# paragraph behind the save area (in disk mode the save file carries it), in
-# disk mode and in XMS mode, the conventional memory a default install takes
+# cells), the same with an EGA or VGA, whose font plane is kept at the end of
+# an area with room beside the text screen (as the default's), in disk mode,
+# the same with an EGA or VGA, whose font plane is kept from the paragraph
+# behind the disk save code, and in XMS mode (whose block holds the font
+# plane), the conventional memory a default install takes
 # without a free upper memory block, and the resident code against the room
 # of its areas. With --check N it fails when any area has less than N bytes
 # to spare.
@@ -25,6 +27,7 @@ prefix=256
 kept_beyond=16
 default_save_words=8000
 plane_keep=4096
+switched_text_bytes=$((2 * 80 * (30 + 24)))
 disk_area=$((at[QUORVEL_DISK_AREA_END] - at[QUORVEL_SAVE_AREA]))
 block_and_code=${at[QUORVEL_SAVE_AREA]}
 
@@ -43,8 +46,13 @@ printf 'kept resident, disk mode (SD)     %6d bytes\n' \
 with_plane_keep() {
     echo $((prefix + ($1 + 15) / 16 * 16 + plane_keep + kept_beyond))
 }
-printf 'with an EGA or VGA, memory mode  %6d bytes\n' \
-    "$(with_plane_keep $((block_and_code + 2 * default_save_words)))"
+vga_memory_kept=$((prefix + block_and_code + 2 * default_save_words + kept_beyond))
+if [ $((2 * default_save_words)) -lt $((switched_text_bytes + plane_keep + 15)) ]; then
+    vga_memory_kept="$(with_plane_keep $((block_and_code + 2 * default_save_words)))"
+fi
+printf 'with an EGA or VGA, memory mode  %6d bytes\n' "$vga_memory_kept"
+printf 'with an EGA or VGA, disk mode    %6d bytes\n' \
+    "$(with_plane_keep $((block_and_code + disk_area)))"
 xms_area=$((at[QUORVEL_XMS_AREA_END] - at[QUORVEL_SAVE_AREA]))
 printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
     $((prefix + block_and_code + xms_area + kept_beyond))

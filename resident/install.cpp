@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/mouse.h"
+#include "platform/xms.h"
 #include "resident/critical_errors.h"
 #include "resident/install.h"
 #include "resident/kept_size.h"
@@ -88,6 +89,12 @@ void make_room_in_place(std::uint16_t paragraphs) {
     if (static_cast<std::uint16_t>(top - psp) >= paragraphs ||
         platform::dos_resize_memory(psp, paragraphs).ok) {
         return;
+    }
+    // Nothing is installed, so the extended memory block that SX took for
+    // the area goes back to the driver.
+    const ResidentBlock& b = own_block();
+    if (any_flag(b, state_flag::save_to_xms)) {
+        platform::xms_free(b.xms_entry, b.xms_handle);
     }
     print_text(no_room_text);
     platform::dos_exit(exit_error);

@@ -25,17 +25,31 @@ constexpr std::uint32_t save_area_bytes(std::uint8_t run_flags, std::uint8_t sta
     return 2u * (save_words > max_memory_save_words ? max_memory_save_words : save_words);
 }
 
-// On an EGA or VGA in memory mode (and with SX) the font plane's keep follows
-// the save area, from the next paragraph, unless it would take the kept size
-// past INT 27h's count (the largest areas): a switched graphics blank then
-// keeps no font plane. In disk mode the save file carries it.
+// A blank that switches an EGA or VGA graphics mode to text writes no more
+// than this from the start of text page 0: the rows of mode 12h, the
+// largest a graphics mode gives, below the largest ROW. In memory mode an
+// area with room for both keeps the font plane at its end, and a switched
+// blank moves only the cells before it.
+inline constexpr std::uint16_t switched_text_bytes = 2u * 80u * (30u + 24u);
+
+// Where the font plane's keep lies on an EGA or VGA, in paragraphs from the
+// code segment; 0 where none is kept resident. In memory mode it is the end
+// of an area with room beside the text screen, or else the paragraphs after
+// the area, unless they would take the kept size past INT 27h's count; in
+// disk mode the paragraphs after the disk save code, the save file not being
+// there when its create fails; with SX the extended memory block holds it.
 constexpr std::uint16_t plane_keep_paragraph(std::uint8_t run_flags, std::uint8_t state_flags,
                                              std::uint16_t save_words, std::uint8_t adapter_kind) {
-    if (adapter_kind != adapter_kind_ega_vga || run_flag::save_to_disk.in(run_flags)) {
+    if (adapter_kind != adapter_kind_ega_vga || state_flag::save_to_xms.in(state_flags)) {
         return 0;
     }
-    const std::uint32_t paragraph =
-        (save_area_offset + save_area_bytes(run_flags, state_flags, save_words) + 15u) / 16u;
+    const std::uint32_t area = save_area_bytes(run_flags, state_flags, save_words);
+    const std::uint32_t end = save_area_offset + area;
+    if (!run_flag::save_to_disk.in(run_flags) &&
+        area >= switched_text_bytes + plane_keep_size + 15u) {
+        return static_cast<std::uint16_t>((end - plane_keep_size) / 16u);
+    }
+    const std::uint32_t paragraph = (end + 15u) / 16u;
     if (prefix_size + 16u * paragraph + plane_keep_size + bytes_kept_beyond_save_area > 0xFFFFu) {
         return 0;
     }
@@ -45,20 +59,23 @@ constexpr std::uint16_t plane_keep_paragraph(std::uint8_t run_flags, std::uint8_
 constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint8_t state_flags,
                                                std::uint16_t save_words,
                                                std::uint8_t adapter_kind) {
+    const std::uint32_t area_end =
+        save_area_offset + save_area_bytes(run_flags, state_flags, save_words);
     const std::uint16_t keep =
         plane_keep_paragraph(run_flags, state_flags, save_words, adapter_kind);
-    const std::uint32_t end =
-        keep != 0 ? 16u * keep + plane_keep_size
-                  : save_area_offset + save_area_bytes(run_flags, state_flags, save_words);
+    const std::uint32_t keep_end = keep != 0 ? 16u * keep + plane_keep_size : 0;
+    const std::uint32_t end = keep_end > area_end ? keep_end : area_end;
     return static_cast<std::uint16_t>(prefix_size + end + bytes_kept_beyond_save_area);
 }
 
 // The most a copy keeps, counted from its own segment (the prefix below it
 // not counted), with the largest save area: what the program asks DOS for at
-// most. A font plane's keep beside a large area may need more, which the
-// installation then asks for.
+// most. A font plane's keep lies inside a large area and behind only the
+// small ones, so no copy keeps more.
 inline constexpr std::uint16_t largest_kept_from_segment =
     resident_bytes_to_keep(0, 0, max_memory_save_words, 0) - prefix_size;
+static_assert(resident_bytes_to_keep(0, 0, max_memory_save_words, adapter_kind_ega_vga) ==
+              resident_bytes_to_keep(0, 0, max_memory_save_words, 0));
 
 static_assert(resident_bytes_to_keep(0, 0, max_memory_save_words, 0) ==
               256u + sizeof(ResidentBlock) + 50000u + 16u);

@@ -8,6 +8,7 @@
 #include "resident/own_block.h"
 #include "screen/disk_save.h"
 #include "screen/key_read.h"
+#include "screen/menu.h"
 #include "screen/plane_keep.h"
 #include "screen/save_area.h"
 #include "screen/vbe_keep.h"
@@ -102,7 +103,6 @@ void blank_screen() {
     save_cursor();
     read_vbe_mode();
     clear_flag(b, vbe_flag::power_down_done);
-    // On disk the save makes the switch, after the font plane's block.
     const bool switching = graphics_mode_to_switch();
     // A mode switch is a mode set, after which a driver starts with its
     // cursor hidden, and the mode set that ends the blank starts it so again:
@@ -125,7 +125,7 @@ void blank_screen() {
         keep_vbe_view();
     }
     const bool on_disk = any_flag(b, run_flag::save_to_disk);
-    if (switching && !on_disk) {
+    if (switching) {
         switch_to_text_mode();
     }
     clear_flag(b, run_flag::blank_request);
@@ -136,12 +136,22 @@ void blank_screen() {
         // the idle countdown still meanwhile, and the countdown starts again
         // from the dismissal, so the next attempt comes after the idle time.
         set_flag(b, state_flag::busy);
-        const bool saved = to_xms ? save_screen_to_xms() : save_screen_to_disk(switching);
+        // A failed save says so on the top row; in a switched mode the
+        // text screen's row is kept in line_save, free while not blank.
+        if (switching) {
+            save_top_row();
+        }
+        const bool saved = to_xms ? save_screen_to_xms() : save_screen_to_disk();
         clear_flag(b, state_flag::busy);
         if (!saved) {
             b.idle_countdown = b.idle_reload;
             // The screen stays as it was, and so do its mode and the
-            // program's cursor, which the message moved to the top row.
+            // program's cursor, which the message moved to the top row. A
+            // switched mode's message was on the text screen: its row goes
+            // back in text mode, and the graphics picture comes back whole.
+            if (switching) {
+                restore_top_row();
+            }
             restore_video_mode();
             if (!switching) {
                 set_mouse_cursor(MouseCursor::shown);

@@ -4,10 +4,8 @@
 #include "platform/dos.h"
 #include "resident/critical_errors.h"
 #include "resident/own_block.h"
-#include "screen/blank.h"
 #include "screen/disk_messages.h"
 #include "screen/key_read.h"
-#include "screen/plane_keep.h"
 #include "screen/save_error.h"
 
 namespace quorvel {
@@ -18,12 +16,6 @@ constexpr std::uint8_t open_for_reading = 0;
 
 std::uint16_t area_bytes() {
     return static_cast<std::uint16_t>(2u * own_block().save_words);
-}
-
-// The file holds the font's block ahead of the area while a switched graphics
-// mode with a font plane is blank.
-bool font_block_in_file() {
-    return any_flag(own_block(), run_flag::mode_switched) && mode_has_font_plane();
 }
 
 // Our own DOS calls pass through the DOS-call hook, which notes each one as
@@ -92,7 +84,7 @@ bool end_disk_calls(std::uint16_t condition) {
 
 }  // namespace
 
-bool save_screen_to_disk(bool switch_to_text) {
+bool save_screen_to_disk() {
     ResidentBlock& b = own_block();
     const DosCallNote note;
     const std::uint16_t segment = platform::code_segment();
@@ -106,35 +98,13 @@ bool save_screen_to_disk(bool switch_to_text) {
         return end_disk_calls(created.value);
     }
     const std::uint16_t handle = created.value;
-    // The font's block first, in the graphics mode; then the area in text mode.
-    platform::DosResult written{};
-    std::uint16_t asked = 0;
-    for (bool font = switch_to_text && mode_has_font_plane();; font = false) {
-        platform::FarPointer from = platform::FarPointer::at(b.video_segment, b.video_offset);
-        asked = area_bytes();
-        if (font) {
-            select_font_plane(FontPlaneAccess::read);
-            from = platform::FarPointer::at(graphics_segment, 0);
-            asked = font_block_size();
-        } else if (switch_to_text) {
-            switch_to_text_mode();
-        }
-        written = platform::dos_write(handle, from.segment, from.offset, asked);
-        if (!font) {
-            break;
-        }
-        select_all_planes();
-        if (!written.ok || written.value < asked) {
-            break;
-        }
-    }
+    const std::uint16_t asked = area_bytes();
+    const platform::DosResult written =
+        platform::dos_write(handle, b.video_segment, b.video_offset, asked);
     if (!written.ok || written.value < asked) {
-        // A partial file is of no use to anyone: close it and take it away,
-        // unless it holds the font's block for the mode set again.
+        // A partial file is of no use to anyone: close it and take it away.
         platform::dos_close(handle);
-        if (!font_block_in_file()) {
-            platform::dos_delete(segment, path);
-        }
+        platform::dos_delete(segment, path);
         return end_disk_calls(written.ok ? disk_full_condition : written.value);
     }
     const platform::DosResult closed = platform::dos_close(handle);
@@ -146,9 +116,7 @@ bool save_screen_to_disk(bool switch_to_text) {
     return end_disk_calls(saved_or_loaded);
 }
 
-// The area, or (after the area, once the graphics mode is set again) the
-// font's block ahead of it; the file goes with the last part read.
-bool load_from_disk(bool font_plane) {
+bool load_screen_from_disk() {
     ResidentBlock& b = own_block();
     const DosCallNote note;
     const std::uint16_t segment = platform::code_segment();
@@ -157,31 +125,16 @@ bool load_from_disk(bool font_plane) {
     take_critical_errors();
     const platform::DosResult opened = platform::dos_open(segment, path, open_for_reading);
     if (!opened.ok) {
-        // Without its font's block a picture still comes back.
-        return end_disk_calls(font_plane ? saved_or_loaded : opened.value);
+        return end_disk_calls(opened.value);
     }
     const std::uint16_t handle = opened.value;
-    const bool font_block_follows = !font_plane && font_block_in_file();
-    platform::FarPointer to = platform::FarPointer::at(b.video_segment, b.video_offset);
-    std::uint16_t bytes = area_bytes();
-    if (font_plane) {
-        select_font_plane(FontPlaneAccess::write);
-        to = platform::FarPointer::at(graphics_segment, 0);
-        bytes = font_block_size();
-    } else if (font_block_follows) {
-        platform::dos_seek(handle, font_block_size());
-    }
-    const platform::DosResult read = platform::dos_read(handle, to.segment, to.offset, bytes);
-    if (font_plane) {
-        select_all_planes();
-    }
+    const platform::DosResult read =
+        platform::dos_read(handle, b.video_segment, b.video_offset, area_bytes());
     platform::dos_close(handle);
-    if (!read.ok && !font_plane) {
+    if (!read.ok) {
         return end_disk_calls(read.value);
     }
-    if (!font_block_follows) {
-        platform::dos_delete(segment, path);
-    }
+    platform::dos_delete(segment, path);
     return end_disk_calls(saved_or_loaded);
 }
 

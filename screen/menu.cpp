@@ -37,7 +37,7 @@ void save_top_row() {
     ResidentBlock& b = own_block();
     for (std::uint8_t column = 0; column < top_row_cells; ++column) {
         set_cursor(column);
-        const std::uint16_t cell = platform::bios_read_cell(b.video_page);
+        const std::uint16_t cell = platform::bios_read_cell(output_page());
         b.line_save[2 * column] = platform::Registers::low(cell);
         b.line_save[2 * column + 1] = platform::Registers::high(cell);
     }
@@ -47,7 +47,7 @@ void restore_top_row() {
     ResidentBlock& b = own_block();
     for (std::uint8_t column = 0; column < top_row_cells; ++column) {
         set_cursor(column);
-        platform::bios_write_cell(b.video_page, b.line_save[2 * column],
+        platform::bios_write_cell(output_page(), b.line_save[2 * column],
                                   b.line_save[2 * column + 1], 1);
     }
 }

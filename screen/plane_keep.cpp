@@ -3,8 +3,8 @@
 #include "platform/cpu.h"
 #include "resident/flag_byte.h"
 #include "resident/own_block.h"
-#include "screen/disk_save.h"
 #include "screen/vbe_keep.h"
+#include "screen/xms_save.h"
 
 namespace quorvel {
 namespace {
@@ -31,10 +31,6 @@ void set_register(std::uint16_t port, std::uint8_t index, std::uint8_t value) {
     platform::port_out(static_cast<std::uint16_t>(port + 1), value);
 }
 
-bool font_plane_to_keep() {
-    return own_block().plane_keep_paragraph != 0 && mode_has_font_plane();
-}
-
 void set_chained(bool chained) {
     if (own_block().video_mode == chained_256_colour_mode) {
         set_register(sequencer_port, memory_mode_index,
@@ -45,14 +41,24 @@ void set_chained(bool chained) {
 enum class Towards { keep, video };
 
 // The first bytes of each of the font's slots, one byte at a time: a VESA
-// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2.
+// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2. With SX
+// the extended memory block takes the font's whole block in one move.
 void move_font_plane(Towards towards) {
-    if (!font_plane_to_keep()) {
+    const ResidentBlock& b = own_block();
+    const bool in_xms = any_flag(b, state_flag::save_to_xms);
+    if ((b.plane_keep_paragraph == 0 && !in_xms) || !mode_has_font_plane()) {
         return;
     }
     const bool to_keep = towards == Towards::keep;
     const bool vbe = vbe_packed_pixels();
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
+    if (in_xms) {
+        move_font_plane_xms(to_keep);
+        if (!to_keep) {
+            select_all_planes();
+        }
+        return;
+    }
     platform::FarPointer keep = platform::FarPointer::at(
         static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
     for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
@@ -114,12 +120,6 @@ void keep_font_plane() {
 
 // After the graphics mode set, whose registers are the mode's own.
 void put_back_font_plane() {
-    if (any_flag(own_block(), run_flag::save_to_disk)) {
-        if (mode_has_font_plane()) {
-            load_from_disk(true);
-        }
-        return;
-    }
     move_font_plane(Towards::video);
 }
 

@@ -5,14 +5,14 @@
 // also loads its font into plane 2, over the picture's bytes there. Those
 // bytes are kept before the switch and put back once the graphics mode is set
 // again, through the sequencer's map mask and the graphics controller's read
-// map: in memory mode in the keep behind the save area, in disk mode in the
-// save file, ahead of the area.
+// map: in the keep in memory (at the end of a memory mode area with room,
+// else after the save area), or with SX in the extended memory block.
 
 #include <cstdint>
 
 namespace quorvel {
 
-// The font's block of plane 2 as the save file carries it.
+// The font's block of plane 2 as the extended memory block carries it.
 inline constexpr std::uint16_t font_block_bytes = 0x2000;
 inline constexpr std::uint16_t graphics_segment = 0xA000;
 

@@ -1,5 +1,6 @@
 #include "screen/save_area.h"
 
+#include "resident/flag_byte.h"
 #include "resident/own_block.h"
 
 namespace quorvel {
@@ -30,6 +31,21 @@ struct BufferWalk {
     }
 };
 
+// A switched blank moves the cells before the font plane's keep when that
+// lies at the end of the area, beyond the text screen; the cells after it
+// are never written.
+std::uint16_t area_cells() {
+    const ResidentBlock& b = own_block();
+    const auto cells_before_keep =
+        static_cast<std::uint16_t>((b.plane_keep_paragraph * paragraph - save_area_offset) / 2u);
+    if ((b.run_flags & (run_flag::mode_switched.mask | run_flag::save_to_disk.mask)) ==
+            run_flag::mode_switched.mask &&
+        !any_flag(b, state_flag::save_to_xms) && cells_before_keep < b.save_words) {
+        return cells_before_keep;
+    }
+    return b.save_words;
+}
+
 enum class Towards { buffer, video };
 
 // The area's cells between video memory and the buffer, in ascending order.
@@ -37,7 +53,7 @@ void copy_area(Towards towards) {
     const ResidentBlock& b = own_block();
     BufferWalk buffer{save_buffer_address()};
     std::uint16_t video = b.video_offset;
-    for (std::uint16_t left = b.save_words; left != 0;) {
+    for (std::uint16_t left = area_cells(); left != 0;) {
         const std::uint16_t run = buffer.run_of(left);
         if (towards == Towards::buffer) {
             platform::far_copy16(buffer.at, platform::FarPointer::at(b.video_segment, video), run);
@@ -69,7 +85,7 @@ void copy_buffer_to_video() {
 void fill_video() {
     const ResidentBlock& b = own_block();
     platform::far_fill16(platform::FarPointer::at(b.video_segment, b.video_offset), b.fill_cell,
-                         b.save_words);
+                         area_cells());
 }
 
 }  // namespace quorvel

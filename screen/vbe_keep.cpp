@@ -60,7 +60,7 @@ bool vbe_picture_keepable() {
     platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
     const bool window = platform::vbe_call(platform::vbe_window, words);
     b.vbe_window = words.dx;
-    return window && (any_flag(b, run_flag::save_to_disk) || b.plane_keep_paragraph != 0);
+    return window && (any_flag(b, state_flag::save_to_xms) || b.plane_keep_paragraph != 0);
 }
 
 void keep_vbe_view() {

@@ -10,5 +10,9 @@ namespace quorvel {
 
 bool save_screen_to_xms();
 bool load_screen_from_xms();
+// On an EGA or VGA the block holds the font's block of plane 2 behind the
+// area: from A000h:0, through the read map or the map mask the caller set,
+// into the block, or back.
+void move_font_plane_xms(bool to_block);
 
 }  // namespace quorvel

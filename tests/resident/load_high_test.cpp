@@ -72,8 +72,11 @@ const HighCase high_cases[] = {
     {"MemoryModeFirstFitUnlinked", "RUN", 2u * 8000u, pc::strategy::first_fit, false},
     {"DiskModeFirstFitLinked", "SD RUN", disk_save_area_size, pc::strategy::first_fit, true},
     {"LargestMemoryReserveBestFit", "R50 RUN", 2u * 25000u, pc::strategy::best_fit, false},
-    // The font plane's keep behind the area goes up with it.
+    // The font plane's keep, at the end of the default area, goes up with
+    // it; a small area's keep follows it, and goes up too.
     {"MemoryModeVga", "RUN", 2u * 8000u, pc::strategy::first_fit, false, pc::Adapter::vga},
+    {"SmallMemoryReserveVga", "R8 RUN", 2u * 4000u, pc::strategy::first_fit, false,
+     pc::Adapter::vga},
 };
 
 class LoadsHigh : public ::testing::TestWithParam<HighCase> {};
@@ -104,8 +107,9 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     const pc::MemoryBlock block = arena.block_at(upper).value();
     EXPECT_EQ(block.owner, upper);
     const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const bool keep_behind = c.adapter == pc::Adapter::vga && c.save_area < 12800u;
     const std::uint32_t kept_end =
-        c.adapter == pc::Adapter::vga ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
+        keep_behind ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
     EXPECT_EQ(block.paragraphs, (256u + kept_end + 16u + 15u) / 16u);
     EXPECT_EQ(block_name(q.pc.machine, upper), "QUORVEL");
     EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0)), 0x20CD)
@@ -221,6 +225,47 @@ TEST(StaysLowWithoutRoom, RefusesToInstallWhenItsBlockCannotHoldTheKeptPart) {
     EXPECT_EQ(out.find("QUORVEL 2.0 is now resident"), std::string::npos);
     EXPECT_EQ(q.pc.machine.vector(0x16), keyboard);
     EXPECT_FALSE(q.resident_segment().has_value());
+}
+
+// SX takes its extended memory block before the installation sees whether
+// its own block holds the kept part; when it does not, and DOS cannot grow
+// it, nothing is installed and the extended memory block goes back too.
+TEST(StaysLowWithoutRoom, GivesBackTheExtendedMemoryBlockOfSx) {
+    QuorvelPc q;
+    pc::Machine& m = q.pc.machine;
+    const std::uint16_t free_kib = q.pc.xms->free_kib();
+    // The program's block reads as too small (its prefix's memory top just
+    // above it), and DOS refuses to grow it.
+    constexpr platform::FarPointer hook_at = platform::FarPointer::at(0x9000, 0x0000);
+    const platform::FarPointer previous = m.vector(0x21);
+    m.register_routine(
+        hook_at,
+        [&] {
+            if (m.cpu.ah() == 0x30) {
+                const std::uint16_t psp = q.pc.dos.current_psp();
+                m.memory.write16(platform::FarPointer::at(psp, platform::psp_field::memory_top),
+                                 static_cast<std::uint16_t>(psp + 0x100));
+            }
+            if (m.cpu.ah() == 0x4A) {
+                m.cpu.ax = 8;
+                m.cpu.flags |= platform::carry_flag;
+                m.return_from_interrupt_with_flags(platform::carry_flag);
+                return;
+            }
+            m.jump(previous);
+        },
+        "refusing to grow");
+    m.set_vector(0x21, hook_at);
+
+    const pc::ExecResult r = q.run_quorvel("SX RUN");
+    m.set_vector(0x21, previous);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(q.pc.take_output().find(
+                  "Not enough memory to keep QUORVEL resident; nothing is installed.\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(q.resident_segment().has_value());
+    EXPECT_EQ(q.pc.xms->free_kib(), free_kib);
+    EXPECT_EQ(q.pc.xms->blocks_allocated(), 0u);
 }
 
 }  // namespace

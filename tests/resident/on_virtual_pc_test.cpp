@@ -16,31 +16,55 @@ namespace {
 using namespace quorvel;
 using quorvel_test::QuorvelPc;
 
+// Where an EGA or VGA's font plane is kept resident: nowhere (a CGA, or SX,
+// whose extended memory block holds it), at the end of an area with room
+// beside the text screen, or from the paragraph behind the save area.
+enum class FontKeep { none, end_of_area, behind_area };
+
 struct KeptCase {
     const char* name;
     const char* tail;
     pc::Adapter adapter;
     std::uint32_t save_area;
-    bool font_plane_kept;  // from the next paragraph behind the save area
+    FontKeep font_keep;
+    std::uint16_t xms_kib = 0;  // the extended memory block SX takes
 };
 
 const KeptCase kept_cases[] = {
-    {"MemoryMode", "RUN", pc::Adapter::cga, 2u * 8000u, false},
-    {"MemoryModeVga", "RUN", pc::Adapter::vga, 2u * 8000u, true},
-    {"LargestMemoryReserve", "R50 RUN", pc::Adapter::cga, 2u * 25000u, false},
-    // The font plane's keep would pass the 16-bit count of INT 27h.
-    {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, 2u * 25000u, false},
-    {"DiskMode", "SD RUN", pc::Adapter::cga, disk_save_area_size, false},
-    // In disk mode the save file carries the font plane.
-    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, false},
-    {"XmsMode", "SX RUN", pc::Adapter::cga, xms_save_area_size, false},
-    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, true},
+    {"MemoryMode", "RUN", pc::Adapter::cga, 2u * 8000u, FontKeep::none},
+    // An EGA or VGA keeps no more than a CGA.
+    {"MemoryModeVga", "RUN", pc::Adapter::vga, 2u * 8000u, FontKeep::end_of_area},
+    {"LargestMemoryReserve", "R50 RUN", pc::Adapter::cga, 2u * 25000u, FontKeep::none},
+    {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, 2u * 25000u, FontKeep::end_of_area},
+    // No room beside the text screen: the keep follows the area.
+    {"SmallMemoryReserveVga", "R8 RUN", pc::Adapter::vga, 2u * 4000u, FontKeep::behind_area},
+    {"DiskMode", "SD RUN", pc::Adapter::cga, disk_save_area_size, FontKeep::none},
+    // A save that fails has no file to carry the font plane.
+    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, FontKeep::behind_area},
+    {"XmsMode", "SX RUN", pc::Adapter::cga, xms_save_area_size, FontKeep::none, 16},
+    // The block takes the font's block of plane 2 behind the area, 32 KiB
+    // as a VESA mode lays it out.
+    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, FontKeep::none, 48},
 };
 
 std::uint32_t kept_bytes(const KeptCase& c) {
     const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
-    const std::uint32_t end = c.font_plane_kept ? (area_end + 15u) / 16u * 16u + 4096u : area_end;
+    const std::uint32_t end =
+        c.font_keep == FontKeep::behind_area ? (area_end + 15u) / 16u * 16u + 4096u : area_end;
     return 256u + end + 16u;
+}
+
+std::uint16_t keep_paragraph(const KeptCase& c) {
+    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    switch (c.font_keep) {
+        case FontKeep::end_of_area:
+            return static_cast<std::uint16_t>((area_end - 4096u) / 16u);
+        case FontKeep::behind_area:
+            return static_cast<std::uint16_t>((area_end + 15u) / 16u);
+        case FontKeep::none:
+            break;
+    }
+    return 0;
 }
 
 class Installed : public ::testing::TestWithParam<KeptCase> {};
@@ -50,8 +74,10 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     pc::VirtualPcConfig config = quorvel_test::quorvel_pc_config();
     config.adapter = c.adapter;
     QuorvelPc q(config);
+    const std::uint16_t free_kib = q.pc.xms->free_kib();
     const pc::ExecResult r = q.run_quorvel(c.tail);
     ASSERT_EQ(r.type, pc::TerminationType::resident) << q.pc.take_output();
+    EXPECT_EQ(free_kib - q.pc.xms->free_kib(), c.xms_kib);
     EXPECT_NE(q.pc.take_output().find("QUORVEL 2.0 is now resident"), std::string::npos);
 
     const std::optional<std::uint16_t> segment = q.resident_segment();
@@ -69,7 +95,7 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
 
     const ResidentBlock& b = q.resident_block(*segment);
     EXPECT_EQ(+b.resident_segment, *segment);
-    EXPECT_EQ(b.plane_keep_paragraph != 0, c.font_plane_kept);
+    EXPECT_EQ(+b.plane_keep_paragraph, keep_paragraph(c));
     EXPECT_EQ(q.pc.machine.vector(0x1C), (platform::FarPointer::at(*segment, timer_hook_offset)));
     EXPECT_EQ(q.pc.machine.vector(0x21),
               (platform::FarPointer::at(*segment, dos_call_hook_offset)));

@@ -19,6 +19,7 @@
 #include "platform/bios.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
+#include "resident/kept_size.h"
 #include "resident/transient_block.h"
 #include "tests/screen/disk_machine.h"
 #include "tests/screen/keys.h"
@@ -482,65 +483,63 @@ struct GraphicsSaveErrorCase {
     const char* name;
     const char* path;
     std::uint32_t drive_capacity;  // 0: as it is
-    std::uint8_t mode_at_message;
+    const char* message;
 };
 
-// A failed save in a graphics blank: before the switch (the file cannot be
-// made, or not even the font's block fits) the message is drawn in the
-// graphics mode; after it (the area does not fit behind the block) in text
-// mode, and the mode set again gets its font plane back from the file, which
-// then goes. Either way the graphics mode is back with its picture, but for
-// the message on the top row.
+// A failed save in a graphics blank: the message is drawn on the text screen
+// the blank switched to, readable; after its key the graphics mode is back
+// with every byte of its four planes, the font plane from its keep and the
+// text row under the message put back before the mode set.
 class GraphicsSaveError : public DiskTest,
                           public ::testing::WithParamInterface<GraphicsSaveErrorCase> {};
 
-TEST_P(GraphicsSaveError, LeavesTheGraphicsModeWithItsFontPlane) {
+TEST_P(GraphicsSaveError, SaysSoOnTheTextScreenAndGivesThePictureBackWhole) {
     const GraphicsSaveErrorCase& c = GetParam();
     pc.run([&](quorvel::ResidentBlock& b) {
         platform::Registers r;
         r.ax = 0x0012;
         platform::interrupt(0x10, r);
+        // The mode's map mask writes every plane.
         for (std::uint32_t i = 0; i < 0x10000; ++i) {
             pc.machine.memory.write8(0xA0000 + i, static_cast<std::uint8_t>(i ^ (i >> 8)));
         }
         const std::vector<std::uint8_t> picture = pc.bios.video().display_memory();
         b.adapter_kind = 2;
+        b.plane_keep_paragraph =
+            quorvel::plane_keep_paragraph(b.run_flags, b.state_flags, b.save_words, 2);
         std::memcpy(b.save_file_path, c.path, std::strlen(c.path) + 1);
         if (c.drive_capacity != 0) {
             pc.dos.files().set_capacity(c.drive_capacity);
         }
         pc.type({k::q});
         std::uint8_t mode_at_message = 0;
+        std::string top_row;
         pc.input.at_wait = [&](pc::Machine&) {
             if (mode_at_message == 0) {
                 mode_at_message = pc.bios.video_view().mode;
+                for (std::uint16_t i = 0; i < 80; ++i) {
+                    top_row += static_cast<char>(pc.video_word(i) & 0xFF);
+                }
             }
         };
         blank_now(b);
         pc.input.at_wait = nullptr;
-        EXPECT_EQ(mode_at_message, c.mode_at_message);
+        EXPECT_EQ(mode_at_message, 0x03);
+        EXPECT_EQ(top_row.rfind(c.message, 0), 0u) << top_row;
         EXPECT_EQ(pc.bios.video_view().mode, 0x12);
         EXPECT_EQ(b.run_flags & quorvel::run_flag::mode_switched.mask, 0);
-        const std::vector<std::uint8_t> after = pc.bios.video().display_memory();
-        // Past the top row of characters, where the message is, every plane.
-        constexpr std::uint32_t past_top_row = 16 * 80;
-        for (std::uint32_t plane = 0; plane < 4; ++plane) {
-            const std::uint32_t from = plane * 0x10000 + past_top_row;
-            const std::uint32_t to = (plane + 1) * 0x10000;
-            EXPECT_TRUE(
-                std::equal(after.begin() + from, after.begin() + to, picture.begin() + from))
-                << "plane " << plane;
-        }
+        EXPECT_TRUE(pc.bios.video().display_memory() == picture) << "every byte of every plane";
         EXPECT_FALSE(fs::exists(pc.folder / "QUORVEL"));
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, GraphicsSaveError,
-    ::testing::Values(GraphicsSaveErrorCase{"NoSuchDirectory", "NODIR\\Q", 0, 0x12},
-                      GraphicsSaveErrorCase{"NoRoomForTheFontBlock", "QUORVEL", 4096, 0x12},
-                      GraphicsSaveErrorCase{"NoRoomForTheArea", "QUORVEL", 0x2000 + 4096, 0x03}),
-    quorvel_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Failures, GraphicsSaveError,
+                         ::testing::Values(GraphicsSaveErrorCase{"NoSuchDirectory", "NODIR\\Q", 0,
+                                                                 "Path name does not exist."},
+                                           GraphicsSaveErrorCase{
+                                               "NoRoomForTheArea", "QUORVEL", 4096,
+                                               "Not enough space on disk to save screen."}),
+                         quorvel_test::CaseName());
 
 // A program that reads its standard input through DOS: the keyboard calls
 // come from inside DOS function 3Fh, where DOS may not be entered again.

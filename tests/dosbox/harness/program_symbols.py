@@ -32,6 +32,7 @@ FIGURES = {
     "kept resident, memory mode": "QUORVEL_KEPT_MEMORY_MODE",
     "kept resident, disk mode": "QUORVEL_KEPT_DISK_MODE",
     "with an EGA or VGA, memory mode": "QUORVEL_KEPT_MEMORY_MODE_VGA",
+    "with an EGA or VGA, disk mode": "QUORVEL_KEPT_DISK_MODE_VGA",
 }
 
 
