@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/bios/bios.h"
+#include "pc/bios/memory_cursor.h"
 #include "pc/bios/video.h"
 #include "platform/bios_data_area.h"
 
@@ -34,39 +35,6 @@ platform::FarPointer rom(std::uint16_t offset) {
     return platform::FarPointer::at(bios_entry::segment, offset);
 }
 
-// Writes a table's fields one after the other.
-class TableWriter {
-  public:
-    TableWriter(Memory& memory, platform::FarPointer at) : memory_(memory), at_(at) {}
-    void byte(std::uint8_t value) {
-        memory_.write8(at_, value);
-        at_ = at_.plus(1);
-    }
-    void word(std::uint16_t value) {
-        byte(static_cast<std::uint8_t>(value));
-        byte(static_cast<std::uint8_t>(value >> 8));
-    }
-    void pointer(platform::FarPointer p) {
-        word(p.offset);
-        word(p.segment);
-    }
-    void text(std::string_view s) {
-        for (const char c : s) {
-            byte(static_cast<std::uint8_t>(c));
-        }
-        byte(0);
-    }
-    void zeros(std::uint16_t count) {
-        for (std::uint16_t i = 0; i < count; ++i) {
-            byte(0);
-        }
-    }
-
-  private:
-    Memory& memory_;
-    platform::FarPointer at_;
-};
-
 std::uint16_t vbe_answer(VbeStatus status) {
     return static_cast<std::uint16_t>((static_cast<std::uint8_t>(status) << 8) | vbe_present);
 }
@@ -93,11 +61,11 @@ Vbe::Vbe(Machine& machine, Video& video) : machine_(machine), video_(video) {}
 
 void Vbe::install() {
     Memory& m = machine_.memory;
-    TableWriter(m, rom(oem_string_at)).text(oem_string);
-    TableWriter(m, rom(vendor_at)).text(vendor);
-    TableWriter(m, rom(product_at)).text(product);
-    TableWriter(m, rom(revision_at)).text(revision);
-    TableWriter modes(m, rom(mode_list_at));
+    MemoryWriter(m, rom(oem_string_at)).text(oem_string);
+    MemoryWriter(m, rom(vendor_at)).text(vendor);
+    MemoryWriter(m, rom(product_at)).text(product);
+    MemoryWriter(m, rom(revision_at)).text(revision);
+    MemoryWriter modes(m, rom(mode_list_at));
     for (const VbeModeInfo* mode = vbe_modes_begin(); mode != vbe_modes_end(); ++mode) {
         modes.word(mode->number);
     }
@@ -191,7 +159,7 @@ VbeStatus Vbe::controller_info(platform::FarPointer buffer) {
     Memory& m = machine_.memory;
     const bool vbe2 = m.read8(buffer) == 'V' && m.read8(buffer.plus(1)) == 'B' &&
                       m.read8(buffer.plus(2)) == 'E' && m.read8(buffer.plus(3)) == '2';
-    TableWriter t(m, buffer);
+    MemoryWriter t(m, buffer);
     for (const char c : std::string_view("VESA")) {
         t.byte(static_cast<std::uint8_t>(c));
     }
@@ -221,7 +189,7 @@ VbeStatus Vbe::mode_info(std::uint16_t mode, platform::FarPointer buffer) {
     const VideoModeInfo& v = info->video;
     const std::uint32_t frame = static_cast<std::uint32_t>(v.width_pixels) * v.height_pixels;
     const std::uint32_t memory = static_cast<std::uint32_t>(total_memory_blocks) * 0x10000;
-    TableWriter t(machine_.memory, buffer);
+    MemoryWriter t(machine_.memory, buffer);
     // Supported, the optional fields given, BIOS output, colour, graphics;
     // VGA-compatible, windowed, no linear frame buffer.
     t.word(0x001F);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/bios/display_ports.h"
+#include "pc/bios/memory_cursor.h"
 #include "pc/bios/vbe.h"
 #include "pc/bios/video.h"
 #include "platform/bios_data_area.h"
@@ -39,41 +40,6 @@ std::uint32_t bytes_of(std::uint16_t parts) {
     return bytes;
 }
 
-class StateWriter {
-  public:
-    StateWriter(Memory& memory, platform::FarPointer at) : memory_(memory), at_(at) {}
-    void byte(std::uint8_t b) {
-        memory_.write8(at_, b);
-        at_ = at_.plus(1);
-    }
-    void word(std::uint16_t w) {
-        byte(static_cast<std::uint8_t>(w));
-        byte(static_cast<std::uint8_t>(w >> 8));
-    }
-
-  private:
-    Memory& memory_;
-    platform::FarPointer at_;
-};
-
-class StateReader {
-  public:
-    StateReader(const Memory& memory, platform::FarPointer at) : memory_(memory), at_(at) {}
-    std::uint8_t byte() {
-        const std::uint8_t b = memory_.read8(at_);
-        at_ = at_.plus(1);
-        return b;
-    }
-    std::uint16_t word() {
-        const std::uint8_t low = byte();
-        return static_cast<std::uint16_t>(low | (byte() << 8));
-    }
-
-  private:
-    const Memory& memory_;
-    platform::FarPointer at_;
-};
-
 }  // namespace
 
 VbeStatus Vbe::state_size(std::uint16_t parts, std::uint16_t& blocks) const {
@@ -92,7 +58,7 @@ VbeStatus Vbe::save_state(std::uint16_t parts, platform::FarPointer buffer) cons
         return VbeStatus::failed;
     }
     Memory& m = machine_.memory;
-    StateWriter out(m, buffer);
+    MemoryWriter out(m, buffer);
     if ((parts & vbe_state::hardware) != 0) {
         const VideoPlanes::Registers& g = video_.planes().registers();
         for (const std::uint8_t b :
@@ -133,7 +99,7 @@ VbeStatus Vbe::restore_state(std::uint16_t parts, platform::FarPointer buffer) {
         return VbeStatus::failed;
     }
     Memory& m = machine_.memory;
-    StateReader in(m, buffer);
+    MemoryReader in(m, buffer);
     // Read every part first: a mode part that names no mode restores nothing.
     VideoPlanes::Registers registers{};
     std::uint8_t clocking_mode = 0;
