@@ -252,14 +252,16 @@ TerminalFrame InteractiveSession::current_frame() {
         bios_.display_ports().mode_control(),
         static_cast<std::uint8_t>(screen_lit(bios_) ? 1 : 0),
     };
+    const auto colours = bios_.video().dac().state();
     // A kept frame was made from the whole display memory.
     const bool same = graphics_frame_kept_ && state == graphics_state_seen_ &&
-                      graphics_memory_seen_ == picture &&
+                      colours == graphics_dac_seen_ && graphics_memory_seen_ == picture &&
                       ++graphics_redraws_since_read_ < graphics_full_read_every;
     if (same) {
         return *graphics_frame_kept_;
     }
     graphics_state_seen_ = state;
+    graphics_dac_seen_ = colours;
     graphics_memory_seen_ = picture;
     graphics_redraws_since_read_ = 0;
     graphics_frame_kept_ = frame_of(take_snapshot(bios_));

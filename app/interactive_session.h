@@ -28,6 +28,7 @@
 #include "app/terminal_key_decoder.h"
 #include "app/terminal_renderer.h"
 #include "app/terminal_view.h"
+#include "pc/bios/dac.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -151,6 +152,8 @@ class InteractiveSession : public pc::InputSource {
     // Mode, page, colour register, mode control and whether the picture is on.
     using GraphicsState = std::array<std::uint8_t, 5>;
     GraphicsState graphics_state_seen_{};
+    // The colours the picture was drawn in: a program may fade without drawing.
+    std::array<std::uint8_t, pc::Dac::state_bytes> graphics_dac_seen_{};
     int graphics_redraws_since_read_ = 0;
     Clock::time_point last_input_check_{};
     std::optional<Clock::time_point> escape_since_;

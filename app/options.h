@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/bios/vbe.h"
 #include "pc/dos/file_system.h"
 
 namespace app {
@@ -42,7 +43,7 @@ struct Options {
     bool vbe = true;                    // the VGA's VBE BIOS
     // The monitor power states 4F10h offers (bits: 1 standby, 2 suspend,
     // 4 off, 8 reduced-on); none: no power management.
-    std::optional<std::uint8_t> monitor_power_states = std::uint8_t{0x07};
+    std::optional<std::uint8_t> monitor_power_states = pc::Vbe::default_power_states;
     bool help = false;
     bool version = false;
 };

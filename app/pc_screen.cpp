@@ -9,9 +9,9 @@ namespace app {
 
 namespace {
 
-std::uint32_t vga_default_colour(std::uint8_t colour) {
-    const pc::DacColour d = pc::default_dac_colour(colour);
-    const auto to8 = [](int v) { return static_cast<std::uint32_t>(v * 255 / 63); };
+// A DAC colour's 6-bit parts as 8-bit RGB.
+std::uint32_t rgb_of(pc::DacColour d) {
+    const auto to8 = [](std::uint8_t v) { return static_cast<std::uint32_t>(v * 255 / 63); };
     return (to8(d.red) << 16) | (to8(d.green) << 8) | to8(d.blue);
 }
 
@@ -37,9 +37,6 @@ std::uint32_t graphics_colour(std::uint8_t mode, std::uint8_t colour_register,
             return colour == 0 ? 0x000000u : 0xFFFFFFu;
         case 0x0F:
             return colour == 0 ? 0x000000 : (colour >= 3 ? 0xFFFFFF : 0xAAAAAA);
-        case 0x13:
-        case pc::vbe_bios_mode_byte:
-            return vga_default_colour(colour);
         default:
             return cga_rgb[colour & 0x0Fu];
     }
@@ -92,13 +89,11 @@ ScreenSnapshot take_snapshot(pc::Bios& bios) {
     const bool from_dac =
         bios.adapter() == pc::Adapter::vga && (view.mode == 0x13 || view.vbe_mode != 0);
     const pc::Dac& dac = bios.video().dac();
-    const auto to8 = [](std::uint8_t v) { return static_cast<std::uint32_t>(v * 255 / 63); };
     for (int c = 0; c < 256; ++c) {
         const auto number = static_cast<std::uint8_t>(c);
         std::uint32_t rgb = graphics_colour(view.mode, colour_register, number);
         if (from_dac) {
-            const pc::DacColour d = dac.colour(static_cast<std::uint8_t>(number & dac.mask()));
-            rgb = (to8(d.red) << 16) | (to8(d.green) << 8) | to8(d.blue);
+            rgb = rgb_of(dac.colour(static_cast<std::uint8_t>(number & dac.mask())));
         }
         s.palette[static_cast<std::size_t>(c)] = enabled ? rgb : 0x000000;
     }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "pc/bios/bios.h"
+#include "pc/bios/vbe.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/mouse_driver.h"
 #include "pc/dos/xms_driver.h"
@@ -51,7 +52,7 @@ struct VirtualPcConfig {
     // The VGA's VBE BIOS, and the monitor power states its 4F10h offers
     // (none: no power management).
     bool vbe = true;
-    std::optional<std::uint8_t> monitor_power_states = std::uint8_t{0x07};
+    std::optional<std::uint8_t> monitor_power_states = pc::Vbe::default_power_states;
     // Whether the shell runs C:\AUTOEXEC.BAT at each boot.
     bool autoexec = true;
     // Run at the first prompt of the first boot, shown as if typed there.

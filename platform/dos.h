@@ -119,16 +119,6 @@ inline DosResult dos_write(std::uint16_t handle, std::uint16_t segment, std::uin
     return dos_call(r);
 }
 
-// 42h AL=00h: the file pointer to `position` bytes from the start.
-inline DosResult dos_seek(std::uint16_t handle, std::uint16_t position) {
-    Registers r;
-    r.ax = 0x4200;
-    r.bx = handle;
-    r.cx = 0;
-    r.dx = position;
-    return dos_call(r);
-}
-
 inline DosResult dos_delete(std::uint16_t segment, std::uint16_t path_offset) {
     Registers r;
     r.ax = 0x4100;

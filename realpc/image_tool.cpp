@@ -124,8 +124,6 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_TRANSIENT_STACK_SIZE", quorvel::transient_stack_size);
     define("QUORVEL_NOTICE_TEXT", offsetof(ResidentBlock, notice_text));
     define("QUORVEL_STACK_TOP", offsetof(ResidentBlock, stack_top));
-    define("QUORVEL_PREVIOUS_VECTORS",
-           offsetof(ResidentBlock, hook_table) + offsetof(quorvel::HookTable, prev_int11));
     define("QUORVEL_EQUIPMENT_HOOK", quorvel::equipment_hook_offset);
     define("QUORVEL_KEYBOARD_HOOK", quorvel::keyboard_hook_offset);
     define("QUORVEL_TIMER_HOOK", quorvel::timer_hook_offset);

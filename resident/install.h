@@ -1,5 +1,5 @@
 #pragma once
-// Installation: the notice, the environment released, the four hooks, and
+// Installation: the notice, the environment released, the five hooks, and
 // termination staying resident. It never returns.
 
 namespace quorvel {

@@ -36,7 +36,7 @@ inline constexpr std::uint16_t notice_text_size = 916;
 inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 
 // Bytes of resident code on either side of the second section. Before it: the
-// four handlers' entry stubs and the seam's entry and exit; after it: the
+// five handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 1082;

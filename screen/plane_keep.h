@@ -18,7 +18,7 @@ inline constexpr std::uint16_t graphics_segment = 0xA000;
 
 // Whether the mode switched from has its pixels in plane 2 too.
 bool mode_has_font_plane();
-// The font's block as the save file carries it in this mode.
+// The font's block as the extended memory block carries it in this mode.
 std::uint16_t font_block_size();
 void keep_font_plane();
 void put_back_font_plane();

@@ -124,15 +124,9 @@ void Vbe::service() {
                     return;
             }
         }
-        case 0x05: {
-            std::uint16_t bank = r.dx;
-            const VbeStatus status = window(r.bh(), r.bl(), bank);
-            if (status == VbeStatus::success && r.bh() == 0x01) {
-                r.dx = bank;
-            }
-            r.ax = vbe_answer(status);
+        case 0x05:
+            window_service(r);
             return;
-        }
         case 0x07: {
             std::uint16_t x = r.cx;
             std::uint16_t y = r.dx;
@@ -285,15 +279,18 @@ VbeStatus Vbe::display_start(std::uint8_t what, std::uint16_t& x, std::uint16_t&
     return VbeStatus::success;
 }
 
-// The same as 4F05h, entered with a far call; it ends with a far return.
-void Vbe::window_far_call() {
-    platform::Registers& r = machine_.cpu;
+void Vbe::window_service(platform::Registers& r) {
     std::uint16_t bank = r.dx;
     const VbeStatus status = window(r.bh(), r.bl(), bank);
     if (status == VbeStatus::success && r.bh() == 0x01) {
         r.dx = bank;
     }
     r.ax = vbe_answer(status);
+}
+
+// The same as 4F05h, entered with a far call; it ends with a far return.
+void Vbe::window_far_call() {
+    window_service(machine_.cpu);
     machine_.return_far();
 }
 

@@ -96,6 +96,8 @@ class Vbe {
     MonitorPower power() const { return power_; }
 
   private:
+    // 4F05h with the caller's registers, for the interrupt and the far call alike.
+    void window_service(platform::Registers& r);
     void window_far_call();
     void power_service();
     // `parts` trimmed to those the state holds; 0 when it names none.
