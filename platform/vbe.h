@@ -16,12 +16,14 @@ inline constexpr std::uint16_t vbe_first_mode = 0x0100;
 inline constexpr std::uint16_t vbe_mode_number_bits = 0x3FFF;
 inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
 
-inline constexpr std::uint8_t vbe_controller = 0x00;
-inline constexpr std::uint8_t vbe_set_mode = 0x02;
-inline constexpr std::uint8_t vbe_current_mode = 0x03;
-inline constexpr std::uint8_t vbe_window = 0x05;
-inline constexpr std::uint8_t vbe_display_start = 0x07;
-inline constexpr std::uint8_t vbe_power = 0x10;
+// The functions, as AX names them.
+inline constexpr std::uint16_t vbe_controller = 0x4F00;
+inline constexpr std::uint16_t vbe_set_mode = 0x4F02;
+inline constexpr std::uint16_t vbe_current_mode = 0x4F03;
+inline constexpr std::uint16_t vbe_video_state = 0x4F04;
+inline constexpr std::uint16_t vbe_window = 0x4F05;
+inline constexpr std::uint16_t vbe_display_start = 0x4F07;
+inline constexpr std::uint16_t vbe_power = 0x4F10;
 
 // Window A (BL = 0): BH = 0 sets its position, 1 reads it.
 inline constexpr std::uint16_t vbe_set_window_a = 0x0000;
@@ -41,10 +43,14 @@ struct VbeWords {
     std::uint16_t dx;
 };
 
-// One call, out of line so that its registers are laid out once.
-[[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words) {
+// One call of interrupt 10h with AX, out of line so that its registers are
+// laid out once; whether it answered 004Fh. ES is the program's segment,
+// where a buffer is (BX its offset). The VGA BIOS's state function, 1Ch, is
+// made through it too: it answers in BX alone.
+[[gnu::noinline]] inline bool vbe_call(std::uint16_t function, VbeWords& words) {
     Registers r;
-    r.ax = make_word(0x4F, function);
+    r.ax = function;
+    r.es = code_segment();
     r.bx = words.bx;
     r.cx = words.cx;
     r.dx = words.dx;
@@ -56,7 +62,7 @@ struct VbeWords {
 // Function 00h fills 512 bytes at segment:offset.
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
     Registers r;
-    r.ax = make_word(0x4F, vbe_controller);
+    r.ax = vbe_controller;
     r.es = segment;
     r.di = offset;
     interrupt(0x10, r);

@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 1082;
-inline constexpr std::size_t resident_code_after_size = 10129;
+inline constexpr std::size_t resident_code_after_size = 10145;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -211,7 +211,8 @@ struct ResidentBlock {
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     std::uint8_t critical_error_retries;       // Retry answers left in the group, where DOS
                                                // allows neither Fail nor Ignore
-    // A graphics picture's font plane, kept over a blank in text mode.
+    // A graphics picture's video state and font plane, kept over a blank in
+    // text mode.
     std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     // The mouse: whether a driver answered at installation, and its last report.
     std::uint8_t mouse_driver;  // 1: a driver is there, to be asked and its cursor hidden
@@ -296,6 +297,7 @@ using F = Flag<&ResidentBlock::vbe_flags>;
 inline constexpr F bios_has_vbe{0x01};  // 4F00h answered at installation
 inline constexpr F screen_dark{0x02};   // blank with the sequencer's screen off, nothing drawn
 inline constexpr F power_down_done{0x04};
+inline constexpr F video_state_kept{0x08};  // the video BIOS saved the state in the keep
 }  // namespace vbe_flag
 
 // Requests put off while DOS may not be entered.
@@ -364,7 +366,21 @@ inline constexpr std::uint16_t max_memory_save_words = 25000;
 inline constexpr std::uint16_t font_slots = 256;
 inline constexpr std::uint16_t font_slot_bytes = 32;
 inline constexpr std::uint16_t font_bytes_kept_per_slot = 16;
-inline constexpr std::uint16_t plane_keep_size = font_slots * font_bytes_kept_per_slot;
+inline constexpr std::uint16_t font_keep_size = font_slots * font_bytes_kept_per_slot;
+// The video BIOS's state of the picture (its registers, the BIOS data's
+// video fields, the DAC, a VESA BIOS's own) comes first in the keep, in
+// blocks of 64 bytes: the largest a BIOS asks for is 16, and one more
+// allows for a BIOS that counts its bytes' blocks down.
+inline constexpr std::uint16_t video_state_block_bytes = 64;
+inline constexpr std::uint16_t video_state_blocks = 17;
+inline constexpr std::uint16_t video_state_size = video_state_blocks * video_state_block_bytes;
+inline constexpr std::uint16_t video_state_paragraphs = video_state_size / 16;
+// The keep resident: the state and the font plane's bytes, or with SX,
+// whose extended memory block takes the font plane, the state alone.
+constexpr std::uint16_t plane_keep_size(std::uint8_t state_flags) {
+    return state_flag::save_to_xms.in(state_flags) ? video_state_size
+                                                   : video_state_size + font_keep_size;
+}
 inline constexpr std::uint8_t adapter_kind_ega_vga = 2;
 
 static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);

@@ -59,8 +59,11 @@ void move_font_plane(Towards towards) {
         }
         return;
     }
+    // Behind the video state.
     platform::FarPointer keep = platform::FarPointer::at(
-        static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
+        static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph +
+                                   video_state_paragraphs),
+        0);
     for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
         if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
             continue;

@@ -22,17 +22,17 @@ void set_screen_off(bool off) {
     platform::port_out(sequencer_port + 1, clocking);
 }
 
-// A call whose answer other than its success does not matter.
-bool vbe(std::uint8_t function, std::uint16_t bx, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    platform::VbeWords words{bx, cx, dx};
-    return platform::vbe_call(function, words);
-}
-
 void set_window(std::uint16_t position) {
     vbe(platform::vbe_window, platform::vbe_set_window_a, 0, position);
 }
 
 }  // namespace
+
+std::uint16_t vbe(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+    platform::VbeWords words{bx, cx, dx};
+    platform::vbe_call(function, words);
+    return words.bx;
+}
 
 void read_vbe_mode() {
     ResidentBlock& b = own_block();

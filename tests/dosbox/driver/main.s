@@ -243,6 +243,11 @@ commands:
         .word c_vbe, cmd_vbe
         .word c_power, cmd_power
         .word c_sequencer, cmd_sequencer
+        .word c_dacfill, cmd_dacfill
+        .word c_dacdump, cmd_dacdump
+        .word c_setreg, cmd_setreg
+        .word c_graphics, cmd_graphics
+        .word c_videostate, cmd_videostate
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -281,6 +286,11 @@ c_vbedump:      .asciz "vbedump"
 c_vbe:          .asciz "vbe"
 c_power:        .asciz "power"
 c_sequencer:    .asciz "sequencer"
+c_dacfill:      .asciz "dacfill"
+c_dacdump:      .asciz "dacdump"
+c_setreg:       .asciz "setreg"
+c_graphics:     .asciz "graphics"
+c_videostate:   .asciz "videostate"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "

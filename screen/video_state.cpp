@@ -1,0 +1,50 @@
+#include "screen/video_state.h"
+
+#include "platform/vbe.h"
+#include "resident/flag_byte.h"
+#include "resident/own_block.h"
+#include "screen/vbe_keep.h"
+
+namespace quorvel {
+namespace {
+
+// CX of the calls: the registers, the BIOS data's video fields and the DAC;
+// with 4F04h the VESA BIOS's own state beside them.
+constexpr std::uint16_t vga_states = 0x07;
+constexpr std::uint16_t vbe_states = 0x0F;
+constexpr std::uint8_t vga_state_function = 0x1C;
+
+// The step in DL for 4F04h, in AL for 1Ch.
+enum Step : std::uint8_t { size_step, save_step, restore_step };
+
+// One step on the state at the start of the keep; BX as the BIOS leaves it,
+// which the size step makes the size in blocks of 64 bytes. 1Ch gives no
+// other answer: a BIOS without it leaves BX the keep's offset, as a refused
+// 4F04h does, which no size in the room is.
+std::uint16_t state_step(Step step) {
+    const bool vbe_form = vbe_mode_blanked();
+    return vbe(vbe_form ? platform::vbe_video_state : platform::make_word(vga_state_function, step),
+               static_cast<std::uint16_t>(own_block().plane_keep_paragraph * 16u),
+               vbe_form ? vbe_states : vga_states, step);
+}
+
+}  // namespace
+
+// A BIOS may count a part block up or down, so the room takes one block
+// more than the size. An EGA or VGA always has the keep.
+void keep_video_state() {
+    ResidentBlock& b = own_block();
+    clear_flag(b, vbe_flag::video_state_kept);
+    if (static_cast<std::uint16_t>(state_step(size_step) - 1u) < video_state_blocks - 1u) {
+        set_flag(b, vbe_flag::video_state_kept);
+        state_step(save_step);
+    }
+}
+
+void give_back_video_state() {
+    if (any_flag(own_block(), vbe_flag::video_state_kept)) {
+        state_step(restore_step);
+    }
+}
+
+}  // namespace quorvel
