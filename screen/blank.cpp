@@ -191,11 +191,12 @@ void restore_video_mode() {
         platform::bios_select_page(b.video_page);
     }
     put_back_font_plane();
+    // The program finds its own registers and colours; a VESA BIOS's
+    // restore may leave bank 0, so the view follows.
+    give_back_video_state();
     if (vbe_mode_blanked()) {
         give_back_vbe_view();
     }
-    // Last: the program finds its own registers and colours.
-    give_back_video_state();
 }
 
 // The area goes back while a switched mode is still text, the mode the blank

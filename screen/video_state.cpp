@@ -9,9 +9,11 @@ namespace quorvel {
 namespace {
 
 // CX of the calls: the registers, the BIOS data's video fields and the DAC;
-// with 4F04h the VESA BIOS's own state beside them.
+// with 4F04h the BIOS data, the DAC and the VESA BIOS's own state. A BIOS
+// may restore the registers' latches through the last byte of each plane
+// (FFFFh), outside any VGA mode's picture but inside a VESA mode's.
 constexpr std::uint16_t vga_states = 0x07;
-constexpr std::uint16_t vbe_states = 0x0F;
+constexpr std::uint16_t vbe_states = 0x0E;
 constexpr std::uint8_t vga_state_function = 0x1C;
 
 // The step in DL for 4F04h, in AL for 1Ch.
