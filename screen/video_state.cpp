@@ -33,11 +33,12 @@ std::uint16_t state_step(Step step) {
 }  // namespace
 
 // A BIOS may count a part block up or down, so the room takes one block
-// more than the size. An EGA or VGA always has the keep.
+// more than the size.
 void keep_video_state() {
     ResidentBlock& b = own_block();
     clear_flag(b, vbe_flag::video_state_kept);
-    if (static_cast<std::uint16_t>(state_step(size_step) - 1u) < video_state_blocks - 1u) {
+    if (b.plane_keep_paragraph != 0 &&
+        static_cast<std::uint16_t>(state_step(size_step) - 1u) < video_state_blocks - 1u) {
         set_flag(b, vbe_flag::video_state_kept);
         state_step(save_step);
     }
