@@ -48,7 +48,7 @@ struct VbeWords {
 // where a buffer is (BX its offset). The VGA BIOS's state function, 1Ch, is
 // made through it too: it answers in BX alone.
 [[gnu::noinline]] inline bool vbe_call(std::uint16_t function, VbeWords& words) {
-    Registers r;
+    Registers r{call_out};
     r.ax = function;
     r.es = code_segment();
     r.bx = words.bx;
@@ -61,7 +61,7 @@ struct VbeWords {
 
 // Function 00h fills 512 bytes at segment:offset.
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
-    Registers r;
+    Registers r{call_out};
     r.ax = vbe_controller;
     r.es = segment;
     r.di = offset;

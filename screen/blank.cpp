@@ -107,7 +107,7 @@ void blank_screen() {
     const bool switching = graphics_mode_to_switch();
     // Before anything changes a register, the window or a colour.
     if (switching) {
-        keep_video_state();
+        video_state(save_step);
     }
     // A mode switch is a mode set, after which a driver starts with its
     // cursor hidden, and the mode set that ends the blank starts it so again:
@@ -193,7 +193,7 @@ void restore_video_mode() {
     put_back_font_plane();
     // The program finds its own registers and colours; a VESA BIOS's
     // restore may leave bank 0, so the view follows.
-    give_back_video_state();
+    video_state(restore_step);
     if (vbe_mode_blanked()) {
         give_back_vbe_view();
     }

@@ -16,9 +16,6 @@ constexpr std::uint16_t vga_states = 0x07;
 constexpr std::uint16_t vbe_states = 0x0E;
 constexpr std::uint8_t vga_state_function = 0x1C;
 
-// The step in DL for 4F04h, in AL for 1Ch.
-enum Step : std::uint8_t { size_step, save_step, restore_step };
-
 // One step on the state at the start of the keep; BX as the BIOS leaves it,
 // which the size step makes the size in blocks of 64 bytes. 1Ch gives no
 // other answer: a BIOS without it leaves BX the keep's offset, as a refused
@@ -32,21 +29,13 @@ std::uint16_t state_step(Step step) {
 
 }  // namespace
 
-// A BIOS may count a part block up or down, so the room takes one block
-// more than the size.
-void keep_video_state() {
-    ResidentBlock& b = own_block();
-    clear_flag(b, vbe_flag::video_state_kept);
-    if (b.plane_keep_paragraph != 0 &&
+// The size asked again at the wake is the size at the blank: the same BIOS
+// in the same mode. A BIOS may count a part block up or down, so the room
+// takes one block more than the size.
+void video_state(Step step) {
+    if (own_block().plane_keep_paragraph != 0 &&
         static_cast<std::uint16_t>(state_step(size_step) - 1u) < video_state_blocks - 1u) {
-        set_flag(b, vbe_flag::video_state_kept);
-        state_step(save_step);
-    }
-}
-
-void give_back_video_state() {
-    if (any_flag(own_block(), vbe_flag::video_state_kept)) {
-        state_step(restore_step);
+        state_step(step);
     }
 }
 

@@ -11,9 +11,14 @@
 // state asks for more than its room, nothing is kept: the picture still
 // comes back, with the mode's default colours and registers.
 
+#include <cstdint>
+
 namespace quorvel {
 
-void keep_video_state();
-void give_back_video_state();
+// The step in DL for 4F04h, in AL for 1Ch.
+enum Step : std::uint8_t { size_step, save_step, restore_step };
+
+// save_step at the blank, restore_step at the wake.
+void video_state(Step step);
 
 }  // namespace quorvel
