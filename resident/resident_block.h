@@ -355,8 +355,8 @@ inline constexpr std::uint16_t password_code_offset =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, password_code));
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 static_assert(password_code_offset % 2 == 0);
-// Whether the copy has a password: only then is the password code's area in
-// place once the copy has blanked, and only then may anything call into it.
+// Whether the copy has a password. In memory mode a copy without one lays
+// its cells over the password code: only with one may anything call into it.
 constexpr bool password_is_set(const ResidentBlock& b) {
     return b.password[0] != 0;
 }
