@@ -72,6 +72,13 @@ SECTIONS
   }
   ASSERT(. == QUORVEL_IMAGE_END, "the transient block does not end where the program image does")
 
+  /* The transient part's Ctrl-Break handler, where the installation points
+     interrupt 23h. */
+  .break_entry QUORVEL_BREAK_HANDLER : {
+    KEEP(*(.quorvel.break_entry))
+  }
+  ASSERT(realpc_break_stub == QUORVEL_BREAK_HANDLER, "the Ctrl-Break handler's entry is not where the installation points interrupt 23h")
+
   /* SX keeps the extended memory save code in the save area, with its move's
      description at the end. The code is linked to run there and carried
      here, behind the transient block; the installation lays it in place in
@@ -114,6 +121,7 @@ SECTIONS
    not in place before the installation, nor the disk save code, over which
    SX lays its own before the installation. */
 NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.break_entry .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.xms_code .disk_code .disk_messages .transient .transient_block)
