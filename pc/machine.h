@@ -57,6 +57,14 @@ inline constexpr std::uint32_t port = 12;
 inline constexpr std::uint32_t flag_change = 2;
 }  // namespace cost
 
+// The processor's registers at power-on: all zero but bit 1 of the flags,
+// which is always set.
+inline platform::Registers power_on_registers() {
+    platform::Registers r;
+    r.flags = platform::reserved_flag;
+    return r;
+}
+
 class Machine {
   public:
     using Routine = std::function<void()>;
@@ -74,7 +82,7 @@ class Machine {
     Machine& operator=(const Machine&) = delete;
 
     Memory memory;
-    platform::Registers cpu{.flags = platform::reserved_flag};
+    platform::Registers cpu = power_on_registers();
 
     // The machine the seam talks to.
     static Machine* active();

@@ -21,6 +21,10 @@ Machine& machine() {
 
 namespace platform {
 
+// Zero where the caller sets nothing, as every other record starts: the
+// virtual PC's runs repeat.
+Registers::Registers(CallOut) : Registers() {}
+
 void interrupt(std::uint8_t number, Registers& regs) {
     regs = pc::machine().call_interrupt(number, regs);
 }

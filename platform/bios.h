@@ -16,27 +16,27 @@ struct VideoState {
 };
 
 inline VideoState bios_video_state() {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0F00;
     interrupt(0x10, r);
     return VideoState{r.al(), r.ah(), r.bh()};
 }
 
 inline void bios_set_mode(std::uint8_t mode) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x00, mode);
     interrupt(0x10, r);
 }
 
 inline void bios_set_cursor_shape(std::uint16_t start_end_lines) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0100;
     r.cx = start_end_lines;
     interrupt(0x10, r);
 }
 
 inline void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0200;
     r.bx = make_word(page, 0);
     r.dx = make_word(row, column);
@@ -45,7 +45,7 @@ inline void bios_set_cursor(std::uint8_t page, std::uint8_t row, std::uint8_t co
 
 // Row in the high byte, column in the low byte.
 inline std::uint16_t bios_read_cursor(std::uint8_t page) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0300;
     r.bx = make_word(page, 0);
     interrupt(0x10, r);
@@ -53,7 +53,7 @@ inline std::uint16_t bios_read_cursor(std::uint8_t page) {
 }
 
 inline void bios_select_page(std::uint8_t page) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x05, page);
     interrupt(0x10, r);
 }
@@ -61,7 +61,7 @@ inline void bios_select_page(std::uint8_t page) {
 // Function 06h with a line count of 0: the rectangle becomes blanks in `attribute`.
 inline void bios_clear_window(std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                               std::uint8_t bottom, std::uint8_t right) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0600;
     r.bx = make_word(attribute, 0);
     r.cx = make_word(top, left);
@@ -71,7 +71,7 @@ inline void bios_clear_window(std::uint8_t attribute, std::uint8_t top, std::uin
 
 // Character in the low byte, attribute in the high byte.
 inline std::uint16_t bios_read_cell(std::uint8_t page) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0800;
     r.bx = make_word(page, 0);
     interrupt(0x10, r);
@@ -80,7 +80,7 @@ inline std::uint16_t bios_read_cell(std::uint8_t page) {
 
 inline void bios_write_cell(std::uint8_t page, std::uint8_t character, std::uint8_t attribute,
                             std::uint16_t count) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x09, character);
     r.bx = make_word(page, attribute);
     r.cx = count;
@@ -88,7 +88,7 @@ inline void bios_write_cell(std::uint8_t page, std::uint8_t character, std::uint
 }
 
 inline void bios_teletype(std::uint8_t character, std::uint8_t page, std::uint8_t colour) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x0E, character);
     r.bx = make_word(page, colour);
     interrupt(0x10, r);
@@ -96,7 +96,7 @@ inline void bios_teletype(std::uint8_t character, std::uint8_t page, std::uint8_
 
 // Function 12h with BL = 10h; BL comes back 10h when there is no EGA or VGA.
 inline std::uint8_t bios_ega_information() {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x1200;
     r.bx = 0x0010;
     interrupt(0x10, r);
@@ -121,7 +121,7 @@ inline std::uint32_t bios_data_tick_count() {
 
 // Function 00h or 10h in the high byte of `function_ax`.
 inline std::uint16_t bios_read_key(std::uint16_t function_ax) {
-    Registers r;
+    Registers r{call_out};
     r.ax = function_ax;
     interrupt(0x16, r);
     return r.ax;

@@ -17,6 +17,9 @@ struct HookExit {
     // instruction leaves them for the previous handler; a handler may instead
     // pass on with them still enabled.
     bool interrupts_enabled = false;
+    // Unused: eight bytes in all, which the real build returns in two
+    // registers (EDX:EAX) rather than through memory.
+    std::uint16_t unused = 0;
 };
 
 constexpr HookExit pass_on_to(FarPointer previous) {

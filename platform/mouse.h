@@ -16,7 +16,7 @@ inline constexpr std::uint16_t mouse_driver_answer = 0xFFFF;
 // A driver answers AX = FFFFh; anything else, or a bare IRET, leaves AX as
 // it was.
 inline bool mouse_software_reset() {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0021;
     interrupt(mouse_interrupt, r);
     return r.ax == mouse_driver_answer;
@@ -33,7 +33,7 @@ struct MouseState {
 
 // Calls `function` (in AX); what the driver leaves in CX, DX and BX.
 inline MouseState mouse_call(std::uint16_t function) {
-    Registers r;
+    Registers r{call_out};
     r.ax = function;
     interrupt(mouse_interrupt, r);
     return MouseState{r.cx, r.dx, r.bx};

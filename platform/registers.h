@@ -13,14 +13,27 @@ inline constexpr std::uint16_t direction_flag = 0x0400;
 // Bit 1 of a CPU's flags, which is always set.
 inline constexpr std::uint16_t reserved_flag = 0x0002;
 
-// A record made for a call out starts all zero, its flags too: a call never
-// loads the flags from the record, and a zero default costs no store at each
-// call in the 16-bit build.
+// The mark of a record made for a call out (see Registers' constructors).
+struct CallOut {};
+inline constexpr CallOut call_out{};
+
 struct Registers {
-    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    std::uint16_t si = 0, di = 0, bp = 0, sp = 0;
-    std::uint16_t ds = 0, es = 0, ss = 0, cs = 0;
-    std::uint16_t ip = 0, flags = 0;
+    std::uint16_t ax, bx, cx, dx;
+    std::uint16_t si, di, bp, sp;
+    std::uint16_t ds, es, ss, cs;
+    std::uint16_t ip, flags;
+
+    // A record starts all zero, its flags too.
+    constexpr Registers() {
+        ax = bx = cx = dx = si = di = bp = sp = ds = es = ss = cs = ip = flags = 0;
+    }
+    // A record for one call out (an interrupt or a far call), whose caller
+    // sets every register the callee reads. The seam defines the others: a
+    // real PC leaves them as they happen to be, which costs no stores at each
+    // call (the callee ignores them); the virtual PC makes them zero, so that
+    // its runs repeat. After the call the record holds AX to ES and the flags
+    // as the callee left them; read nothing else of it.
+    explicit Registers(CallOut);
 
     constexpr std::uint8_t al() const { return low(ax); }
     constexpr std::uint8_t ah() const { return high(ax); }

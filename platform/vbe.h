@@ -43,7 +43,7 @@ struct VbeWords {
 
 // One call, out of line so that its registers are laid out once.
 [[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x4F, function);
     r.bx = words.bx;
     r.cx = words.cx;
@@ -55,7 +55,7 @@ struct VbeWords {
 
 // Function 00h fills 512 bytes at segment:offset.
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
-    Registers r;
+    Registers r{call_out};
     r.ax = make_word(0x4F, vbe_controller);
     r.es = segment;
     r.di = offset;

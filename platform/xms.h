@@ -36,7 +36,7 @@ struct XmsResult {
 
 // The driver's entry, or 0:0 when no driver answers.
 inline FarPointer xms_driver_entry() {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x4300;
     interrupt(multiplex_interrupt, r);
     if (r.al() != xms_installed) {
@@ -53,14 +53,14 @@ inline XmsResult xms_call(FarPointer entry, Registers& r) {
 }
 
 inline XmsResult xms_allocate(FarPointer entry, std::uint16_t kib) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0900;
     r.dx = kib;
     return xms_call(entry, r);
 }
 
 inline XmsResult xms_free(FarPointer entry, std::uint16_t handle) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0A00;
     r.dx = handle;
     return xms_call(entry, r);
@@ -68,7 +68,7 @@ inline XmsResult xms_free(FarPointer entry, std::uint16_t handle) {
 
 // The move described at DS:SI = segment:offset.
 inline XmsResult xms_move(FarPointer entry, std::uint16_t segment, std::uint16_t offset) {
-    Registers r;
+    Registers r{call_out};
     r.ax = 0x0B00;
     r.ds = segment;
     r.si = offset;

@@ -1,15 +1,19 @@
 // The start of the program in C++: the record of the registers outside any
 // handler, then QUORVEL's own start.
 
+#include <cstddef>
+
 #include "cmdline/break_handler.h"
 #include "cmdline/program_start.h"
 #include "platform/cpu.h"
 #include "platform/hooks.h"
 
-// The handlers' shared entry (hook_entry.S) gives a handler's HookExit its
-// place in the frame and passes its address; with -freg-struct-return a
-// HookExit of 1, 2, 4 or 8 bytes would come back in registers instead.
-static_assert(sizeof(platform::HookExit) == 6);
+// The handlers' shared entry (hook_entry.S) takes a handler's HookExit in
+// EDX:EAX, as -freg-struct-return returns a record of eight bytes: pass_to in
+// EAX, pass_on in DL and interrupts_enabled in DH.
+static_assert(sizeof(platform::HookExit) == 8);
+static_assert(offsetof(platform::HookExit, pass_on) == 4 &&
+              offsetof(platform::HookExit, interrupts_enabled) == 5);
 
 namespace {
 

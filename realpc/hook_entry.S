@@ -21,23 +21,22 @@
 
 // The frame on the stack, from the record up.
         .set F_RECORD, 0
-        .set F_EXIT, 28           // HookExit: pass_to (4), pass_on, interrupts_enabled
-        .set F_OUTER_RECORD, 36   // the record of the handler this call interrupted
-        .set F_FS, 40             // (GS is never used by the compiled code)
-        .set F_ES, 42
-        .set F_DS, 44
-        .set F_EDI, 46            // the caller's 32-bit registers (PUSHAD)
-        .set F_ESI, 50
-        .set F_EBP, 54
-        .set F_EBX, 62
-        .set F_EDX, 66
-        .set F_ECX, 70
-        .set F_EAX, 74
-        .set F_HOOK, 78
-        .set F_FREE_SP, 80
-        .set F_FLAGS, 82
-        .set F_SP, 84             // the caller's ESP, both halves
-        .set F_SS, 88
+        .set F_OUTER_RECORD, 28   // the record of the handler this call interrupted
+        .set F_FS, 32             // (GS is never used by the compiled code)
+        .set F_ES, 34
+        .set F_DS, 36
+        .set F_EDI, 38            // the caller's 32-bit registers (PUSHAD)
+        .set F_ESI, 42
+        .set F_EBP, 46
+        .set F_EBX, 54
+        .set F_EDX, 58
+        .set F_ECX, 62
+        .set F_EAX, 66
+        .set F_HOOK, 70
+        .set F_FREE_SP, 72
+        .set F_FLAGS, 74
+        .set F_SP, 76             // the caller's ESP, both halves
+        .set F_SS, 80
 
 // Registers fields.
         .set R_AX, 0
@@ -54,7 +53,7 @@
         .set R_CS, 22
         .set R_IP, 24
         .set R_FLAGS, 26
-        .set RECORD_AND_EXIT, 36
+        .set RECORD_SIZE, 28
 
         .section .quorvel.entry_stubs,"ax",@progbits
 // One stub per handler, at the offsets of the hook table and of 2Dh's list
@@ -95,7 +94,8 @@ realpc_sharing_reset:
         jmp keyboard_call
         stub realpc_timer_stub, 0x34
         jmp timer_tick
-// Interrupt 2Dh: every other multiplex number is passed on at once.
+// Interrupt 2Dh: every other multiplex number is passed on at once; on
+// QUORVEL's own, multiplex_hook answers behind the shared entry.
         stub realpc_multiplex_stub, 0x4A
         cmpb %cs:QUORVEL_MULTIPLEX_NUMBER, %ah
         je multiplex_call
@@ -110,54 +110,8 @@ realpc_sharing_reset:
         movb %ah, %cs:QUORVEL_DOS_FUNCTION_ENTERED
         popfw
         ljmp *%cs:realpc_dos_call_stub+2
-// On QUORVEL's own number of 2Dh: the installation check, the hooked
-// interrupts and the hot key are answered here; the uninstall goes through
-// the shared entry; every other function is not supported (AL = 00h).
 multiplex_call:
-        cmpb $0x02, %al
-        je 6f
-        cmpb $0x00, %al
-        jne 1f
-        movb $0xFF, %al
-        movw $QUORVEL_MULTIPLEX_VERSION, %cx
-        movw %cs, %dx
-        movw $QUORVEL_MULTIPLEX_SIGNATURE, %di
-        iret
-1:      cmpb $0x04, %al
-        jne 2f
-        movw %cs, %dx
-        movw $QUORVEL_MULTIPLEX_HOOKS, %bx
-        iret
-// The hot key's scan code, and Alt as its shift where the key has no
-// character: below F1, Alt with F1-F10 (68h-71h) and with a digit (78h-83h).
-2:      cmpb $0x05, %al
-        jne 5f
-        pushw %ax
-        movw %cs:QUORVEL_HOTKEY, %ax
-        movb %ah, %cs:QUORVEL_MULTIPLEX_HOTKEYS+2
-        movw $0x0008, %dx
-        testb %al, %al
-        jnz 3f
-        cmpb $0x3B, %ah
-        jb 4f
-        cmpb $0x68, %ah
-        jb 3f
-        cmpb $0x71, %ah
-        jbe 4f
-        cmpb $0x78, %ah
-        jb 3f
-        cmpb $0x83, %ah
-        jbe 4f
-3:      xorw %dx, %dx
-4:      movw %dx, %cs:QUORVEL_MULTIPLEX_HOTKEYS+3
-        popw %ax
-        movb $0xFF, %al
-        movw %cs, %dx
-        movw $QUORVEL_MULTIPLEX_HOTKEYS, %bx
-        iret
-5:      movb $0x00, %al
-        iret
-6:      pushfw
+        pushfw
         enter_shared 4
 
 // The fast paths lie with the resident code, where the timer's own code
@@ -200,94 +154,6 @@ keyboard_call:
         popfw
         ljmp *%cs:realpc_keyboard_stub+2
 1:      enter_shared 1
-
-// Function 02h of 2Dh, behind the shared entry, as the handlers' logic is
-// called (the place for its HookExit in EAX, the caller's record in EDX):
-// the removal that screen/uninstall.cpp describes, in fewer bytes. Nothing
-// changes unless every vector in 2Dh's list (2Dh itself only when hooked)
-// still leads here: AL = 01h then, BL the interrupt. A blank screen comes
-// back without a password; behind one, or with busy set, AL = 05h. Then the
-// vectors get the handlers the headers name, the extended memory block is
-// freed, and the memory the copy owns; AL = FFh.
-        .set MULTIPLEX_HOOK_SIZE, 3
-        .set DOS_FREE_MEMORY, 0x49
-        .set XMS_FREE, 0x0A
-realpc_uninstall:
-        sti
-        pushl %ebp
-        pushl %ebx
-        pushl %esi
-        pushl %edi
-        pushl %edx
-        movb $0, 4(%eax)           // HookExit: back to the caller
-        movw $0, %ax
-        movw %ax, %fs
-        movw $QUORVEL_MULTIPLEX_HOOKS, %si
-        movw $4, %cx
-        addb %cs:QUORVEL_MULTIPLEX_HOOKED, %cl
-        movw %cx, %bp
-1:      movzbw (%si), %bx
-        shlw $2, %bx
-        movw 1(%si), %ax
-        cmpw %fs:(%bx), %ax
-        jne 7f
-        movw %cs, %ax
-        cmpw %fs:2(%bx), %ax
-        jne 7f
-        addw $MULTIPLEX_HOOK_SIZE, %si
-        loop 1b
-        testb $QUORVEL_STATE_FLAG_BLANKED, QUORVEL_STATE_FLAGS
-        jz 2f
-        testb $QUORVEL_STATE_FLAG_BUSY, QUORVEL_STATE_FLAGS
-        jnz 2f
-        cmpb $0, QUORVEL_PASSWORD
-        jne 2f
-        calll _ZN7quorvel16unblank_dialogueEv
-2:      movb $0x05, %dl
-        testb $QUORVEL_STATE_FLAGS_BLANKED_OR_BUSY, QUORVEL_STATE_FLAGS
-        jnz 8f
-        movw $0, %ax
-        movw %ax, %fs
-        movw $QUORVEL_MULTIPLEX_HOOKS, %si
-        movw %bp, %cx
-        cli
-3:      movzbw (%si), %bx
-        shlw $2, %bx
-        movw 1(%si), %di
-        movw 2(%di), %ax           // the header's previous handler
-        movw %ax, %fs:(%bx)
-        movw 4(%di), %ax
-        movw %ax, %fs:2(%bx)
-        addw $MULTIPLEX_HOOK_SIZE, %si
-        loop 3b
-        sti
-        testb $QUORVEL_STATE_FLAG_SAVE_TO_XMS, QUORVEL_STATE_FLAGS
-        jz 4f
-        movb $XMS_FREE, %ah
-        movw QUORVEL_XMS_HANDLE, %dx
-        lcall *QUORVEL_XMS_ENTRY
-4:      movw %cs, %ax
-        subw $0x10, %ax
-        movw %ax, %es
-        movb $DOS_FREE_MEMORY, %ah
-        int $0x21
-        movw %cs, %ax
-        movw %ax, %es
-        movb $0xFF, %dl
-        jmp 8f
-7:      popl %edx
-        pushl %edx
-        movb (%si), %al
-        movb %al, R_BX(%edx)
-        movb $0x01, %dl
-8:      movb %dl, %al
-        popl %edx
-        movb %al, R_AX(%edx)
-        popl %edi
-        popl %esi
-        popl %ebx
-        popl %ebp
-        retl
 
 // A counted DOS call is passed on after its decrement, unless that ends the
 // countdown: the snapshot then runs behind the shared entry.
@@ -403,7 +269,7 @@ realpc_hook_entry:
         pushw %es
         pushw %fs
         pushl %cs:realpc_current_registers
-        subw $RECORD_AND_EXIT, %sp
+        subw $RECORD_SIZE, %sp
         movw %sp, %bp
 
         // The record, as the caller left its registers.
@@ -439,18 +305,18 @@ realpc_hook_entry:
         movw %ax, %es
         cld
         // The handler's logic: HookExit handler(Registers& caller), which
-        // takes the place for its result in EAX and the record in EDX.
-        movzwl %bp, %edx
-        movl %edx, realpc_current_registers
-        leal F_EXIT(%edx), %eax
+        // takes the record in EAX and returns its HookExit in EDX:EAX:
+        // pass_to in EAX, pass_on in DL, interrupts_enabled in DH.
+        movzwl %bp, %eax
+        movl %eax, realpc_current_registers
         movw F_HOOK(%bp), %bx
         shlw $2, %bx
         calll *handlers(%bx)
         cli
-        movl F_OUTER_RECORD(%bp), %eax
-        movl %eax, %cs:realpc_current_registers
-        cmpb $0, F_EXIT+4(%bp)
-        jne pass_on
+        movl F_OUTER_RECORD(%bp), %ecx
+        movl %ecx, %cs:realpc_current_registers
+        testb %dl, %dl
+        jnz pass_on
 
         // Back to the caller with the record's registers and the flags of
         // its interrupt frame.
@@ -478,10 +344,9 @@ realpc_hook_entry:
         // On to the previous handler: the caller's registers as they came,
         // its flags as at the call, interrupts enabled when the handler asks.
 pass_on:
-        movl F_EXIT(%bp), %eax
         movl %eax, %cs:pass_target
-        cmpb $0, F_EXIT+5(%bp)
-        je 3f
+        testb %dh, %dh
+        jz 3f
         orw $0x0200, F_FLAGS(%bp)
 3:      call restore_caller
         jmp go_on
@@ -547,7 +412,7 @@ restore_caller:
 
 // The handlers' logic, in the order of the stubs: the timer never comes
 // here, a DOS call only when its count has ended the countdown, and 2Dh
-// only for an uninstall on its own number.
+// only on its own number.
         .section .quorvel.seam_data,"aw",@progbits
         .balign 4
 handlers:
@@ -555,7 +420,7 @@ handlers:
         .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
         .long 0
         .long _ZN7quorvel19dos_countdown_endedERN8platform9RegistersE
-        .long realpc_uninstall
+        .long _ZN7quorvel14multiplex_hookERN8platform9RegistersE
         .globl realpc_current_registers
 // The record of the interrupted code's registers (see seam_inline.h).
 realpc_current_registers:

@@ -34,6 +34,10 @@ extern std::uint8_t realpc_segment_base[];
 
 namespace platform {
 
+// A call out's record: the registers its caller does not set keep whatever
+// the stack held; the seam's assembly loads them and the callee ignores them.
+inline Registers::Registers(CallOut) {}
+
 namespace real {
 inline std::uint32_t packed(FarPointer target) {
     return static_cast<std::uint32_t>(target.segment) << 16 | target.offset;

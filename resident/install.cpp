@@ -35,18 +35,21 @@ constexpr char no_multiplex_text[] =
 constexpr char no_room_text[] =
     "Not enough memory to keep QUORVEL resident; nothing is installed.\r\n";
 
-// The first free number of the alternate multiplex interrupt (2Dh): the
-// installation check (AL = 00h) answers AL = 00h on a free one. A vector
-// that leads nowhere has every number free.
+// The installation check (AL = 00h) of the alternate multiplex interrupt
+// (2Dh) answers AL = 00h on a free number.
+bool multiplex_number_free(std::uint8_t number) {
+    platform::Registers r{platform::call_out};
+    r.ax = platform::make_word(number, 0);
+    platform::interrupt(multiplex_interrupt, r);
+    return r.al() == 0;
+}
+
+// The first free number; a vector that leads nowhere has every number free.
 bool take_multiplex_number(ResidentBlock& b) {
     const platform::FarPointer vector = platform::dos_get_vector(multiplex_interrupt);
+    const bool leads_nowhere = vector.segment == 0 && vector.offset == 0;
     for (std::uint16_t number = 0; number < 0x100; ++number) {
-        platform::Registers r;
-        r.ax = static_cast<std::uint16_t>(number << 8);
-        if (vector.segment != 0 || vector.offset != 0) {
-            platform::interrupt(multiplex_interrupt, r);
-        }
-        if (r.al() == 0) {
+        if (leads_nowhere || multiplex_number_free(static_cast<std::uint8_t>(number))) {
             b.multiplex_number = static_cast<std::uint8_t>(number);
             b.multiplex_hooked = 1;
             return true;

@@ -39,8 +39,8 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // five handlers' entry stubs and the seam's entry and exit; after it: the
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
-inline constexpr std::size_t resident_code_before_size = 1082;
-inline constexpr std::size_t resident_code_after_size = 10129;
+inline constexpr std::size_t resident_code_before_size = 974;
+inline constexpr std::size_t resident_code_after_size = 10031;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -345,7 +345,7 @@ inline constexpr std::uint16_t critical_error_hook_offset =
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
-inline constexpr std::uint16_t disk_save_area_size = 1906;
+inline constexpr std::uint16_t disk_save_area_size = 1648;
 // The cells are moved a word at a time, and the transient block behind the
 // area holds words: both start at even offsets.
 static_assert(save_area_offset % 2 == 0 && disk_save_area_size % 2 == 0);
@@ -354,7 +354,7 @@ inline constexpr std::uint16_t bytes_kept_beyond_save_area = 16;
 // the real build needs (its figures report the room left), and at its end
 // the description of the driver's move.
 inline constexpr std::uint16_t xms_move_description_size = 16;
-inline constexpr std::uint16_t xms_save_area_size = 472;
+inline constexpr std::uint16_t xms_save_area_size = 446;
 inline constexpr std::uint16_t xms_move_offset =
     save_area_offset + xms_save_area_size - xms_move_description_size;
 static_assert(xms_save_area_size <= disk_save_area_size);

@@ -16,18 +16,23 @@ constexpr std::uint16_t cells_needing_dark_display = 16000;
 // The status function is one above its read: 01h for 00h, 11h for 10h.
 constexpr std::uint16_t status_after_read = 0x0100;
 
+struct KeyStatus {
+    std::uint16_t key;
+    bool waiting;
+};
+
 // The previous handler's status for key_read_function: ZF clear with the
 // key in AX when one waits.
-[[gnu::noinline]] platform::Registers key_status() {
+[[gnu::noinline]] KeyStatus key_status() {
     ResidentBlock& b = own_block();
-    platform::Registers r;
+    platform::Registers r{platform::call_out};
     r.ax = static_cast<std::uint16_t>(b.key_read_function + status_after_read);
     platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
-    return r;
+    return KeyStatus{r.ax, !r.zero()};
 }
 
 bool key_waiting() {
-    return !key_status().zero();
+    return key_status().waiting;
 }
 
 // The colour display flickers during bulk copies in 80-column colour text,
@@ -72,7 +77,7 @@ bool wait_for_key(std::uint16_t tick_limit) {
 std::uint16_t read_key() {
     wait_for_key(wait_without_limit);
     ResidentBlock& b = own_block();
-    platform::Registers r;
+    platform::Registers r{platform::call_out};
     r.ax = b.key_read_function;
     platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
     b.last_key = r.ax;
@@ -80,7 +85,7 @@ std::uint16_t read_key() {
 }
 
 std::uint16_t waiting_key() {
-    return key_status().ax;
+    return key_status().key;
 }
 
 void display_off() {

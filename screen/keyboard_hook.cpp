@@ -33,7 +33,7 @@ struct Outcome {
 // in progress.
 platform::HookExit read_during_work(platform::Registers& caller) {
     ResidentBlock& b = own_block();
-    platform::Registers r;
+    platform::Registers r{platform::call_out};
     r.ax = caller.ax;
     platform::call_as_interrupt(previous_handler(b, keyboard_hook_offset), r);
     if (r.ax != b.hotkey) {

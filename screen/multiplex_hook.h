@@ -11,8 +11,8 @@ namespace quorvel {
 platform::HookExit multiplex_hook(platform::Registers& caller);
 
 // The answer of function 02h in AL: removed, or why not (BL then names an
-// interrupt hooked since). The real build's entry stubs answer 2Dh in
-// assembly (realpc/hook_entry.S), the removal included.
+// interrupt hooked since). The real build's stub passes the other numbers
+// on; this handler answers every function of its own.
 std::uint8_t uninstall(platform::Registers& caller);
 
 }  // namespace quorvel

@@ -54,25 +54,22 @@ void move_font_plane(Towards towards) {
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
     if (in_xms) {
         move_font_plane_xms(to_keep);
-        if (!to_keep) {
-            select_all_planes();
+    } else {
+        platform::FarPointer keep = platform::FarPointer::at(
+            static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph), 0);
+        for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
+            if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
+                continue;
+            }
+            const platform::FarPointer video = platform::FarPointer::at(
+                graphics_segment, vbe ? static_cast<std::uint16_t>(4u * at + 2u) : at);
+            if (to_keep) {
+                platform::far_write8(keep, platform::far_read8(video));
+            } else {
+                platform::far_write8(video, platform::far_read8(keep));
+            }
+            ++keep.offset;
         }
-        return;
-    }
-    platform::FarPointer keep = platform::FarPointer::at(
-        static_cast<std::uint16_t>(platform::code_segment() + own_block().plane_keep_paragraph), 0);
-    for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
-        if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
-            continue;
-        }
-        const platform::FarPointer video = platform::FarPointer::at(
-            graphics_segment, vbe ? static_cast<std::uint16_t>(4u * at + 2u) : at);
-        if (to_keep) {
-            platform::far_write8(keep, platform::far_read8(video));
-        } else {
-            platform::far_write8(video, platform::far_read8(keep));
-        }
-        ++keep.offset;
     }
     if (!to_keep) {
         select_all_planes();

@@ -13,23 +13,14 @@
 #include "screen/unblank.h"
 
 namespace quorvel {
-namespace {
-
-// The interrupt vector table's slot of an interrupt.
-platform::FarPointer vector_slot(std::uint8_t number) {
-    return platform::FarPointer::at(0, static_cast<std::uint16_t>(number * 4u));
-}
-
-}  // namespace
 
 std::uint8_t uninstall(platform::Registers& caller) {
     ResidentBlock& b = own_block();
     const std::uint8_t count = hooked_count(b);
     for (std::uint8_t i = 0; i < count; ++i) {
         const MultiplexHook& hook = b.multiplex_hooks[i];
-        const platform::FarPointer slot = vector_slot(hook.number);
-        if (platform::far_read16(slot) != hook.handler ||
-            platform::far_read16(slot.plus(2)) != b.resident_segment) {
+        const platform::FarPointer vector = platform::dos_get_vector(hook.number);
+        if (vector.offset != hook.handler || vector.segment != b.resident_segment) {
             caller.set_bl(hook.number);
             return multiplex_answer::unsuccessful;
         }
@@ -42,15 +33,10 @@ std::uint8_t uninstall(platform::Registers& caller) {
     if (any_flag(b, state_flag::busy | state_flag::blanked)) {
         return multiplex_answer::not_now;
     }
-    platform::disable_interrupts();
     for (std::uint8_t i = 0; i < count; ++i) {
         const MultiplexHook& hook = b.multiplex_hooks[i];
-        const platform::FarPointer previous = sharing_header(b, hook.handler).previous;
-        const platform::FarPointer slot = vector_slot(hook.number);
-        platform::far_write16(slot, previous.offset);
-        platform::far_write16(slot.plus(2), previous.segment);
+        platform::dos_set_vector(hook.number, sharing_header(b, hook.handler).previous);
     }
-    platform::enable_interrupts();
     if (any_flag(b, state_flag::save_to_xms)) {
         platform::xms_free(b.xms_entry, b.xms_handle);
     }

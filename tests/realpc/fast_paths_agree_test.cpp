@@ -407,8 +407,9 @@ struct MultiplexAnswer {
 
 }  // namespace
 
-// The real build answers 2Dh's functions in its stub; the virtual PC runs
-// multiplex_hook. Both answer alike, the hot key's shift for each kind of key.
+// The real build's stub takes 2Dh's own number to multiplex_hook through the
+// shared entry, as the virtual PC calls it. Both answer alike, the hot key's
+// shift for each kind of key.
 TEST(FastPathsAgree, MultiplexFunctionsOnTheOwnNumber) {
     constexpr std::uint16_t hotkeys[] = {0x3200, 0x3B00, 0x6800, 0x7800, 0x5400, 0x1E61, 0x2C1A};
     constexpr std::uint8_t functions[] = {0x00, 0x01, 0x03, 0x04, 0x05, 0x06};
@@ -435,7 +436,7 @@ TEST(FastPathsAgree, MultiplexFunctionsOnTheOwnNumber) {
             MultiplexAnswer on_real{run.after, run.after.dx == quorvel_real::load_segment, {}};
             std::memcpy(on_real.hotkeys.data(), &real.multiplex_hotkeys, sizeof(MultiplexHotkeys));
 
-            EXPECT_FALSE(run.entered_shared_entry);
+            EXPECT_TRUE(run.entered_shared_entry);
             EXPECT_EQ(on_real.registers.ax, on_virtual.registers.ax);
             EXPECT_EQ(on_real.registers.bx, on_virtual.registers.bx);
             EXPECT_EQ(on_real.registers.cx, on_virtual.registers.cx);
