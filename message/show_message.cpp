@@ -65,6 +65,25 @@ void put_duration(std::uint16_t hour_minute) {
     put_number(platform::Registers::low(hour_minute), LeadingZero::shown);
 }
 
+// The subcommands that stand for one byte each.
+struct OneByte {
+    std::uint8_t subcommand;
+    std::uint8_t byte;
+};
+constexpr OneByte one_byte_subcommands[] = {
+    {'a', swap_marker}, {'B', bell}, {':', '|'}, {'(', '<'}, {')', '>'}};
+
+// What a subcommand of one byte stands for: "//" and every byte that names
+// no subcommand stand for themselves.
+std::uint8_t byte_for(std::uint8_t subcommand) {
+    for (const OneByte& one : one_byte_subcommands) {
+        if (one.subcommand == subcommand) {
+            return one.byte;
+        }
+    }
+    return subcommand;
+}
+
 void put_date(const std::uint8_t* date) {
     for (std::uint16_t i = 0; i < date_text_size && date[i] != 0; ++i) {
         put(date[i]);
@@ -102,9 +121,6 @@ void expand_message() {
                 put_clock(read_word_at(&b.clock_minute));
                 set_flag(b, expand_flag::expanded_time);
                 break;
-            case 'a':
-                put(swap_marker);
-                break;
             case 'd':
                 put_date(b.date_text);
                 set_flag(b, expand_flag::expanded_date);
@@ -120,18 +136,6 @@ void expand_message() {
                     put(blank);
                 }
                 break;
-            case 'B':
-                put(bell);
-                break;
-            case ':':
-                put('|');
-                break;
-            case '(':
-                put('<');
-                break;
-            case ')':
-                put('>');
-                break;
             case 'b':
                 // Removes the last byte stored; with nothing stored it removes nothing.
                 if (b.expanded_last > 0) {
@@ -139,7 +143,7 @@ void expand_message() {
                 }
                 break;
             default:
-                put(s);  // "//" and every other byte stand for themselves
+                put(byte_for(s));
                 break;
         }
     }

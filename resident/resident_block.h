@@ -40,7 +40,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 974;
-inline constexpr std::size_t resident_code_after_size = 10031;
+inline constexpr std::size_t resident_code_after_size = 9945;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.

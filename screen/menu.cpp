@@ -3,6 +3,7 @@
 #include "message/text_output.h"
 #include "platform/bios.h"
 #include "resident/own_block.h"
+#include "resident/word_field.h"
 #include "screen/extended_key.h"
 #include "screen/key_read.h"
 
@@ -37,9 +38,7 @@ void save_top_row() {
     ResidentBlock& b = own_block();
     for (std::uint8_t column = 0; column < top_row_cells; ++column) {
         set_cursor(column);
-        const std::uint16_t cell = platform::bios_read_cell(output_page());
-        b.line_save[2 * column] = platform::Registers::low(cell);
-        b.line_save[2 * column + 1] = platform::Registers::high(cell);
+        store_word_at(b.line_save + 2 * column, platform::bios_read_cell(output_page()));
     }
 }
 

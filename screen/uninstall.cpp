@@ -16,12 +16,11 @@ namespace quorvel {
 
 std::uint8_t uninstall(platform::Registers& caller) {
     ResidentBlock& b = own_block();
-    const std::uint8_t count = hooked_count(b);
-    for (std::uint8_t i = 0; i < count; ++i) {
-        const MultiplexHook& hook = b.multiplex_hooks[i];
-        const platform::FarPointer vector = platform::dos_get_vector(hook.number);
-        if (vector.offset != hook.handler || vector.segment != b.resident_segment) {
-            caller.set_bl(hook.number);
+    const MultiplexHook* const hooks_end = b.multiplex_hooks + hooked_count(b);
+    for (const MultiplexHook* hook = b.multiplex_hooks; hook != hooks_end; ++hook) {
+        const platform::FarPointer vector = platform::dos_get_vector(hook->number);
+        if (vector.offset != hook->handler || vector.segment != b.resident_segment) {
+            caller.set_bl(hook->number);
             return multiplex_answer::unsuccessful;
         }
     }
@@ -33,9 +32,8 @@ std::uint8_t uninstall(platform::Registers& caller) {
     if (any_flag(b, state_flag::busy | state_flag::blanked)) {
         return multiplex_answer::not_now;
     }
-    for (std::uint8_t i = 0; i < count; ++i) {
-        const MultiplexHook& hook = b.multiplex_hooks[i];
-        platform::dos_set_vector(hook.number, sharing_header(b, hook.handler).previous);
+    for (const MultiplexHook* hook = b.multiplex_hooks; hook != hooks_end; ++hook) {
+        platform::dos_set_vector(hook->number, sharing_header(b, hook->handler).previous);
     }
     if (any_flag(b, state_flag::save_to_xms)) {
         platform::xms_free(b.xms_entry, b.xms_handle);
