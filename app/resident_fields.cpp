@@ -193,6 +193,7 @@ constexpr std::array fields = {
     QUORVEL_FIELD(power_state),
     QUORVEL_FIELD(power_minutes),
     QUORVEL_FIELD(resident_code_after),
+    QUORVEL_FIELD(password_code),
 };
 
 #undef QUORVEL_FIELD

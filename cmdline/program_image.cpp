@@ -202,6 +202,7 @@ ResidentBlock initial_block() {
     b.critical_error_answer = critical_answer_fail;
     b.critical_error_retries = critical_retries;
     fill(b.resident_code_after, 0x90);
+    fill(b.password_code, 0x90);
     lay_multiplex_tables(b);
     lay_sharing_headers(b);
     return b;

@@ -114,6 +114,7 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_RESIDENT_CODE", quorvel::resident_code_offset);
     define("QUORVEL_SECOND_SECTION", second_section_start);
     define("QUORVEL_RESIDENT_CODE_AFTER", second_section_end);
+    define("QUORVEL_PASSWORD_CODE", quorvel::password_code_offset);
     define("QUORVEL_SAVE_AREA", quorvel::save_area_offset);
     define("QUORVEL_DISK_MESSAGES", quorvel::disk_messages_offset);
     define("QUORVEL_DISK_AREA_END", quorvel::save_area_offset + quorvel::disk_save_area_size);

@@ -1,11 +1,10 @@
 /* QUORVEL.EXE's one segment, in the order the block's layout gives: the
    block's first section, the resident code with the second section among it,
-   the save area (the disk save code and its messages), the kept bytes, and
-   the transient part, which is freed once the program stays resident, with
-   the extended memory save code at its start until SX lays it into the save
-   area. The
-   offsets come from layout.ld, which the image tool writes from the same
-   layout the virtual PC uses. */
+   the password code, the save area (the disk save code and its messages),
+   the kept bytes, and the transient part, which is freed once the program
+   stays resident, with the extended memory save code at its start until SX
+   lays it into the save area. The offsets come from layout.ld, which the
+   image tool writes from the same layout the virtual PC uses. */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -53,7 +52,16 @@ SECTIONS
     */resident_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
   }
   quorvel_resident_code_end = .;
-  ASSERT(. <= QUORVEL_SAVE_AREA, "the resident code does not fit its area")
+  ASSERT(. <= QUORVEL_PASSWORD_CODE, "the resident code does not fit its area")
+
+  /* The password check, the entry and its hash: a copy with a password keeps
+     it here; in memory mode one without keeps its saved cells over it. The
+     installation hashes the password with it while it is in place. */
+  .password_code QUORVEL_PASSWORD_CODE : {
+    */password_area/*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+  }
+  quorvel_password_code_end = .;
+  ASSERT(. <= QUORVEL_SAVE_AREA, "the password code does not fit its area")
 
   /* Disk mode keeps the disk save code and its messages here; memory mode
      keeps the saved cells over them. */
@@ -119,11 +127,15 @@ SECTIONS
    two save modes' code, which lie in the same place, not into each other;
    the transient part never calls the extended memory save code, which is
    not in place before the installation, nor the disk save code, over which
-   SX lays its own before the installation. */
-NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
-NOCROSSREFS_TO(.break_entry .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
-NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
-NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .disk_code .disk_messages .xms_code)
-NOCROSSREFS_TO(.xms_code .disk_code .disk_messages .transient .transient_block)
-NOCROSSREFS_TO(.disk_code .xms_code .transient .transient_block)
-NOCROSSREFS_TO(.disk_messages .xms_code .transient .transient_block)
+   SX lays its own before the installation. The password code, which saved
+   cells take over in a copy without a password, is called only from the
+   resident code's wake, which asks first whether a password is set, and
+   from the installation's storing of it. */
+NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.break_entry .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.xms_code .password_code .disk_code .disk_messages .transient .transient_block)
+NOCROSSREFS_TO(.disk_code .password_code .xms_code .transient .transient_block)
+NOCROSSREFS_TO(.disk_messages .password_code .xms_code .transient .transient_block)
+NOCROSSREFS_TO(.password_code .entry_and_seam .block_second .disk_code .disk_messages .xms_code)

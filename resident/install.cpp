@@ -127,10 +127,15 @@ void install() {
     if (in_memory && b.save_words > max_memory_save_words) {
         b.save_words = max_memory_save_words;
     }
+    // Without a password in memory mode the cells go over the password
+    // code, which the password's storing has already run, if at all.
+    const std::uint16_t area_start =
+        save_area_start(b.run_flags, b.state_flags, password_is_set(b));
+    b.resident_directory.save_area = area_start;
     b.plane_keep_paragraph =
-        plane_keep_paragraph(b.run_flags, b.state_flags, b.save_words, b.adapter_kind);
-    const std::uint16_t keep =
-        resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words, b.adapter_kind);
+        plane_keep_paragraph(b.run_flags, b.state_flags, b.save_words, b.adapter_kind, area_start);
+    const std::uint16_t keep = resident_bytes_to_keep(b.run_flags, b.state_flags, b.save_words,
+                                                      b.adapter_kind, area_start);
     const auto paragraphs = static_cast<std::uint16_t>((std::uint32_t{keep} + 15u) / 16u);
     const std::uint16_t upper = upper_block_for(paragraphs);
     if (upper == 0) {

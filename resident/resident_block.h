@@ -6,7 +6,8 @@
 //
 // The record also covers the resident code: the second section of fields
 // lies among the resident routines, so the routines' bytes are part of the
-// layout. The save area starts right after the record.
+// layout. The password code follows them, at the record's end, and the save
+// area starts right after the record.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,13 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 974;
-inline constexpr std::size_t resident_code_after_size = 9945;
+inline constexpr std::size_t resident_code_after_size = 8477;
+// The password check (the entry and its hash) runs only in the dialogue at a
+// wake, and only in a copy installed with a password: it has an area of its
+// own at the end of the record, which a copy in memory mode without a
+// password gives to its saved cells. The installation hashes the password
+// with the same code while it is in place.
+inline constexpr std::size_t password_code_size = 1618;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.
@@ -238,6 +245,7 @@ struct ResidentBlock {
     std::uint8_t power_minutes;
 
     std::uint8_t resident_code_after[resident_code_after_size];
+    std::uint8_t password_code[password_code_size];
 };
 
 #pragma pack(pop)
@@ -341,8 +349,17 @@ inline constexpr std::uint16_t critical_error_hook_offset =
     static_cast<std::uint16_t>(offsetof(ResidentBlock, resident_code_after));
 
 // The save area follows the record: save_buffer in memory mode, the disk save
-// routines and their six messages in disk mode.
+// routines and their six messages in disk mode. In memory mode without a
+// password the cells start at the password code's area instead.
+inline constexpr std::uint16_t password_code_offset =
+    static_cast<std::uint16_t>(offsetof(ResidentBlock, password_code));
 inline constexpr std::uint16_t save_area_offset = static_cast<std::uint16_t>(sizeof(ResidentBlock));
+static_assert(password_code_offset % 2 == 0);
+// Whether the copy has a password. In memory mode a copy without one lays
+// its cells over the password code: only with one may anything call into it.
+constexpr bool password_is_set(const ResidentBlock& b) {
+    return b.password[0] != 0;
+}
 // The disk save and restore routines and their six messages, with the room
 // the real build needs (its figures report the room left).
 inline constexpr std::uint16_t disk_save_area_size = 1648;

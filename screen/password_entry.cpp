@@ -22,10 +22,6 @@ void clear_entry() {
 
 }  // namespace
 
-bool password_is_set() {
-    return own_block().password[0] != 0;
-}
-
 bool password_entry_matches() {
     ResidentBlock& b = own_block();
     std::uint8_t length = 0;

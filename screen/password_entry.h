@@ -5,8 +5,8 @@
 
 namespace quorvel {
 
-bool password_is_set();
-
+// Lies in the password code's area, which a copy in memory mode without a
+// password gives to its saved cells: call it only when password_is_set(b).
 // Beeps, reads an entry up to Enter (a 21st character starts it over with a
 // beep) and compares it with the stored hash. An entry that waits a minute
 // for its next key is dropped and does not match.

@@ -36,8 +36,8 @@ struct BufferWalk {
 // are never written.
 std::uint16_t area_cells() {
     const ResidentBlock& b = own_block();
-    const auto cells_before_keep =
-        static_cast<std::uint16_t>((b.plane_keep_paragraph * paragraph - save_area_offset) / 2u);
+    const auto cells_before_keep = static_cast<std::uint16_t>(
+        (b.plane_keep_paragraph * paragraph - b.resident_directory.save_area) / 2u);
     if ((b.run_flags & (run_flag::mode_switched.mask | run_flag::save_to_disk.mask)) ==
             run_flag::mode_switched.mask &&
         !any_flag(b, state_flag::save_to_xms) && cells_before_keep < b.save_words) {
@@ -68,10 +68,13 @@ void copy_area(Towards towards) {
 
 }  // namespace
 
+// The installation names where the cells start: over the password code's
+// area in a copy without a password, after it with one.
 platform::FarPointer save_buffer_address() {
+    const std::uint16_t start = own_block().resident_directory.save_area;
     return platform::FarPointer::at(
-        static_cast<std::uint16_t>(platform::code_segment() + save_area_offset / paragraph),
-        static_cast<std::uint16_t>(save_area_offset % paragraph));
+        static_cast<std::uint16_t>(platform::code_segment() + start / paragraph),
+        static_cast<std::uint16_t>(start % paragraph));
 }
 
 void copy_video_to_buffer() {

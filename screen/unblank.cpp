@@ -17,7 +17,9 @@ bool unblank_dialogue() {
     // The monitor wakes before the dialogue makes a sound or draws a thing.
     power_up();
     b.idle_countdown = b.idle_reload;
-    if (password_is_set() && !password_entry_matches()) {
+    // The password code's area holds saved cells in a copy without a
+    // password: it is called only when one is set.
+    if (password_is_set(b) && !password_entry_matches()) {
         clear_flag(b, state_flag::busy);
         leave_resident();
         end_work();

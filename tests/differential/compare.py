@@ -39,8 +39,9 @@ LEFT_OUT = {
     # the extended memory driver's entry and the handle it gave: each PC's own
     "xms_entry", "xms_handle",
     # the code: the virtual PC runs the handlers natively, the real build
-    # holds its machine code here
-    "resident_code_before", "resident_code_after",
+    # holds its machine code here (the password code's area holds the saved
+    # cells of a copy without a password, each shell's own screen)
+    "resident_code_before", "resident_code_after", "password_code",
     # the resident stack (the notice's bytes once installed) and the stack
     # pointer saved on the way in: what lies there is each machine's own
     "notice_text", "saved_sp", "saved_ss",

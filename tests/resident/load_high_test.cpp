@@ -62,21 +62,31 @@ std::string block_name(const pc::Machine& m, std::uint16_t block) {
 struct HighCase {
     const char* name;
     const char* tail;
+    std::uint32_t record;  // the block's bytes before the save area
     std::uint32_t save_area;
     std::uint16_t strategy;  // found, and given back
     bool linked;             // found, and given back
     pc::Adapter adapter = pc::Adapter::cga;
 };
 
+// Memory mode without a password keeps its cells over the password code.
+constexpr std::uint32_t whole = sizeof(ResidentBlock);
+constexpr std::uint32_t to_password_code = offsetof(ResidentBlock, password_code);
+
 const HighCase high_cases[] = {
-    {"MemoryModeFirstFitUnlinked", "RUN", 2u * 8000u, pc::strategy::first_fit, false},
-    {"DiskModeFirstFitLinked", "SD RUN", disk_save_area_size, pc::strategy::first_fit, true},
-    {"LargestMemoryReserveBestFit", "R50 RUN", 2u * 25000u, pc::strategy::best_fit, false},
+    {"MemoryModeFirstFitUnlinked", "RUN", to_password_code, 2u * 8000u, pc::strategy::first_fit,
+     false},
+    // A password's code goes up with the copy.
+    {"MemoryModePassword", "Wsecret RUN", whole, 2u * 8000u, pc::strategy::first_fit, false},
+    {"DiskModeFirstFitLinked", "SD RUN", whole, disk_save_area_size, pc::strategy::first_fit, true},
+    {"LargestMemoryReserveBestFit", "R50 RUN", to_password_code, 2u * 25000u,
+     pc::strategy::best_fit, false},
     // The font plane's keep, at the end of the default area, goes up with
     // it; a small area's keep follows it, and goes up too.
-    {"MemoryModeVga", "RUN", 2u * 8000u, pc::strategy::first_fit, false, pc::Adapter::vga},
-    {"SmallMemoryReserveVga", "R8 RUN", 2u * 4000u, pc::strategy::first_fit, false,
+    {"MemoryModeVga", "RUN", to_password_code, 2u * 8000u, pc::strategy::first_fit, false,
      pc::Adapter::vga},
+    {"SmallMemoryReserveVga", "R8 RUN", to_password_code, 2u * 4000u, pc::strategy::first_fit,
+     false, pc::Adapter::vga},
 };
 
 class LoadsHigh : public ::testing::TestWithParam<HighCase> {};
@@ -106,7 +116,7 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     EXPECT_GE(upper, 0xA000);
     const pc::MemoryBlock block = arena.block_at(upper).value();
     EXPECT_EQ(block.owner, upper);
-    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const std::uint32_t area_end = c.record + c.save_area;
     const bool keep_behind = c.adapter == pc::Adapter::vga && c.save_area < 12800u;
     const std::uint32_t kept_end =
         keep_behind ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;

@@ -25,37 +25,56 @@ struct KeptCase {
     const char* name;
     const char* tail;
     pc::Adapter adapter;
+    std::uint32_t record;  // the block's bytes before the save area
     std::uint32_t save_area;
     FontKeep font_keep;
     std::uint16_t xms_kib = 0;  // the extended memory block SX takes
 };
 
+// In memory mode a copy without a password keeps its cells over the
+// password code; a password keeps that code, and so do disk mode and SX,
+// whose code is linked behind it.
+constexpr std::uint32_t whole = sizeof(ResidentBlock);
+constexpr std::uint32_t to_password_code = offsetof(ResidentBlock, password_code);
+
 const KeptCase kept_cases[] = {
-    {"MemoryMode", "RUN", pc::Adapter::cga, 2u * 8000u, FontKeep::none},
+    {"MemoryMode", "RUN", pc::Adapter::cga, to_password_code, 2u * 8000u, FontKeep::none},
+    {"MemoryModePassword", "Wsecret RUN", pc::Adapter::cga, whole, 2u * 8000u, FontKeep::none},
     // An EGA or VGA keeps no more than a CGA.
-    {"MemoryModeVga", "RUN", pc::Adapter::vga, 2u * 8000u, FontKeep::end_of_area},
-    {"LargestMemoryReserve", "R50 RUN", pc::Adapter::cga, 2u * 25000u, FontKeep::none},
-    {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, 2u * 25000u, FontKeep::end_of_area},
+    {"MemoryModeVga", "RUN", pc::Adapter::vga, to_password_code, 2u * 8000u, FontKeep::end_of_area},
+    {"LargestMemoryReserve", "R50 RUN", pc::Adapter::cga, to_password_code, 2u * 25000u,
+     FontKeep::none},
+    {"LargestMemoryReservePassword", "R50 Wsecret RUN", pc::Adapter::cga, whole, 2u * 25000u,
+     FontKeep::none},
+    {"LargestMemoryReserveVga", "R50 RUN", pc::Adapter::vga, to_password_code, 2u * 25000u,
+     FontKeep::end_of_area},
     // No room beside the text screen: the keep follows the area.
-    {"SmallMemoryReserveVga", "R8 RUN", pc::Adapter::vga, 2u * 4000u, FontKeep::behind_area},
-    {"DiskMode", "SD RUN", pc::Adapter::cga, disk_save_area_size, FontKeep::none},
+    {"SmallMemoryReserveVga", "R8 RUN", pc::Adapter::vga, to_password_code, 2u * 4000u,
+     FontKeep::behind_area},
+    {"SmallMemoryReserveVgaPassword", "R8 Wsecret RUN", pc::Adapter::vga, whole, 2u * 4000u,
+     FontKeep::behind_area},
+    {"DiskMode", "SD RUN", pc::Adapter::cga, whole, disk_save_area_size, FontKeep::none},
+    {"DiskModePassword", "SD Wsecret RUN", pc::Adapter::cga, whole, disk_save_area_size,
+     FontKeep::none},
     // A save that fails has no file to carry the font plane.
-    {"DiskModeEga", "SD RUN", pc::Adapter::ega, disk_save_area_size, FontKeep::behind_area},
-    {"XmsMode", "SX RUN", pc::Adapter::cga, xms_save_area_size, FontKeep::none, 16},
+    {"DiskModeEga", "SD RUN", pc::Adapter::ega, whole, disk_save_area_size, FontKeep::behind_area},
+    {"XmsMode", "SX RUN", pc::Adapter::cga, whole, xms_save_area_size, FontKeep::none, 16},
+    {"XmsModePassword", "SX Wsecret RUN", pc::Adapter::cga, whole, xms_save_area_size,
+     FontKeep::none, 16},
     // The block takes the font's block of plane 2 behind the area, 32 KiB
     // as a VESA mode lays it out.
-    {"XmsModeVga", "SX RUN", pc::Adapter::vga, xms_save_area_size, FontKeep::none, 48},
+    {"XmsModeVga", "SX RUN", pc::Adapter::vga, whole, xms_save_area_size, FontKeep::none, 48},
 };
 
 std::uint32_t kept_bytes(const KeptCase& c) {
-    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const std::uint32_t area_end = c.record + c.save_area;
     const std::uint32_t end =
         c.font_keep == FontKeep::behind_area ? (area_end + 15u) / 16u * 16u + 4096u : area_end;
     return 256u + end + 16u;
 }
 
 std::uint16_t keep_paragraph(const KeptCase& c) {
-    const std::uint32_t area_end = sizeof(ResidentBlock) + c.save_area;
+    const std::uint32_t area_end = c.record + c.save_area;
     switch (c.font_keep) {
         case FontKeep::end_of_area:
             return static_cast<std::uint16_t>((area_end - 4096u) / 16u);
@@ -96,6 +115,7 @@ TEST_P(Installed, KeepsExactlyItsBytesAndTheNextProgramLoadsBehindThem) {
     const ResidentBlock& b = q.resident_block(*segment);
     EXPECT_EQ(+b.resident_segment, *segment);
     EXPECT_EQ(+b.plane_keep_paragraph, keep_paragraph(c));
+    EXPECT_EQ(b.resident_directory.save_area, c.record) << "the directory names the save area";
     EXPECT_EQ(q.pc.machine.vector(0x1C), (platform::FarPointer::at(*segment, timer_hook_offset)));
     EXPECT_EQ(q.pc.machine.vector(0x21),
               (platform::FarPointer::at(*segment, dos_call_hook_offset)));
@@ -216,7 +236,8 @@ TEST(InstalledOnDos, PublishesItsDirectoryAndHookTable) {
     EXPECT_EQ(byte(static_cast<std::uint16_t>(word(10) + notice_text_length - 1)), '$');
     EXPECT_EQ(text(word(16)), "Quorvel ON!");
     EXPECT_EQ(text(word(18)), "January  5, 1989");
-    EXPECT_EQ(word(12), sizeof(ResidentBlock)) << "the save area follows the resident code";
+    EXPECT_EQ(word(12), offsetof(ResidentBlock, password_code))
+        << "without a password the save area starts at the password code";
 
     const std::uint16_t table = word(14);
     EXPECT_EQ(byte(table), 4);

@@ -7,6 +7,7 @@
 
 #include "cmdline/program_start.h"
 #include "resident/install.h"
+#include "screen/password.h"
 #include "tests/support/block_machine.h"
 #include "tests/support/case_name.h"
 
@@ -71,7 +72,7 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
 
     ASSERT_EQ(end.kind, ProgramEnd::Kind::stay_resident);
     EXPECT_EQ(end.prefix_segment, pc.prefix_segment()) << "INT 27h runs with CS = the prefix";
-    EXPECT_EQ(end.kept_bytes, 256u + sizeof(ResidentBlock) + 2u * 8000u + 16u);
+    EXPECT_EQ(end.kept_bytes, 256u + offsetof(ResidentBlock, password_code) + 2u * 8000u + 16u);
     EXPECT_EQ(pc.dos.printed, notice + "QUORVEL is kept in conventional memory.\r\n");
     EXPECT_EQ(pc.dos.freed, std::vector<std::uint16_t>{quorvel_test::test_environment_segment});
     // Ctrl-Break's handler first, for the run's own end, then the hooks.
@@ -180,19 +181,29 @@ struct KeptCase {
     const char* name;
     std::uint8_t run_flags;
     std::uint16_t save_words;
+    bool password;
+    std::uint32_t record_kept;  // the block's bytes before the save area
     std::uint32_t save_area;
 };
 
+// Without a password memory mode keeps its cells over the password code; a
+// password, or disk mode's code linked behind it, keeps the whole record.
+constexpr std::uint32_t whole = sizeof(ResidentBlock);
+constexpr std::uint32_t without_password_code = offsetof(ResidentBlock, password_code);
+
 // clang-format off
 const KeptCase kept_cases[] = {
-    {"MemoryDefault",  0,            8000,  16000},
-    {"MemoryMono",     0,            2000,  4000},
-    {"MemoryLargest",  0,            25000, 50000},
-    {"DiskDefault",    run_flag::save_to_disk.mask, 8000,  disk_save_area_size},
-    {"DiskLargest",    run_flag::save_to_disk.mask, 32767, disk_save_area_size},
+    {"MemoryDefault",  0,            8000,  false, without_password_code, 16000},
+    {"MemoryMono",     0,            2000,  false, without_password_code, 4000},
+    {"MemoryLargest",  0,            25000, false, without_password_code, 50000},
+    {"MemoryPassword", 0,            8000,  true,  whole, 16000},
+    {"MemoryLargestPassword", 0,     25000, true,  whole, 50000},
+    {"DiskDefault",    run_flag::save_to_disk.mask, 8000,  false, whole, disk_save_area_size},
+    {"DiskPassword",   run_flag::save_to_disk.mask, 8000,  true,  whole, disk_save_area_size},
+    {"DiskLargest",    run_flag::save_to_disk.mask, 32767, false, whole, disk_save_area_size},
     // More cells than memory mode may keep: the count is held to its limit,
     // so the kept size still fits the 16-bit count of INT 27h.
-    {"MemoryOverLimit", 0,           32767, 50000},
+    {"MemoryOverLimit", 0,           32767, false, without_password_code, 50000},
 };
 // clang-format on
 
@@ -206,10 +217,12 @@ TEST_P(KeptSize, FollowsTheSaveMode) {
     b.resident_segment = pc.segment();
     b.run_flags = c.run_flags;
     b.save_words = c.save_words;
+    b.password[0] = c.password ? password_set_marker : 0;
     const ProgramEnd end = pc.run([] { install(); });
     ASSERT_EQ(end.kind, ProgramEnd::Kind::stay_resident);
-    EXPECT_EQ(end.kept_bytes, 256u + sizeof(ResidentBlock) + c.save_area + 16u);
-    EXPECT_LT(256u + sizeof(ResidentBlock) + c.save_area + 16u, 65536u);
+    EXPECT_EQ(end.kept_bytes, 256u + c.record_kept + c.save_area + 16u);
+    EXPECT_EQ(b.resident_directory.save_area, c.record_kept) << "the directory names the area";
+    EXPECT_LT(256u + c.record_kept + c.save_area + 16u, 65536u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, KeptSize, ::testing::ValuesIn(kept_cases),

@@ -505,8 +505,8 @@ TEST_P(GraphicsSaveError, SaysSoOnTheTextScreenAndGivesThePictureBackWhole) {
         }
         const std::vector<std::uint8_t> picture = pc.bios.video().display_memory();
         b.adapter_kind = 2;
-        b.plane_keep_paragraph =
-            quorvel::plane_keep_paragraph(b.run_flags, b.state_flags, b.save_words, 2);
+        b.plane_keep_paragraph = quorvel::plane_keep_paragraph(
+            b.run_flags, b.state_flags, b.save_words, 2, quorvel::save_area_offset);
         std::memcpy(b.save_file_path, c.path, std::strlen(c.path) + 1);
         if (c.drive_capacity != 0) {
             pc.dos.files().set_capacity(c.drive_capacity);
