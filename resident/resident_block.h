@@ -47,7 +47,7 @@ inline constexpr std::size_t resident_code_after_size = 8477;
 // own at the end of the record, which a copy in memory mode without a
 // password gives to its saved cells. The installation hashes the password
 // with the same code while it is in place.
-inline constexpr std::size_t password_code_size = 1618;
+inline constexpr std::size_t password_code_size = 1598;
 
 // The signature that function 00h of 2Dh returns: 8 bytes of maker and 8 of
 // product, blank-padded, then a zero-terminated description.

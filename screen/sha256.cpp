@@ -82,17 +82,15 @@ void sha256_begin(Sha256& context) {
 
 void sha256_add(Sha256& context, const std::uint8_t* data, std::uint32_t length) {
     for (std::uint32_t i = 0; i < length; ++i) {
-        if (++context.length_low == 0) {
-            ++context.length_high;
-        }
+        ++context.length;
         put_byte(context, data[i]);
     }
 }
 
 void sha256_finish(Sha256& context, std::uint8_t (&digest)[sha256_digest_size]) {
     // The length in bits, taken before the padding is added.
-    const std::uint32_t bits_high = (context.length_high << 3) | (context.length_low >> 29);
-    const std::uint32_t bits_low = context.length_low << 3;
+    const std::uint32_t bits_high = context.length >> 29;
+    const std::uint32_t bits_low = context.length << 3;
 
     // 80h, zeros up to the last eight bytes of a block, then the length.
     put_byte(context, 0x80);

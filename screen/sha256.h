@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256, freestanding: a fixed context, no allocation.
+// SHA-256, freestanding: a fixed context, no allocation, for messages under
+// 4 GiB (it hashes a salt and a password).
 
 #include <cstdint>
 
@@ -12,8 +13,7 @@ struct Sha256 {
     // The block being filled, as its sixteen big-endian words; the rounds
     // then keep the message schedule's window in the same words.
     std::uint32_t block[16];
-    std::uint32_t length_low;  // bytes hashed so far, low and high words
-    std::uint32_t length_high;
+    std::uint32_t length;  // bytes hashed so far: at most 4 GiB less one
     std::uint8_t block_used;
 };
 

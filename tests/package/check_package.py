@@ -139,7 +139,8 @@ class Layout(unittest.TestCase):
         figures = subprocess.run([args.figures, args.elf, args.exe], check=True,
                                  capture_output=True, text=True).stdout
         readme = "\r\n".join(dos_lines(self.zip.read("DOC/QUORVEL/README.TXT")))
-        for key in ("QUORVEL.EXE", "kept resident, memory mode", "kept resident, disk mode"):
+        for key in ("QUORVEL.EXE", "kept resident, memory mode", "kept resident, disk mode",
+                    "with a password (W), memory mode"):
             value = next(line.split()[-2] for line in figures.splitlines() if line.startswith(key))
             self.assertIn(f"{value} bytes", readme, key)
 
