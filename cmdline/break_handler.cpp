@@ -5,6 +5,7 @@
 #include "resident/own_block.h"
 #include "resident/transient_block.h"
 #include "resident/transient_text.h"
+#include "resident/upper_memory.h"
 
 namespace quorvel {
 namespace {
@@ -24,6 +25,7 @@ void on_break() {
     if (transient().hooks_going_in != 0) {
         return;
     }
+    give_back_memory_settings();
     ResidentBlock& b = own_block();
     if (b.xms_entry != platform::FarPointer{}) {
         platform::xms_free(b.xms_entry, b.xms_handle);

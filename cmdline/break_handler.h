@@ -15,8 +15,9 @@ namespace quorvel {
 // Points interrupt 23h at the handler.
 void take_break_handler();
 
-// The handler's work. Before the hooks go in: the extended memory block, if
-// one was taken, goes back to the driver, the run says that nothing is
+// The handler's work. Before the hooks go in: DOS's allocation strategy and
+// link state, if the upper memory probe had changed them, are put back, the
+// extended memory block, if one was taken, goes back to the driver, the run says that nothing is
 // installed and ends with exit code 1. Once they go in the break is let
 // pass, and the installation ends as it would have.
 void on_break();

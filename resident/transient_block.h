@@ -26,7 +26,12 @@ struct TransientBlock {
     // Set once the installation starts to release the environment and set
     // the hooks: from then on a Ctrl-Break cannot stop it.
     std::uint8_t hooks_going_in;
-    std::uint8_t reserved[4];
+    // DOS's allocation strategy and link state as the upper memory probe
+    // found them, while memory_settings_changed says the probe has changed
+    // them (resident/upper_memory.h).
+    std::uint8_t memory_settings_changed;
+    std::uint8_t saved_link;
+    std::uint16_t saved_strategy;
     // Texts printed through DOS function 09h are laid out here first.
     std::uint8_t print_buffer[print_buffer_size];
 };

@@ -1,6 +1,7 @@
 #include "resident/upper_memory.h"
 
 #include "platform/dos.h"
+#include "resident/own_block.h"
 #include "resident/prefix.h"
 
 namespace quorvel {
@@ -29,6 +30,10 @@ std::uint16_t take_upper_block(std::uint16_t paragraphs) {
     if (!strategy.ok || !link.ok) {
         return 0;
     }
+    TransientBlock& t = transient();
+    t.saved_strategy = strategy.value;
+    t.saved_link = static_cast<std::uint8_t>(link.value);
+    t.memory_settings_changed = 1;
     std::uint16_t upper = 0;
     if (platform::dos_memory_setting(set_link, linked).ok &&
         platform::dos_memory_setting(set_strategy, upper_only_best_fit).ok) {
@@ -40,9 +45,18 @@ std::uint16_t take_upper_block(std::uint16_t paragraphs) {
             platform::dos_free_memory(block.value);
         }
     }
-    platform::dos_memory_setting(set_strategy, strategy.value);
-    platform::dos_memory_setting(set_link, link.value & 0xFFu);
+    give_back_memory_settings();
     return upper;
+}
+
+void give_back_memory_settings() {
+    TransientBlock& t = transient();
+    if (t.memory_settings_changed == 0) {
+        return;
+    }
+    platform::dos_memory_setting(set_strategy, t.saved_strategy);
+    platform::dos_memory_setting(set_link, t.saved_link);
+    t.memory_settings_changed = 0;
 }
 
 void move_kept_part(std::uint16_t upper, std::uint16_t bytes) {

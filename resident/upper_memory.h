@@ -15,6 +15,11 @@ inline constexpr std::uint16_t upper_memory_start = 0xA000;
 // strategy and the link state are put back whatever happens.
 std::uint16_t take_upper_block(std::uint16_t paragraphs);
 
+// Puts DOS's allocation strategy and link state back as take_upper_block
+// found them, if it has changed them and not yet put them back: also when a
+// Ctrl-Break ends the run in the middle of the probe.
+void give_back_memory_settings();
+
 // Copies the kept part (`bytes` from the start of the prefix) to `upper`, a
 // block from take_upper_block, at the same offsets, and makes the block its
 // own: its owner becomes its first paragraph, where the copied prefix lies,

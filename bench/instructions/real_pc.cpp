@@ -439,12 +439,13 @@ void RealPc::keyboard_service() {
 void RealPc::dos_service() {
     const std::uint16_t ax = reg(UC_X86_REG_AX);
     const std::uint8_t al = static_cast<std::uint8_t>(ax);
+    if (!break_raised_ && break_at_function != 0 && (ax >> 8) == break_at_function &&
+        ++calls_to_break_at_ == break_at_call) {
+        raise_break();
+        return;
+    }
     switch (ax >> 8) {
         case 0x09:  // display string
-            if (break_at_first_print && !break_raised_) {
-                raise_break();
-                return;
-            }
             print_string();
             break;
         case 0x25:  // set vector
@@ -476,6 +477,18 @@ void RealPc::dos_service() {
             frame_flags(0, platform::carry_flag);
             break;
         case 0x49:  // free memory
+            frame_flags(0, platform::carry_flag);
+            break;
+        case 0x58:  // allocation strategy (AL 0, 1) and upper memory link (AL 2, 3)
+            if (al == 0x00) {
+                set_reg(UC_X86_REG_AX, memory_strategy);
+            } else if (al == 0x01) {
+                memory_strategy = reg(UC_X86_REG_BX);
+            } else if (al == 0x02) {
+                set_reg(UC_X86_REG_AX, upper_memory_link);
+            } else if (al == 0x03) {
+                upper_memory_link = static_cast<std::uint8_t>(reg(UC_X86_REG_BX));
+            }
             frame_flags(0, platform::carry_flag);
             break;
         case 0x4C:

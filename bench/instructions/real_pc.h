@@ -70,10 +70,15 @@ class RealPc {
     // What the stand-in keyboard gives for functions 00h/10h, and reports as
     // waiting for 01h/11h (0: nothing waits).
     std::uint16_t waiting_key = 0;
-    // Ctrl-C at the program's first display string (DOS function 09h): the
-    // stand-in DOS raises interrupt 23h there as DOS does, and on the
-    // handler's return makes the call again.
-    bool break_at_first_print = false;
+    // Ctrl-C at the program's call number break_at_call (from 1) of DOS
+    // function break_at_function (0: none): the stand-in DOS raises
+    // interrupt 23h there as DOS does, and on the handler's return makes the
+    // call again.
+    std::uint8_t break_at_function = 0;
+    int break_at_call = 1;
+    // DOS 5's allocation strategy and upper memory link (function 58h).
+    std::uint16_t memory_strategy = 0;
+    std::uint8_t upper_memory_link = 0;
     // What the program wrote through function 09h, and its exit code (4Ch).
     std::string printed;
     std::uint8_t exit_code = 0;
@@ -124,6 +129,7 @@ class RealPc {
     std::uint16_t transient_lowest_sp_ = 0;
     InterruptRun run_{};
     bool break_raised_ = false;
+    int calls_to_break_at_ = 0;
     bool counting_ = false;
     std::uint64_t count_ = 0;
 };
