@@ -15,8 +15,10 @@ inline constexpr std::uint16_t vbe_success = 0x004F;
 inline constexpr std::uint16_t vbe_first_mode = 0x0100;
 inline constexpr std::uint16_t vbe_mode_number_bits = 0x3FFF;
 inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
+inline constexpr std::uint16_t vbe_linear_frame_buffer = 0x4000;
 
 inline constexpr std::uint8_t vbe_controller = 0x00;
+inline constexpr std::uint8_t vbe_mode_information = 0x01;
 inline constexpr std::uint8_t vbe_set_mode = 0x02;
 inline constexpr std::uint8_t vbe_current_mode = 0x03;
 inline constexpr std::uint8_t vbe_window = 0x05;
@@ -57,6 +59,33 @@ struct VbeWords {
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
     Registers r{call_out};
     r.ax = make_word(0x4F, vbe_controller);
+    r.es = segment;
+    r.di = offset;
+    interrupt(0x10, r);
+    return r.ax == vbe_success;
+}
+
+// Function 01h's 256 bytes: the mode's attributes (bit 7: a linear frame
+// buffer), its memory model and, where it has one, the frame buffer's
+// physical address.
+#pragma pack(push, 1)
+struct VbeModeInfo {
+    std::uint16_t attributes;
+    std::uint8_t unused[0x19];
+    std::uint8_t memory_model;
+    std::uint8_t unused_too[0x0C];
+    std::uint32_t frame_buffer;
+};
+#pragma pack(pop)
+static_assert(sizeof(VbeModeInfo) == 0x2C);
+inline constexpr std::uint16_t vbe_attributes_linear = 0x0080;
+inline constexpr std::uint8_t vbe_model_planar = 0x03;
+
+// The information into segment:offset.
+inline bool vbe_mode_info(std::uint16_t mode, std::uint16_t segment, std::uint16_t offset) {
+    Registers r{call_out};
+    r.ax = make_word(0x4F, vbe_mode_information);
+    r.cx = mode;
     r.es = segment;
     r.di = offset;
     interrupt(0x10, r);

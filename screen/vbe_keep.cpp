@@ -48,19 +48,42 @@ void read_vbe_mode() {
 }
 
 bool vbe_packed_pixels() {
-    const std::uint16_t mode = own_block().vbe_mode & platform::vbe_mode_number_bits;
-    return mode != 0 && mode != 0x102 && mode != 0x104 && mode != 0x106;
+    const ResidentBlock& b = own_block();
+    return b.vbe_mode != 0 && !any_flag(b, vbe_flag::planar);
 }
 
-// The keep needs the window, and in memory mode and with SX the room behind
-// the area; the save file always has room. The window's position as the
-// program left it is noted on the way.
+// The mode's information goes to the keep's room, which holds nothing yet:
+// planar or packed by its memory model (direct colour packs its pixels too),
+// and the linear frame buffer where the mode runs with it, or has no window.
+// Without the information the 16-colour modes are told by their numbers.
+// The keep needs the window or the linear frame buffer, and in memory mode
+// and with SX the room behind the area; the save file always has room. The
+// frame buffer is read through the room, so SX keeps only through the
+// window. The window's position as the program left it is noted on the way.
 bool vbe_picture_keepable() {
     ResidentBlock& b = own_block();
     platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
     const bool window = platform::vbe_call(platform::vbe_window, words);
     b.vbe_window = words.dx;
-    return window && (any_flag(b, state_flag::save_to_xms) || b.plane_keep_paragraph != 0);
+    const std::uint16_t mode = b.vbe_mode & platform::vbe_mode_number_bits;
+    std::uint8_t model =
+        mode == 0x102 || mode == 0x104 || mode == 0x106 ? platform::vbe_model_planar : 0;
+    b.vbe_frame_buffer = 0;
+    const std::uint16_t room = static_cast<std::uint16_t>(16u * b.plane_keep_paragraph);
+    const auto& info = *reinterpret_cast<const platform::VbeModeInfo*>(
+        static_cast<std::uint8_t*>(platform::code_segment_base()) + room);
+    if (room != 0 && platform::vbe_mode_info(mode, platform::code_segment(), room)) {
+        model = info.memory_model;
+        if ((!window || (b.vbe_mode & platform::vbe_linear_frame_buffer) != 0) &&
+            (info.attributes & platform::vbe_attributes_linear) != 0) {
+            b.vbe_frame_buffer = info.frame_buffer;
+        }
+    }
+    put_flag(b, vbe_flag::planar, model == platform::vbe_model_planar);
+    if (b.vbe_frame_buffer != 0) {
+        return !any_flag(b, state_flag::save_to_xms);
+    }
+    return window && (any_flag(b, state_flag::save_to_xms) || room != 0);
 }
 
 void keep_vbe_view() {
