@@ -36,7 +36,8 @@ inline constexpr std::uint16_t vbe_power_offered = 0x0000;
 inline constexpr std::uint8_t vbe_power_set = 0x01;
 
 // BX, CX and DX into a call and out of it; six bytes, so that a caller's
-// copy takes no stack alignment of its own.
+// copy takes no stack alignment of its own. ES:DI is the code segment at
+// DX, for the calls that fill a buffer (4F01h); the others ignore it.
 struct VbeWords {
     std::uint16_t bx;
     std::uint16_t cx;
@@ -50,6 +51,8 @@ struct VbeWords {
     r.bx = words.bx;
     r.cx = words.cx;
     r.dx = words.dx;
+    r.es = code_segment();
+    r.di = words.dx;
     interrupt(0x10, r);
     words = VbeWords{r.bx, r.cx, r.dx};
     return r.ax == vbe_success;
@@ -80,17 +83,6 @@ struct VbeModeInfo {
 static_assert(sizeof(VbeModeInfo) == 0x2C);
 inline constexpr std::uint16_t vbe_attributes_linear = 0x0080;
 inline constexpr std::uint8_t vbe_model_planar = 0x03;
-
-// The information into segment:offset.
-inline bool vbe_mode_info(std::uint16_t mode, std::uint16_t segment, std::uint16_t offset) {
-    Registers r{call_out};
-    r.ax = make_word(0x4F, vbe_mode_information);
-    r.cx = mode;
-    r.es = segment;
-    r.di = offset;
-    interrupt(0x10, r);
-    return r.ax == vbe_success;
-}
 
 // The monitor's power states the BIOS offers (bits: 1 standby, 2 suspend,
 // 4 off), 0 where it offers none.

@@ -72,7 +72,8 @@ bool vbe_picture_keepable() {
     const std::uint16_t room = static_cast<std::uint16_t>(16u * b.plane_keep_paragraph);
     const auto& info = *reinterpret_cast<const platform::VbeModeInfo*>(
         static_cast<std::uint8_t*>(platform::code_segment_base()) + room);
-    if (room != 0 && platform::vbe_mode_info(mode, platform::code_segment(), room)) {
+    platform::VbeWords asked{0, mode, room};
+    if (room != 0 && platform::vbe_call(platform::vbe_mode_information, asked)) {
         model = info.memory_model;
         if ((!window || (b.vbe_mode & platform::vbe_linear_frame_buffer) != 0) &&
             (info.attributes & platform::vbe_attributes_linear) != 0) {
