@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Checks a workflow's output (configure, build and CTest) as CI must see it:
 #
-#   check_test_log.sh LOG FLOPPY
+#   check_test_log.sh LOG FLOPPY [TESTS [EARLIER_LOG]]
 #
 # LOG is what `cmake --workflow` printed; FLOPPY the FreeDOS boot floppy the
 # build was configured with. In CI every tool was installed, so a test that
 # skips for a missing tool fails the run, and so does a group of tests that
 # was never added. The FreeDOS tests are the exception where FLOPPY is
 # missing, as in a user's clone: they skip then, and the run says so.
+# TESTS, where given, is what `ctest -N` lists for the build: each of its
+# tests must have run, in LOG or else in EARLIER_LOG, the log of a workflow
+# that ran it already (the sanitize preset leaves out by label the cases
+# that run the same 16-bit bytes in every build); and a group of tests
+# counts as added when it ran in either.
 # Exit code 0 when the log passes, 1 with the reasons on standard error.
 set -euo pipefail
-[ $# = 2 ] || { echo "usage: check_test_log.sh LOG FLOPPY" >&2; exit 2; }
+[ $# -ge 2 ] && [ $# -le 4 ] ||
+  { echo "usage: check_test_log.sh LOG FLOPPY [TESTS [EARLIER_LOG]]" >&2; exit 2; }
 log=$1
 floppy=$2
+tests=${3:-}
+earlier=${4:-}
+[ -z "$earlier" ] || [ -f "$earlier" ] || { echo "no earlier log $earlier" >&2; exit 2; }
 
 # The tests that skip only where a tool is missing, by their whole name.
 tool_tests='front_end_in_tmux|freestanding_16bit_build|format_follows_clang_format'
@@ -37,8 +46,8 @@ if [ -n "$unexpected" ]; then
   failed=1
 fi
 
-# Whether the log names a test whose name starts with $1.
-added() { grep -qE "Test +#[0-9]+: $1" "$log"; }
+# Whether the log, or the earlier one, names a test whose name starts with $1.
+added() { grep -qE "Test +#[0-9]+: $1" "$log" ${earlier:+"$earlier"}; }
 # The DOSBox tests are only added where DRIVER.COM and QUORVEL.EXE can be built.
 if ! added dosbox_driver_ || ! added dosbox_quorvel_ || ! added differential_blank_; then
   echo "FAILED: the DOSBox or differential tests were not added" >&2
@@ -60,5 +69,20 @@ fi
 if ! added web_page_; then
   echo "FAILED: the web page's test was not added" >&2
   failed=1
+fi
+# Every test of the build ran somewhere: none is lost to a filter.
+if [ -n "$tests" ]; then
+  names() { { grep -ohE 'Test +#[0-9]+: [^ ]+' "$@" || true; } | sed -E 's/^.*: //' | sort -u; }
+  listed=$(names "$tests")
+  if [ -z "$listed" ]; then
+    echo "FAILED: $tests lists no tests" >&2
+    failed=1
+  fi
+  lost=$(comm -23 <(echo "$listed") <(names "$log" ${earlier:+"$earlier"}) | sed '/^$/d')
+  if [ -n "$lost" ]; then
+    echo "FAILED: $(wc -l <<<"$lost") tests of the build ran in no workflow:" >&2
+    sed 's/^/  /' <<<"$lost" >&2
+    failed=1
+  fi
 fi
 exit $failed

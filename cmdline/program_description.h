@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "cmdline/break_handler.h"
 #include "platform/hooks.h"
 #include "resident/critical_errors.h"
 #include "resident/hooks.h"
 #include "resident/resident_block.h"
+#include "resident/transient_block.h"
 #include "screen/keyboard_hook.h"
 #include "screen/multiplex_hook.h"
 
@@ -24,7 +26,7 @@ struct ProgramRoutine {
 };
 
 // In the order of the hook table, then 2Dh's and the critical-error
-// handler, which are in none.
+// handler, which are in none, then the transient part's Ctrl-Break handler.
 inline constexpr ProgramRoutine program_routines[] = {
     {equipment_hook_offset, &equipment_hook, "equipment_hook"},
     {keyboard_hook_offset, &keyboard_hook, "keyboard_hook"},
@@ -32,6 +34,7 @@ inline constexpr ProgramRoutine program_routines[] = {
     {dos_call_hook_offset, &dos_call_hook, "dos_call_hook"},
     {multiplex_hook_offset, &multiplex_hook, "multiplex_hook"},
     {critical_error_hook_offset, &critical_error_hook, "critical_error_hook"},
+    {break_handler_offset, &break_hook, "break_hook"},
 };
 
 }  // namespace quorvel

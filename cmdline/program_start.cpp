@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "cmdline/break_handler.h"
 #include "cmdline/exits.h"
 #include "cmdline/options.h"
 #include "cmdline/save_folder.h"
@@ -171,6 +172,7 @@ void end_of_options() {
     if (transient().first_copy_segment != 0) {
         update_resident_copy();
     }
+    take_break_handler();
     if (any_flag(own_block(), state_flag::save_to_xms)) {
         take_xms_block();
     }

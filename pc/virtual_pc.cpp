@@ -103,6 +103,8 @@ VirtualPc::VirtualPc(VirtualPcConfig config)
     }
     dos.files().set_current_drive('C');
     dos.files().set_capacity(config.drive_capacity_bytes);
+    // Nothing can be written there, so it has no free room to report.
+    dos.files().set_full(programs_drive);
     if (config.standard_programs) {
         register_standard_programs(dos.programs(), machine);
         for (const std::string& name : dos.programs().names()) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "cmdline/break_handler.h"
 #include "cmdline/program_start.h"
 #include "platform/cpu.h"
 #include "platform/hooks.h"
@@ -33,4 +34,9 @@ extern "C" [[noreturn, gnu::regparm(3)]] void realpc_begin(std::uint32_t prefix_
     start_registers.es = static_cast<std::uint16_t>(prefix_segment);
     realpc_current_registers = &start_registers;
     quorvel::quorvel_start();
+}
+
+// The Ctrl-Break handler's work, from its entry (break_entry.S).
+extern "C" [[gnu::regparm(3)]] void realpc_break() {
+    quorvel::on_break();
 }

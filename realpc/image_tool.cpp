@@ -122,6 +122,7 @@ bool write_layout(const char* assembly_path, const char* script_path) {
     define("QUORVEL_XMS_AREA_END", quorvel::save_area_offset + quorvel::xms_save_area_size);
     define("QUORVEL_TRANSIENT", quorvel::transient_offset);
     define("QUORVEL_IMAGE_END", quorvel::program_image_size);
+    define("QUORVEL_BREAK_HANDLER", quorvel::break_handler_offset);
     define("QUORVEL_TRANSIENT_STACK_SIZE", quorvel::transient_stack_size);
     define("QUORVEL_NOTICE_TEXT", offsetof(ResidentBlock, notice_text));
     define("QUORVEL_STACK_TOP", offsetof(ResidentBlock, stack_top));

@@ -80,6 +80,13 @@ SECTIONS
   }
   ASSERT(. == QUORVEL_IMAGE_END, "the transient block does not end where the program image does")
 
+  /* The transient part's Ctrl-Break handler, where the installation points
+     interrupt 23h. */
+  .break_entry QUORVEL_BREAK_HANDLER : {
+    KEEP(*(.quorvel.break_entry))
+  }
+  ASSERT(realpc_break_stub == QUORVEL_BREAK_HANDLER, "the Ctrl-Break handler's entry is not where the installation points interrupt 23h")
+
   /* SX keeps the extended memory save code in the save area, with its move's
      description at the end. The code is linked to run there and carried
      here, behind the transient block; the installation lays it in place in
@@ -125,6 +132,7 @@ SECTIONS
    resident code's wake, which asks first whether a password is set, and
    from the installation's storing of it. */
 NOCROSSREFS_TO(.transient .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
+NOCROSSREFS_TO(.break_entry .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.bss .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.transient_block .entry_and_seam .block_second .resident_code .password_code .disk_code .disk_messages .xms_code)
 NOCROSSREFS_TO(.xms_code .password_code .disk_code .disk_messages .transient .transient_block)

@@ -149,6 +149,9 @@ void install() {
     if (!multiplex) {
         print_text(no_multiplex_text);
     }
+    // From here on the installation runs to its end: Ctrl-Break no longer
+    // stops it (cmdline/break_handler.h), so no hook is left half set.
+    transient().hooks_going_in = 1;
     // The environment is released, and the kept prefix no longer names it,
     // so that nothing that finds the copy frees that memory a second time.
     const platform::FarPointer environment =

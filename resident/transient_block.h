@@ -23,7 +23,10 @@ struct TransientBlock {
     // found after the scan.
     std::uint16_t file_path_end;
     std::uint8_t keep_low;  // option L: the kept part stays in conventional memory
-    std::uint8_t reserved[5];
+    // Set once the installation starts to release the environment and set
+    // the hooks: from then on a Ctrl-Break cannot stop it.
+    std::uint8_t hooks_going_in;
+    std::uint8_t reserved[4];
     // Texts printed through DOS function 09h are laid out here first.
     std::uint8_t print_buffer[print_buffer_size];
 };
@@ -34,6 +37,10 @@ inline constexpr std::uint16_t transient_offset =
 
 inline constexpr std::size_t program_image_size = transient_offset + sizeof(TransientBlock);
 static_assert(program_image_size < 0x10000);
+
+// The handler of Ctrl-Break during the installation (cmdline/break_handler.h)
+// stands right behind the image.
+inline constexpr std::uint16_t break_handler_offset = program_image_size;
 
 // The transient part's stack, right above its code and variables: what DOS
 // must give beyond them for the program to start. The deepest command-line

@@ -28,8 +28,14 @@ constexpr std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
 constexpr std::uint16_t stand_in_offset(std::uint32_t number) {
     return static_cast<std::uint16_t>(number * 8);
 }
+// The stand-in extended memory driver's entry: INT xms_service_number,
+// served on the host, and RETF.
+constexpr std::uint8_t xms_service_number = 0xF0;
+// Where the stand-in DOS enters the program's interrupt 23h from: a far jump.
+constexpr std::uint16_t break_trampoline = 0x0900;
 bool served(std::uint32_t number) {
-    return number == 0x10 || number == 0x11 || number == 0x16 || number == 0x21;
+    return number == 0x10 || number == 0x11 || number == 0x16 || number == 0x21 || number == 0x2F ||
+           number == xms_service_number;
 }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
@@ -115,7 +121,7 @@ RealPc::RealPc(const std::string& exe_path, const std::string& elf_path) : memor
         if (served(n)) {
             code[0] = 0xCD;
             code[1] = static_cast<std::uint8_t>(n);
-            code[2] = 0xCF;
+            code[2] = n == xms_service_number ? 0xCB : 0xCF;
         } else {
             code[0] = 0xCF;
         }
@@ -323,9 +329,79 @@ void RealPc::on_interrupt(std::uint32_t number) {
         case 0x21:
             dos_service();
             break;
+        case 0x2F:
+            multiplex_service();
+            break;
+        case xms_service_number:
+            xms_service();
+            break;
         default:
             break;
     }
+}
+
+void RealPc::multiplex_service() {
+    switch (reg(UC_X86_REG_AX)) {
+        case 0x4300:  // an extended memory driver is there
+            set_reg(UC_X86_REG_AX, 0x4380);
+            break;
+        case 0x4310:  // its entry
+            set_reg(UC_X86_REG_ES, stand_in_segment);
+            set_reg(UC_X86_REG_BX, stand_in_offset(xms_service_number));
+            break;
+        default:
+            break;
+    }
+}
+
+void RealPc::xms_service() {
+    switch (reg(UC_X86_REG_AH)) {
+        case 0x09:  // allocate
+            ++xms_blocks;
+            set_reg(UC_X86_REG_AX, 1);
+            set_reg(UC_X86_REG_DX, 1);
+            break;
+        case 0x0A:  // free
+            if (reg(UC_X86_REG_DX) == 1 && xms_blocks > 0) {
+                --xms_blocks;
+                set_reg(UC_X86_REG_AX, 1);
+            } else {
+                set_reg(UC_X86_REG_AX, 0);
+                set_reg(UC_X86_REG_BL, 0xA2);  // invalid handle
+            }
+            break;
+        default:
+            set_reg(UC_X86_REG_AX, 1);
+            break;
+    }
+}
+
+void RealPc::print_string() {
+    const std::uint16_t ds = reg(UC_X86_REG_DS);
+    for (std::uint16_t at = reg(UC_X86_REG_DX);; ++at) {
+        const char c = static_cast<char>(memory_[linear(ds, at)]);
+        if (c == '$') {
+            break;
+        }
+        printed += c;
+    }
+}
+
+// As DOS does when it finds Ctrl-C: the program's interrupt 23h is entered
+// with the registers and the stack of its call, and its IRET comes back to
+// the stand-in's INT 21h, which makes the call again.
+void RealPc::raise_break() {
+    break_raised_ = true;
+    const std::uint16_t ss = reg(UC_X86_REG_SS);
+    const auto sp = static_cast<std::uint16_t>(reg(UC_X86_REG_SP) - 6);
+    write16(ss, sp, stand_in_offset(0x21));
+    write16(ss, static_cast<std::uint16_t>(sp + 2), stand_in_segment);
+    write16(ss, static_cast<std::uint16_t>(sp + 4), reg(UC_X86_REG_FLAGS));
+    set_reg(UC_X86_REG_SP, sp);
+    std::uint8_t* jump = memory_.data() + linear(stand_in_segment, break_trampoline);
+    jump[0] = 0xEA;
+    std::memcpy(jump + 1, memory_.data() + 0x23 * 4, 4);
+    set_reg(UC_X86_REG_IP, break_trampoline);
 }
 
 void RealPc::video_service() {
@@ -364,6 +440,13 @@ void RealPc::dos_service() {
     const std::uint16_t ax = reg(UC_X86_REG_AX);
     const std::uint8_t al = static_cast<std::uint8_t>(ax);
     switch (ax >> 8) {
+        case 0x09:  // display string
+            if (break_at_first_print && !break_raised_) {
+                raise_break();
+                return;
+            }
+            print_string();
+            break;
         case 0x25:  // set vector
             write16(0, static_cast<std::uint16_t>(al * 4), reg(UC_X86_REG_DX));
             write16(0, static_cast<std::uint16_t>(al * 4 + 2), reg(UC_X86_REG_DS));
@@ -396,6 +479,7 @@ void RealPc::dos_service() {
             frame_flags(0, platform::carry_flag);
             break;
         case 0x4C:
+            exit_code = al;
             uc_emu_stop(uc_);
             break;
         default:

@@ -70,6 +70,21 @@ class RealPc {
     // What the stand-in keyboard gives for functions 00h/10h, and reports as
     // waiting for 01h/11h (0: nothing waits).
     std::uint16_t waiting_key = 0;
+    // Ctrl-C at the program's first display string (DOS function 09h): the
+    // stand-in DOS raises interrupt 23h there as DOS does, and on the
+    // handler's return makes the call again.
+    bool break_at_first_print = false;
+    // What the program wrote through function 09h, and its exit code (4Ch).
+    std::string printed;
+    std::uint8_t exit_code = 0;
+    // The blocks taken from the stand-in extended memory driver and not
+    // given back (it has one of any size, handle 1).
+    int xms_blocks = 0;
+    // The segment of interrupt `number`'s vector.
+    std::uint16_t vector_segment(std::uint8_t number) const {
+        return read16(0, static_cast<std::uint16_t>(number * 4 + 2));
+    }
+
     // What the stand-in DOS gives for its time and date.
     std::uint8_t hour = 12, minute = 0, second = 0;
     std::uint16_t year = 1989;
@@ -93,6 +108,10 @@ class RealPc {
     void dos_service();
     void video_service();
     void keyboard_service();
+    void multiplex_service();
+    void xms_service();
+    void print_string();
+    void raise_break();
 
     uc_struct* uc_ = nullptr;
     std::vector<std::uint8_t> memory_;
@@ -104,6 +123,7 @@ class RealPc {
     std::uint16_t start_sp_ = 0;
     std::uint16_t transient_lowest_sp_ = 0;
     InterruptRun run_{};
+    bool break_raised_ = false;
     bool counting_ = false;
     std::uint64_t count_ = 0;
 };

@@ -99,9 +99,11 @@ void Dos::install_routines() {
     // address is never jumped to; a program that calls it gets a return.
     stand(
         entry::int22, 0x22, [this] { machine_.return_from_interrupt(); }, "DOS terminate address");
-    // Ctrl-Break goes on with the program, as "BREAK OFF" does.
+    // Ctrl-C or Ctrl-Break that DOS saw ends the program, unless the program
+    // handles interrupt 23h itself.
     stand(
-        entry::int23, 0x23, [this] { machine_.return_from_interrupt(); }, "DOS Ctrl-Break handler");
+        entry::int23, 0x23, [this] { terminate(0, TerminationType::control_c); },
+        "DOS Ctrl-Break handler");
     // Without a shell's handler, critical errors fail the call (AL = 3).
     stand(
         entry::int24, 0x24,
@@ -166,6 +168,11 @@ void Dos::dispatch() {
     machine_.enable_interrupts();
     machine_.spend(60);
     const std::uint8_t function = machine_.cpu.ah();
+    // DOS looks for Ctrl-C at its console calls; here at the two that write
+    // to the console, display output and display string.
+    if (function == 0x02 || function == 0x09) {
+        check_control_c();
+    }
     succeed();
     {
         InDosEntry busy(*this, function);

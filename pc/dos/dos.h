@@ -187,6 +187,9 @@ class Dos : private FileServices::Host {
     void buffered_input(platform::FarPointer buffer);
     std::string console_line(std::size_t limit);
     void function_console(std::uint8_t function);
+    // Ctrl-C waiting in the key buffer before a console output call: taken,
+    // echoed as ^C, and interrupt 23h raised with the caller's registers.
+    void check_control_c();
 
     // Clock (dos_clock.cpp).
     std::uint32_t update_date_from_bios();  // the tick count it read

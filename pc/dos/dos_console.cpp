@@ -52,6 +52,28 @@ bool Dos::console_key_ready() {
     return !call_bios(0x16, r).zero();
 }
 
+void Dos::check_control_c() {
+    // The next key is looked at in the BIOS's buffer itself: a status call
+    // would let time run and a script go on, where DOS only glances.
+    const std::uint16_t head =
+        machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_head));
+    const std::uint16_t tail =
+        machine_.memory.read16(platform::bda::field(platform::bda::key_buffer_tail));
+    if (head == tail || machine_.memory.read8(platform::bda::field(head)) != control_c) {
+        return;
+    }
+    platform::Registers r;
+    r.ax = 0x0000;
+    call_bios(0x16, r);
+    for (const std::uint8_t byte :
+         {std::uint8_t{'^'}, std::uint8_t{'C'}, carriage_return, line_feed}) {
+        console_output(byte);
+    }
+    // Outside DOS, as DOS raises it: a handler that returns lets the call go
+    // on; DOS's own ends the program.
+    machine_.software_interrupt(0x23);
+}
+
 std::uint16_t Dos::console_wait_key() {
     for (;;) {
         const std::uint64_t ticks = machine_.ticks_fallen_due();

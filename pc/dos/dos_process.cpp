@@ -475,6 +475,12 @@ void Dos::restart() {
     pending_scan_code_.reset();
     last_line_.clear();
     break_check_ = 0;
+    // The last line of the boot before, most often its prompt, has no line
+    // end yet: without one, output not taken before the restart would run
+    // straight into the new boot's first line ("C:\>C:\>").
+    if (!output_.empty() && output_.back() != '\n') {
+        output_ += "\r\n";
+    }
     lay_data();
     install_routines();
 }

@@ -469,6 +469,9 @@ std::uint64_t FileSystem::used_bytes(char drive) const {
 }
 
 std::uint64_t FileSystem::free_bytes(char drive) const {
+    if (full_.count(drive) != 0) {
+        return 0;
+    }
     if (capacity_bytes_ != 0) {
         const std::uint64_t used = used_bytes(drive);
         return used >= capacity_bytes_ ? 0 : capacity_bytes_ - used;
@@ -479,6 +482,11 @@ std::uint64_t FileSystem::free_bytes(char drive) const {
 }
 
 std::uint64_t FileSystem::total_bytes(char drive) const {
+    if (full_.count(drive) != 0) {
+        // Whole sectors, at least one, so that the disk has a cluster.
+        constexpr std::uint64_t sector = 512;
+        return std::max<std::uint64_t>(sector, (used_bytes(drive) + sector - 1) / sector * sector);
+    }
     if (capacity_bytes_ != 0) {
         return capacity_bytes_;
     }

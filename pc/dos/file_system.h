@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ class FileSystem {
     std::uint64_t capacity() const { return capacity_bytes_; }
     std::uint64_t free_bytes(char drive) const;
     std::uint64_t total_bytes(char drive) const;
+    // A read-only disk, as the programs' drive is: no room is free on it, and
+    // it holds what its files take, whatever the host folder has.
+    void set_full(char drive) { full_.insert(drive); }
 
     // The drive of a path's text, or the current one.
     char drive_of(const std::string& dos_path) const;
@@ -119,6 +123,7 @@ class FileSystem {
     std::map<std::string, std::uint8_t> attributes_;
     char current_drive_ = 'C';
     std::uint64_t capacity_bytes_ = 0;
+    std::set<char> full_;
 };
 
 // DOS packed date and time of a host file time.

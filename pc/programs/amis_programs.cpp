@@ -21,6 +21,12 @@ namespace {
 constexpr std::uint8_t multiplex_interrupt = 0x2D;
 constexpr std::uint8_t keyboard_interrupt = 0x16;
 
+// Whether a handler at `at` starts with the interrupt-sharing header: a short
+// jump of 10h over it, and at offset 6 the signature 424Bh.
+bool has_sharing_header(const Machine& m, std::uint32_t at) {
+    return m.memory.read16(at) == 0x10EB && m.memory.read16(at + 6) == 0x424B;
+}
+
 std::string far_text(const Machine& m, platform::FarPointer at, std::size_t length,
                      bool stop_at_zero) {
     std::string text;
@@ -62,11 +68,8 @@ void list_one(ProgramContext& c, std::uint8_t number, const platform::Registers&
              at = at.plus(3)) {
             const std::uint8_t interrupt = m.memory.read8(at.linear());
             const std::uint16_t handler = m.memory.read16(at.linear() + 1);
-            // A handler with the interrupt-sharing header: EBh 10h, then at
-            // offset 6 the signature 424Bh.
-            const std::uint32_t header = platform::FarPointer::at(hooks.dx, handler).linear();
             const bool shared =
-                m.memory.read16(header) == 0x10EB && m.memory.read16(header + 6) == 0x424B;
+                has_sharing_header(m, platform::FarPointer::at(hooks.dx, handler).linear());
             line += " " + hex2(interrupt) + "h at " + hex4(handler) + "h" + (shared ? "+" : "");
             if (interrupt == multiplex_interrupt) {
                 break;
@@ -213,7 +216,7 @@ std::uint32_t link_to(const Machine& m, std::uint8_t number, platform::FarPointe
             return slot;
         }
         const std::uint32_t header = at.linear();
-        if (m.memory.read16(header) != 0x10EB || m.memory.read16(header + 6) != 0x424B) {
+        if (!has_sharing_header(m, header)) {
             return 0;
         }
         slot = header + 2;

@@ -39,6 +39,23 @@ every_group=(dosbox_driver_keys dosbox_quorvel_notice differential_blank_memory
   dosbox_package_notice web_page_blanks_in_chromium Cp437.UpperHalfMatchesTheSystemConverter)
 without() { local test; for test in "${every_group[@]}"; do [ "$test" = "$1" ] || echo "$test"; done; }
 
+# What `ctest -N` lists for a build of the given tests.
+ctest_list() {
+  local number=0 test
+  echo "Test project /build/sanitize"
+  for test in "$@"; do
+    number=$((number + 1))
+    printf '  Test %4s: %s\n' "#$number" "$test"
+  done
+  echo
+  echo "Total Tests: $#"
+}
+
+# Where set, `listed` is what the build has (`ctest -N`) and `earlier` the
+# tests an earlier workflow's log ran; both go to the check.
+listed=()
+earlier=()
+
 # expect NAME FLOPPY(there|missing) EXIT TEXT TEST...: the check of a log of
 # the TESTs ends with EXIT and prints TEXT.
 expect() {
@@ -47,8 +64,17 @@ expect() {
   ctest_log "$@" >"$work/log"
   local image="$work/floppy.img"
   [ "$floppy" = there ] || image="$work/no/floppy.img"
+  local more=()
+  if [ ${#listed[@]} -gt 0 ]; then
+    ctest_list "${listed[@]}" >"$work/tests"
+    more=("$work/tests")
+    if [ ${#earlier[@]} -gt 0 ]; then
+      ctest_log "${earlier[@]}" >"$work/earlier"
+      more+=("$work/earlier")
+    fi
+  fi
   local said got
-  said=$(bash "$check" "$work/log" "$image" 2>&1)
+  said=$(bash "$check" "$work/log" "$image" "${more[@]}" 2>&1)
   got=$?
   if [ $got != "$want" ] || ! grep -qF -- "$text" <<<"$said"; then
     echo "FAILED $name: exit code $got (expected $want), output:"
@@ -90,6 +116,24 @@ expect no_package_tests_fails there 1 "QUORVEL.ZIP were not added" \
   $(without dosbox_package_notice)
 expect no_web_page_test_fails there 1 "web page's test was not added" \
   $(without web_page_blanks_in_chromium)
+
+# The sanitize run leaves out the emulated cases, which the default run ran.
+emulated=(dosbox_driver_keys dosbox_quorvel_notice freedos_quorvel_notice dosbox_package_notice)
+kept=(differential_blank_memory FastPathsAgree.TimerTick package_layout_texts_and_bytes
+  web_page_blanks_in_chromium Cp437.UpperHalfMatchesTheSystemConverter)
+listed=("${every_group[@]}")
+earlier=("${every_group[@]}")
+expect tests_left_out_here_that_ran_before_pass there 0 "" "${kept[@]}"
+listed=("${every_group[@]}" freedos_kernel_day)
+expect a_test_of_the_build_that_ran_nowhere_fails there 1 "  freedos_kernel_day" \
+  "${kept[@]}"
+earlier=()
+expect without_an_earlier_log_a_test_left_out_fails there 1 "  dosbox_driver_keys" \
+  "${kept[@]}" freedos_kernel_day
+listed=("${every_group[@]}")
+expect every_test_of_the_build_run_here_passes there 0 "" "${every_group[@]}"
+listed=()
+earlier=()
 
 [ $failures = 0 ] || exit 1
 echo "the CI log check passed and failed each log as it should"

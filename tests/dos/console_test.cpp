@@ -147,5 +147,70 @@ TEST(Console, DisplayStringGoesThroughBiosTeletype) {
     EXPECT_EQ(pc.bios.cell(0, 1) & 0xFF, 'i');
 }
 
+// Ctrl-C waiting at a console output call (02h, 09h): DOS takes it, echoes
+// ^C and raises interrupt 23h. Its own handler ends the program; one that
+// returns lets the call go on. Another key waiting is left alone.
+struct BreakCase {
+    const char* name;
+    std::uint16_t ax;
+    char waiting;
+    bool own_handler;
+    TerminationType ends;
+    const char* output;
+    int handler_calls;
+};
+
+const BreakCase break_cases[] = {
+    {"DisplayOutputEndsTheProgram", 0x0241, '\x03', false, TerminationType::control_c, "^C\r\n", 0},
+    {"DisplayStringEndsTheProgram", 0x0900, '\x03', false, TerminationType::control_c, "^C\r\n", 0},
+    {"HandlerThatReturnsLetsTheStringOut", 0x0900, '\x03', true, TerminationType::normal,
+     "^C\r\nHi", 1},
+    {"OtherKeyIsLeftWaiting", 0x0900, 'a', false, TerminationType::normal, "Hi", 0},
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ControlC : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(ControlC, RaisesTheBreakInterruptAtConsoleOutput) {
+    const BreakCase& c = GetParam();
+    TemporaryFolder folder;
+    VirtualPc pc(config_on(folder));
+    Machine& m = pc.machine;
+    int calls = 0;
+    m.register_routine(
+        hook_at,
+        [&] {
+            ++calls;
+            m.return_from_interrupt();
+        },
+        "break handler");
+    pc.type_text(std::string(1, c.waiting));
+    const ExecResult r = run_in_program(pc, [&](ProgramContext& context) {
+        if (c.own_handler) {
+            m.set_vector(0x23, hook_at);
+        }
+        context.put_string(ProgramContext::text_buffer, "Hi$");
+        platform::Registers call;
+        call.ax = c.ax;
+        call.dx = c.ax == 0x0900 ? ProgramContext::text_buffer : 'H';
+        call.ds = context.own_segment();
+        context.dos(call);
+        if (c.ax == 0x0241) {
+            call.dx = 'i';
+            context.dos(call);
+        }
+    });
+    EXPECT_EQ(r.type, c.ends);
+    EXPECT_EQ(pc.take_output(), c.output);
+    EXPECT_EQ(calls, c.handler_calls);
+    EXPECT_EQ(!pc.bios.key_buffer_empty(), c.waiting == 'a');
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, ControlC, ::testing::ValuesIn(break_cases),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
 }  // namespace
 }  // namespace quorvel_test

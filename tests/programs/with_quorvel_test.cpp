@@ -1,11 +1,17 @@
 // QUORVEL itself loaded by the DOS loader: it stays resident with only its
-// resident part, and INFO and CLAIM meet it through the install check.
+// resident part, and INFO and CLAIM meet it through the install check; a
+// Ctrl-Break at its notice leaves nothing behind.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/quorvel_program.h"
 #include "pc/dos/memory_arena.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace quorvel_test {
 using namespace pc;
@@ -44,6 +50,52 @@ TEST_F(WithQuorvel, InstallsFromTheShellAndStaysResident) {
     EXPECT_NE(out.find("Claim of 0001h refused"), std::string::npos) << out;
     EXPECT_NE(out.find("Claim of 0000h granted"), std::string::npos) << out;
 }
+
+// Ctrl-C waits when the installation prints its notice, where DOS raises
+// interrupt 23h: QUORVEL's handler gives SX's block back and ends the run
+// before any hook is set, with DOS's memory as it was, in every save mode.
+struct BreakCase {
+    const char* name;
+    const char* options;
+};
+
+const BreakCase break_cases[] = {
+    {"MemoryMode", "T5"},
+    {"DiskMode", "T5 SD"},
+    {"ExtendedMemoryMode", "T5 SX"},
+};
+
+class BreakAtTheNotice : public ::testing::TestWithParam<BreakCase> {
+  protected:
+    BreakAtTheNotice() : pc(config_on(c)) { pc.register_program(quorvel_program_definition()); }
+    TemporaryFolder c;
+    VirtualPc pc;
+};
+
+bool same_blocks(const std::vector<MemoryBlock>& a, const std::vector<MemoryBlock>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.segment == y.segment && x.owner == y.owner && x.paragraphs == y.paragraphs;
+    });
+}
+
+TEST_P(BreakAtTheNotice, InstallsNothingAndGivesTheBlockBack) {
+    const std::string command = std::string("QUORVEL ") + GetParam().options;
+    run_shell(pc, {"MEM"});
+    const std::vector<MemoryBlock> before = pc.dos.memory().blocks();
+    const platform::FarPointer keyboard = pc.machine.vector(0x16);
+    // The Ctrl-C waits behind the line's Enter, as typed ahead.
+    const std::string out = run_shell(pc, {command + "\r\x03"});
+    EXPECT_TRUE(
+        shows_in_order(out, {command, "^C", "Stopped with Ctrl-Break; nothing is installed."}));
+    EXPECT_EQ(out.find("now resident"), std::string::npos) << out;
+    EXPECT_EQ(pc.dos.last_exit_code(), 1);
+    EXPECT_EQ(pc.xms->blocks_allocated(), 0u);
+    EXPECT_EQ(pc.machine.vector(0x16), keyboard);
+    EXPECT_TRUE(same_blocks(pc.dos.memory().blocks(), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BreakAtTheNotice, ::testing::ValuesIn(break_cases),
+                         quorvel_test::CaseName());
 
 }  // namespace
 }  // namespace quorvel_test

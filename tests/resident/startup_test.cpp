@@ -75,14 +75,15 @@ TEST(Installation, PrintsFreesHooksInOrderAndStaysWithItsSize) {
     EXPECT_EQ(end.kept_bytes, 256u + offsetof(ResidentBlock, password_code) + 2u * 8000u + 16u);
     EXPECT_EQ(pc.dos.printed, notice + "QUORVEL is kept in conventional memory.\r\n");
     EXPECT_EQ(pc.dos.freed, std::vector<std::uint16_t>{quorvel_test::test_environment_segment});
-    EXPECT_EQ(pc.dos.vectors_set, (std::vector<std::uint8_t>{0x16, 0x11, 0x1C, 0x21, 0x2D}));
+    // Ctrl-Break's handler first, for the run's own end, then the hooks.
+    EXPECT_EQ(pc.dos.vectors_set, (std::vector<std::uint8_t>{0x23, 0x16, 0x11, 0x1C, 0x21, 0x2D}));
     // Without upper memory (the link is refused) the strategy and the link
     // are put back as found, and the copy stays; 2Dh's vector (35h) is read
     // before the multiplex numbers are asked, the mouse's before the hooks.
-    EXPECT_EQ(pc.dos.functions,
-              (std::vector<std::uint8_t>{0x30, 0x2C, 0x2A, 0x58, 0x58, 0x58, 0x58, 0x58, 0x35, 0x09,
-                                         0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x34, 0x35, 0x35,
-                                         0x35, 0x35, 0x35, 0x35, 0x25, 0x25, 0x25, 0x25, 0x25}));
+    EXPECT_EQ(pc.dos.functions, (std::vector<std::uint8_t>{
+                                    0x30, 0x2C, 0x2A, 0x25, 0x58, 0x58, 0x58, 0x58, 0x58, 0x35,
+                                    0x09, 0x09, 0x49, 0x3E, 0x3E, 0x3E, 0x3E, 0x3E, 0x34, 0x35,
+                                    0x35, 0x35, 0x35, 0x35, 0x35, 0x25, 0x25, 0x25, 0x25, 0x25}));
 
     const ResidentBlock& b = pc.block();
     const HookTable& t = b.hook_table;

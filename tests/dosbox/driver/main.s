@@ -223,6 +223,7 @@ commands:
         .word c_paint, cmd_paint
         .word c_untouched, cmd_untouched
         .word c_kept, cmd_kept
+        .word c_chain, cmd_chain
         .word c_exists, cmd_exists
         .word c_note, cmd_note
         .word c_ticks, cmd_ticks
@@ -261,6 +262,7 @@ c_dumpres:      .asciz "dumpres"
 c_paint:        .asciz "paint"
 c_untouched:    .asciz "untouched"
 c_kept:         .asciz "kept"
+c_chain:        .asciz "chain"
 c_exists:       .asciz "exists"
 c_note:         .asciz "note"
 c_ticks:        .asciz "ticks"

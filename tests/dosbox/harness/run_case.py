@@ -105,6 +105,9 @@ def main():
     parser.add_argument("--block-field", type=Path,
                         help="the tool that shows a dumped block's fields, for [fields]")
     arguments = parser.parse_args()
+    # QEMU runs in the work folder, so a relative one would name its files
+    # twice over.
+    arguments.work = arguments.work.resolve()
 
     try:
         case = case_file.parse_case(arguments.case.read_text(encoding="utf-8"), str(arguments.case))
