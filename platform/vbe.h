@@ -15,7 +15,6 @@ inline constexpr std::uint16_t vbe_success = 0x004F;
 inline constexpr std::uint16_t vbe_first_mode = 0x0100;
 inline constexpr std::uint16_t vbe_mode_number_bits = 0x3FFF;
 inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
-inline constexpr std::uint16_t vbe_linear_frame_buffer = 0x4000;
 
 inline constexpr std::uint8_t vbe_controller = 0x00;
 inline constexpr std::uint8_t vbe_mode_information = 0x01;

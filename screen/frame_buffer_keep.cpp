@@ -25,12 +25,13 @@ void set_base(platform::MoveDescriptor& d, std::uint32_t base) {
 }
 
 // The slot whose plane 2 bytes start at AT.
-void move_slot(std::uint16_t at, bool from_picture) {
+bool move_slot(std::uint16_t at, bool from_picture) {
     platform::BlockMoveTable& t = table();
     set_base(from_picture ? t.source : t.target, own_block().vbe_frame_buffer + 4u * at);
     set_base(from_picture ? t.target : t.source,
              platform::FarPointer::at(platform::code_segment(), slot_offset).linear());
-    platform::bios_block_move(platform::code_segment(), table_offset, picture_slot_bytes / 2);
+    return platform::bios_block_move(platform::code_segment(), table_offset,
+                                     picture_slot_bytes / 2);
 }
 
 }  // namespace
@@ -40,6 +41,11 @@ void prepare_frame_buffer_moves() {
     t = platform::BlockMoveTable{};
     t.source = platform::move_descriptor(0);
     t.target = t.source;
+}
+
+bool frame_buffer_reachable() {
+    prepare_frame_buffer_moves();
+    return move_slot(0, true);
 }
 
 platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep) {

@@ -16,6 +16,8 @@ namespace quorvel {
 
 // The table's descriptors, before the first slot.
 void prepare_frame_buffer_moves();
+// Whether the block move reads the frame buffer: the first slot, read.
+bool frame_buffer_reachable();
 // Where plane 2's byte AT of the font's block is read or written: in
 // line_save, filled from the picture at the start of each slot.
 platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep);

@@ -3,6 +3,7 @@
 #include "platform/cpu.h"
 #include "platform/vbe.h"
 #include "resident/flag_byte.h"
+#include "screen/frame_buffer_keep.h"
 
 namespace quorvel {
 namespace {
@@ -54,12 +55,15 @@ bool vbe_packed_pixels() {
 
 // The mode's information goes to the keep's room, which holds nothing yet:
 // planar or packed by its memory model (direct colour packs its pixels too),
-// and the linear frame buffer where the mode runs with it, or has no window.
-// Without the information the 16-colour modes are told by their numbers.
-// The keep needs the window or the linear frame buffer, and in memory mode
-// and with SX the room behind the area; the save file always has room. The
-// frame buffer is read through the room, so SX keeps only through the
-// window. The window's position as the program left it is noted on the way.
+// and, where the mode has no window, its linear frame buffer, if the BIOS's
+// block move reaches it. The window comes first where there is one: some
+// block moves take 24-bit addresses only, and would reach low memory
+// instead. Without the information the 16-colour modes are told by their
+// numbers. The keep needs the window or the frame buffer, and in memory mode
+// and with SX the room behind the area; the save file always has room. With
+// SX, whose extended memory block takes the font plane through the window,
+// a mode without one is blanked dark. The window's position as the program
+// left it is noted on the way.
 bool vbe_picture_keepable() {
     ResidentBlock& b = own_block();
     platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
@@ -75,16 +79,17 @@ bool vbe_picture_keepable() {
     platform::VbeWords asked{0, mode, room};
     if (room != 0 && platform::vbe_call(platform::vbe_mode_information, asked)) {
         model = info.memory_model;
-        if ((!window || (b.vbe_mode & platform::vbe_linear_frame_buffer) != 0) &&
-            (info.attributes & platform::vbe_attributes_linear) != 0) {
+        if (!window && (info.attributes & platform::vbe_attributes_linear) != 0 &&
+            !any_flag(b, state_flag::save_to_xms)) {
             b.vbe_frame_buffer = info.frame_buffer;
+            if (!frame_buffer_reachable()) {
+                b.vbe_frame_buffer = 0;
+            }
         }
     }
     put_flag(b, vbe_flag::planar, model == platform::vbe_model_planar);
-    if (b.vbe_frame_buffer != 0) {
-        return !any_flag(b, state_flag::save_to_xms);
-    }
-    return window && (any_flag(b, state_flag::save_to_xms) || room != 0);
+    return b.vbe_frame_buffer != 0 ||
+           (window && (any_flag(b, state_flag::save_to_xms) || room != 0));
 }
 
 void keep_vbe_view() {
