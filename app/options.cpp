@@ -353,7 +353,8 @@ Script commands, one a line (blank lines and lines starting with # are skipped):
   exitcode           print the last program's exit code
   scrolllock on|off  set the Scroll Lock state
   vram save|compare  keep the display memory, or compare it plane by plane
-                     (bank by bank in a VBE mode)
+                     (bank by bank in a VBE mode), then the colours and
+                     the plane registers
   mouse C R [B]      move the mouse to column C, row R; buttons B held (0-7:
                      1 left, 2 right, 4 middle; none without B)
 

@@ -181,6 +181,7 @@ void ScriptRunner::execute(const ScriptCommand& command, pc::Machine& machine) {
 void ScriptRunner::save_or_compare_display_memory(bool save) {
     if (save) {
         display_memory_saved_ = bios_.video().display_memory();
+        video_state_saved_ = see_video_state(bios_.video());
         return;
     }
     const MemoryPieces pieces = bios_.video().vbe_mode() != 0               ? MemoryPieces::banks
@@ -188,6 +189,10 @@ void ScriptRunner::save_or_compare_display_memory(bool save) {
                                                                             : MemoryPieces::window;
     for (const std::string& line :
          compare_display_memory(display_memory_saved_, bios_.video().display_memory(), pieces)) {
+        out_ << line << '\n';
+    }
+    for (const std::string& line :
+         compare_video_state(video_state_saved_, see_video_state(bios_.video()))) {
         out_ << line << '\n';
     }
 }

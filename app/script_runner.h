@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/script.h"
+#include "app/video_state_compare.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -68,6 +69,7 @@ class ScriptRunner : public pc::InputSource {
     std::optional<std::uint64_t> wait_until_tick_;
     std::optional<std::uint64_t> keys_unread_since_tick_;
     std::vector<std::uint8_t> display_memory_saved_;
+    SeenVideoState video_state_saved_;
 };
 
 // What `video` prints: "mode 12h page 0 columns 80", with "vbe 0101h bank 4"

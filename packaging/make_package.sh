@@ -29,9 +29,10 @@ xms_kept="$(figure 'kept resident, XMS mode')"
 vga_kept="$(figure 'with an EGA or VGA, memory mode')"
 password_kept="$(figure 'with a password (W), memory mode')"
 vga_disk_kept="$(figure 'with an EGA or VGA, disk mode')"
+vga_xms_kept="$(figure 'with an EGA or VGA, XMS mode')"
 if [ -z "$exe_bytes" ] || [ -z "$memory_kept" ] || [ -z "$disk_kept" ] || [ -z "$start_bytes" ] ||
     [ -z "$low_used" ] || [ -z "$xms_kept" ] || [ -z "$vga_kept" ] || [ -z "$vga_disk_kept" ] ||
-    [ -z "$password_kept" ]; then
+    [ -z "$password_kept" ] || [ -z "$vga_xms_kept" ]; then
     echo "make_package.sh: the figures of the real build are not all there" >&2
     exit 1
 fi
@@ -43,7 +44,8 @@ dos_text() {
         -e "s/@MEMORY_KEPT@/$memory_kept/g" -e "s/@DISK_KEPT@/$disk_kept/g" \
         -e "s/@START_BYTES@/$start_bytes/g" -e "s/@LOW_USED@/$low_used/g" \
         -e "s/@XMS_KEPT@/$xms_kept/g" -e "s/@VGA_KEPT@/$vga_kept/g" \
-        -e "s/@VGA_DISK_KEPT@/$vga_disk_kept/g" -e "s/@PASSWORD_KEPT@/$password_kept/g" "$1" |
+        -e "s/@VGA_DISK_KEPT@/$vga_disk_kept/g" -e "s/@PASSWORD_KEPT@/$password_kept/g" \
+        -e "s/@VGA_XMS_KEPT@/$vga_xms_kept/g" "$1" |
         iconv -f UTF-8 -t CP437 | sed -e 's/$/\r/' >"$2"
 }
 

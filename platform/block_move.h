@@ -12,18 +12,17 @@
 
 namespace platform {
 
+// A descriptor as two double words: the limit and base bits 0-15, then
+// base bits 16-23, the access byte, the limit's high bits and base bits
+// 24-31.
 struct MoveDescriptor {
-    std::uint16_t limit;
-    std::uint16_t base_low;
-    std::uint8_t base_middle;
-    std::uint8_t access;
-    std::uint8_t limit_high;
-    std::uint8_t base_high;
+    std::uint32_t low;
+    std::uint32_t high;
 };
 
 #pragma pack(push, 1)
 struct BlockMoveTable {
-    MoveDescriptor unused[2];  // zero: the null descriptor and the table's own
+    MoveDescriptor unused[2];  // the null descriptor and the table's own, which the BIOS lays
     MoveDescriptor source;
     MoveDescriptor target;
     MoveDescriptor bios[2];  // the BIOS's code and stack
@@ -33,9 +32,8 @@ static_assert(sizeof(BlockMoveTable) == 48);
 
 // A 64 KiB data segment at `base`, readable and writable.
 inline constexpr MoveDescriptor move_descriptor(std::uint32_t base) {
-    return MoveDescriptor{
-        0xFFFF, static_cast<std::uint16_t>(base),     static_cast<std::uint8_t>(base >> 16), 0x93,
-        0,      static_cast<std::uint8_t>(base >> 24)};
+    return MoveDescriptor{0xFFFFu | base << 16,
+                          ((base >> 16) & 0xFFu) | 0x9300u | (base & 0xFF000000u)};
 }
 
 // The table at segment:offset; true when the BIOS moved the words.

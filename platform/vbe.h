@@ -16,13 +16,15 @@ inline constexpr std::uint16_t vbe_first_mode = 0x0100;
 inline constexpr std::uint16_t vbe_mode_number_bits = 0x3FFF;
 inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
 
-inline constexpr std::uint8_t vbe_controller = 0x00;
-inline constexpr std::uint8_t vbe_mode_information = 0x01;
-inline constexpr std::uint8_t vbe_set_mode = 0x02;
-inline constexpr std::uint8_t vbe_current_mode = 0x03;
-inline constexpr std::uint8_t vbe_window = 0x05;
-inline constexpr std::uint8_t vbe_display_start = 0x07;
-inline constexpr std::uint8_t vbe_power = 0x10;
+// The functions, as AX names them.
+inline constexpr std::uint16_t vbe_controller = 0x4F00;
+inline constexpr std::uint16_t vbe_mode_information = 0x4F01;
+inline constexpr std::uint16_t vbe_set_mode = 0x4F02;
+inline constexpr std::uint16_t vbe_current_mode = 0x4F03;
+inline constexpr std::uint16_t vbe_video_state = 0x4F04;
+inline constexpr std::uint16_t vbe_window = 0x4F05;
+inline constexpr std::uint16_t vbe_display_start = 0x4F07;
+inline constexpr std::uint16_t vbe_power = 0x4F10;
 
 // Window A (BL = 0): BH = 0 sets its position, 1 reads it.
 inline constexpr std::uint16_t vbe_set_window_a = 0x0000;
@@ -35,22 +37,25 @@ inline constexpr std::uint16_t vbe_power_offered = 0x0000;
 inline constexpr std::uint8_t vbe_power_set = 0x01;
 
 // BX, CX and DX into a call and out of it; six bytes, so that a caller's
-// copy takes no stack alignment of its own. ES:DI is the code segment at
-// DX, for the calls that fill a buffer (4F01h); the others ignore it.
+// copy takes no stack alignment of its own.
 struct VbeWords {
     std::uint16_t bx;
     std::uint16_t cx;
     std::uint16_t dx;
 };
 
-// One call, out of line so that its registers are laid out once.
-[[gnu::noinline]] inline bool vbe_call(std::uint8_t function, VbeWords& words) {
+// One call of interrupt 10h with AX, out of line so that its registers are
+// laid out once; whether it answered 004Fh. ES is the program's segment,
+// where a buffer is (BX its offset, or DX, which DI takes too, for 4F01h).
+// The VGA BIOS's state function, 1Ch, is made through it too: it answers in
+// BX alone.
+[[gnu::noinline]] inline bool vbe_call(std::uint16_t function, VbeWords& words) {
     Registers r{call_out};
-    r.ax = make_word(0x4F, function);
+    r.ax = function;
+    r.es = code_segment();
     r.bx = words.bx;
     r.cx = words.cx;
     r.dx = words.dx;
-    r.es = code_segment();
     r.di = words.dx;
     interrupt(0x10, r);
     words = VbeWords{r.bx, r.cx, r.dx};
@@ -60,7 +65,7 @@ struct VbeWords {
 // Function 00h fills 512 bytes at segment:offset.
 inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
     Registers r{call_out};
-    r.ax = make_word(0x4F, vbe_controller);
+    r.ax = vbe_controller;
     r.es = segment;
     r.di = offset;
     interrupt(0x10, r);

@@ -3,11 +3,13 @@
 # it to start (the prefix, the load module and the minimum its MZ header asks
 # for beyond it), the bytes kept resident in memory mode (the default R, 8000
 # cells, whose cells lie over the password code), the same with a password
-# (W, which keeps that code), the same with an EGA or VGA, whose font plane is kept at the end of
-# an area with room beside the text screen (as the default's), in disk mode,
-# the same with an EGA or VGA, whose font plane is kept from the paragraph
-# behind the disk save code, and in XMS mode (whose block holds the font
-# plane), the conventional memory a default install takes
+# (W, which keeps that code), the same with an EGA or VGA, whose keep (the
+# video state and the font plane) lies at the end of an area with room
+# beside the text screen (as the default's), in disk mode, the same with an
+# EGA or VGA, whose keep lies from the paragraph behind the disk save code,
+# in XMS mode (whose block holds the font plane), the same with an EGA or
+# VGA, whose video state is kept behind the area, the conventional memory a
+# default install takes
 # without a free upper memory block, and the resident code against the room
 # of its areas. With --check N it fails when any area has less than N bytes
 # to spare.
@@ -27,7 +29,8 @@ done < <(nm "$elf")
 prefix=256
 kept_beyond=16
 default_save_words=8000
-plane_keep=4096
+video_state_keep=1088
+plane_keep=$((video_state_keep + 4096))
 switched_text_bytes=$((2 * 80 * (30 + 24)))
 disk_area=$((at[QUORVEL_DISK_AREA_END] - at[QUORVEL_SAVE_AREA]))
 # The record with all its code, as disk mode, SX and a password keep it; in
@@ -62,6 +65,8 @@ printf 'with an EGA or VGA, disk mode    %6d bytes\n' \
 xms_area=$((at[QUORVEL_XMS_AREA_END] - at[QUORVEL_SAVE_AREA]))
 printf 'kept resident, XMS mode (SX)      %6d bytes\n' \
     $((prefix + block_and_code + xms_area + kept_beyond))
+printf 'with an EGA or VGA, XMS mode     %6d bytes\n' \
+    $((prefix + (block_and_code + xms_area + 15) / 16 * 16 + video_state_keep + kept_beyond))
 # Without a free upper memory block a default install keeps its block in
 # conventional memory: whole paragraphs and the block's own header (with one
 # it takes none there).

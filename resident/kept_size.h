@@ -44,27 +44,29 @@ constexpr std::uint16_t save_area_start(std::uint8_t run_flags, std::uint8_t sta
     return in_memory && !password_set ? password_code_offset : save_area_offset;
 }
 
-// Where the font plane's keep lies on an EGA or VGA, in paragraphs from the
-// code segment; 0 where none is kept resident. In memory mode it is the end
-// of an area with room beside the text screen, or else the paragraphs after
-// the area, unless they would take the kept size past INT 27h's count; in
-// disk mode the paragraphs after the disk save code, the save file not being
-// there when its create fails; with SX the extended memory block holds it.
+// Where the keep of the video state and the font plane lies on an EGA or
+// VGA, in paragraphs from the code segment; 0 where none is kept resident.
+// In memory mode it is the end of an area with room beside the text screen,
+// or else the paragraphs after the area, unless they would take the kept
+// size past INT 27h's count; in disk mode the paragraphs after the disk save
+// code, the save file not being there when its create fails; with SX the
+// paragraphs after the area, for the state alone: the BIOS saves it in
+// conventional memory, and the extended memory block holds the font plane.
 // AREA_START is where the save area starts (save_area_start).
 constexpr std::uint16_t plane_keep_paragraph(std::uint8_t run_flags, std::uint8_t state_flags,
                                              std::uint16_t save_words, std::uint8_t adapter_kind,
                                              std::uint16_t area_start) {
-    if (adapter_kind != adapter_kind_ega_vga || state_flag::save_to_xms.in(state_flags)) {
+    if (adapter_kind != adapter_kind_ega_vga) {
         return 0;
     }
     const std::uint32_t area = save_area_bytes(run_flags, state_flags, save_words);
     const std::uint32_t end = area_start + area;
-    if (!run_flag::save_to_disk.in(run_flags) &&
-        area >= switched_text_bytes + plane_keep_size + 15u) {
-        return static_cast<std::uint16_t>((end - plane_keep_size) / 16u);
+    const std::uint16_t keep = plane_keep_size(state_flags);
+    if (!run_flag::save_to_disk.in(run_flags) && area >= switched_text_bytes + keep + 15u) {
+        return static_cast<std::uint16_t>((end - keep) / 16u);
     }
     const std::uint32_t paragraph = (end + 15u) / 16u;
-    if (prefix_size + 16u * paragraph + plane_keep_size + bytes_kept_beyond_save_area > 0xFFFFu) {
+    if (prefix_size + 16u * paragraph + keep + bytes_kept_beyond_save_area > 0xFFFFu) {
         return 0;
     }
     return static_cast<std::uint16_t>(paragraph);
@@ -76,7 +78,7 @@ constexpr std::uint16_t resident_bytes_to_keep(std::uint8_t run_flags, std::uint
     const std::uint32_t area_end = area_start + save_area_bytes(run_flags, state_flags, save_words);
     const std::uint16_t keep =
         plane_keep_paragraph(run_flags, state_flags, save_words, adapter_kind, area_start);
-    const std::uint32_t keep_end = keep != 0 ? 16u * keep + plane_keep_size : 0;
+    const std::uint32_t keep_end = keep != 0 ? 16u * keep + plane_keep_size(state_flags) : 0;
     const std::uint32_t end = keep_end > area_end ? keep_end : area_end;
     return static_cast<std::uint16_t>(prefix_size + end + bytes_kept_beyond_save_area);
 }

@@ -41,7 +41,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 974;
-inline constexpr std::size_t resident_code_after_size = 9057;
+inline constexpr std::size_t resident_code_after_size = 9104;
 // The password check (the entry and its hash) runs only in the dialogue at a
 // wake, and only in a copy installed with a password: it has an area of its
 // own at the end of the record, which a copy in memory mode without a
@@ -218,7 +218,8 @@ struct ResidentBlock {
     std::uint8_t critical_error_depth;         // groups of DOS calls open under our handler
     std::uint8_t critical_error_retries;       // Retry answers left in the group, where DOS
                                                // allows neither Fail nor Ignore
-    // A graphics picture's font plane, kept over a blank in text mode.
+    // A graphics picture's video state and font plane, kept over a blank in
+    // text mode.
     std::uint16_t plane_keep_paragraph;  // paragraphs from the code segment; 0: none kept
     // The mouse: whether a driver answered at installation, and its last report.
     std::uint8_t mouse_driver;  // 1: a driver is there, to be asked and its cursor hidden
@@ -240,6 +241,7 @@ struct ResidentBlock {
     std::uint16_t vbe_start_pixel;
     std::uint16_t vbe_start_line;
     std::uint32_t vbe_frame_buffer;  // the linear frame buffer the keep reads; 0: the window
+    std::uint8_t vbe_memory_model;   // 4F01h's; 03h: the VGA's four planes
     std::uint8_t vbe_flags;
     // Option Z: the monitor's power state while blank, and after how long.
     std::uint8_t power_state;  // 4F10h's state: 1 standby, 2 suspend, 4 off; 0: stays on
@@ -305,7 +307,6 @@ using F = Flag<&ResidentBlock::vbe_flags>;
 inline constexpr F bios_has_vbe{0x01};  // 4F00h answered at installation
 inline constexpr F screen_dark{0x02};   // blank with the sequencer's screen off, nothing drawn
 inline constexpr F power_down_done{0x04};
-inline constexpr F planar{0x08};  // the VESA mode keeps the VGA's four planes
 }  // namespace vbe_flag
 
 // Requests put off while DOS may not be entered.
@@ -383,7 +384,21 @@ inline constexpr std::uint16_t max_memory_save_words = 25000;
 inline constexpr std::uint16_t font_slots = 256;
 inline constexpr std::uint16_t font_slot_bytes = 32;
 inline constexpr std::uint16_t font_bytes_kept_per_slot = 16;
-inline constexpr std::uint16_t plane_keep_size = font_slots * font_bytes_kept_per_slot;
+inline constexpr std::uint16_t font_keep_size = font_slots * font_bytes_kept_per_slot;
+// The video BIOS's state of the picture (its registers, the BIOS data's
+// video fields, the DAC, a VESA BIOS's own) comes first in the keep, in
+// blocks of 64 bytes: the largest a BIOS asks for is 16, and one more
+// allows for a BIOS that counts its bytes' blocks down.
+inline constexpr std::uint16_t video_state_block_bytes = 64;
+inline constexpr std::uint16_t video_state_blocks = 17;
+inline constexpr std::uint16_t video_state_size = video_state_blocks * video_state_block_bytes;
+inline constexpr std::uint16_t video_state_paragraphs = video_state_size / 16;
+// The keep resident: the state and the font plane's bytes, or with SX,
+// whose extended memory block takes the font plane, the state alone.
+constexpr std::uint16_t plane_keep_size(std::uint8_t state_flags) {
+    return state_flag::save_to_xms.in(state_flags) ? video_state_size
+                                                   : video_state_size + font_keep_size;
+}
 inline constexpr std::uint8_t adapter_kind_ega_vga = 2;
 
 static_assert(256u + sizeof(ResidentBlock) + 2u * max_memory_save_words + 16u < 65536u);

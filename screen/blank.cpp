@@ -12,6 +12,7 @@
 #include "screen/plane_keep.h"
 #include "screen/save_area.h"
 #include "screen/vbe_keep.h"
+#include "screen/video_state.h"
 #include "screen/xms_save.h"
 
 namespace quorvel {
@@ -104,6 +105,10 @@ void blank_screen() {
     read_vbe_mode();
     clear_flag(b, vbe_flag::power_down_done);
     const bool switching = graphics_mode_to_switch();
+    // Before anything changes a register, the window or a colour.
+    if (switching) {
+        video_state(save_step);
+    }
     // A mode switch is a mode set, after which a driver starts with its
     // cursor hidden, and the mode set that ends the blank starts it so again:
     // the cursor is left to the driver then, and hidden and shown again only
@@ -186,6 +191,9 @@ void restore_video_mode() {
         platform::bios_select_page(b.video_page);
     }
     put_back_font_plane();
+    // The program finds its own registers and colours; a VESA BIOS's
+    // restore may leave bank 0, so the view follows.
+    video_state(restore_step);
     if (vbe_mode_blanked()) {
         give_back_vbe_view();
     }

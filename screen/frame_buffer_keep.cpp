@@ -14,39 +14,18 @@ constexpr std::uint16_t picture_slot_bytes = 4u * font_bytes_kept_per_slot;
 static_assert(sizeof(platform::BlockMoveTable) + picture_slot_bytes <=
               sizeof(ResidentBlock::line_save));
 
-platform::BlockMoveTable& table() {
-    return *reinterpret_cast<platform::BlockMoveTable*>(own_block().line_save);
-}
-
-void set_base(platform::MoveDescriptor& d, std::uint32_t base) {
-    d.base_low = static_cast<std::uint16_t>(base);
-    d.base_middle = static_cast<std::uint8_t>(base >> 16);
-    d.base_high = static_cast<std::uint8_t>(base >> 24);
-}
-
-// The slot whose plane 2 bytes start at AT.
-bool move_slot(std::uint16_t at, bool from_picture) {
-    platform::BlockMoveTable& t = table();
-    set_base(from_picture ? t.source : t.target, own_block().vbe_frame_buffer + 4u * at);
-    set_base(from_picture ? t.target : t.source,
-             platform::FarPointer::at(platform::code_segment(), slot_offset).linear());
-    return platform::bios_block_move(platform::code_segment(), table_offset,
-                                     picture_slot_bytes / 2);
+// The slot whose plane 2 bytes start at AT. The BIOS lays the table's other
+// descriptors itself.
+void move_slot(std::uint16_t at, bool from_picture) {
+    auto& table = *reinterpret_cast<platform::BlockMoveTable*>(own_block().line_save);
+    platform::MoveDescriptor* const ends = &table.source;
+    ends[!from_picture] = platform::move_descriptor(own_block().vbe_frame_buffer + 4u * at);
+    ends[from_picture] = platform::move_descriptor(
+        platform::FarPointer::at(platform::code_segment(), slot_offset).linear());
+    platform::bios_block_move(platform::code_segment(), table_offset, picture_slot_bytes / 2);
 }
 
 }  // namespace
-
-void prepare_frame_buffer_moves() {
-    platform::BlockMoveTable& t = table();
-    t = platform::BlockMoveTable{};
-    t.source = platform::move_descriptor(0);
-    t.target = t.source;
-}
-
-bool frame_buffer_reachable() {
-    prepare_frame_buffer_moves();
-    return move_slot(0, true);
-}
 
 platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep) {
     const std::uint16_t in_slot = at & (font_slot_bytes - 1);
@@ -58,10 +37,6 @@ platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep) {
     }
     return platform::FarPointer::at(platform::code_segment(),
                                     static_cast<std::uint16_t>(slot_offset + 4u * in_slot + 2u));
-}
-
-void put_back_last_frame_buffer_slot() {
-    move_slot(font_slots * font_slot_bytes - font_slot_bytes, false);
 }
 
 }  // namespace quorvel

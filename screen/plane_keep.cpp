@@ -58,11 +58,11 @@ void move_font_plane(Towards towards) {
     if (in_xms) {
         move_font_plane_xms(to_keep);
     } else {
-        if (linear) {
-            prepare_frame_buffer_moves();
-        }
+        // Behind the video state.
         platform::FarPointer keep = platform::FarPointer::at(
-            static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph), 0);
+            static_cast<std::uint16_t>(platform::code_segment() + b.plane_keep_paragraph +
+                                       video_state_paragraphs),
+            0);
         for (std::uint16_t at = 0; at < font_slots * font_slot_bytes; ++at) {
             if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
                 continue;
@@ -80,7 +80,7 @@ void move_font_plane(Towards towards) {
             ++keep.offset;
         }
         if (linear && !to_keep) {
-            put_back_last_frame_buffer_slot();
+            frame_buffer_byte(font_slots * font_slot_bytes, false);
         }
     }
     if (!to_keep) {

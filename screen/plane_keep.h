@@ -6,7 +6,8 @@
 // bytes are kept before the switch and put back once the graphics mode is set
 // again, through the sequencer's map mask and the graphics controller's read
 // map: in the keep in memory (at the end of a memory mode area with room,
-// else after the save area), or with SX in the extended memory block.
+// else after the save area), behind the video state, or with SX in the
+// extended memory block.
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include "platform/cpu.h"
 #include "platform/vbe.h"
 #include "resident/flag_byte.h"
-#include "screen/frame_buffer_keep.h"
 
 namespace quorvel {
 namespace {
@@ -23,17 +22,17 @@ void set_screen_off(bool off) {
     platform::port_out(sequencer_port + 1, clocking);
 }
 
-// A call whose answer other than its success does not matter.
-bool vbe(std::uint8_t function, std::uint16_t bx, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-    platform::VbeWords words{bx, cx, dx};
-    return platform::vbe_call(function, words);
-}
-
 void set_window(std::uint16_t position) {
     vbe(platform::vbe_window, platform::vbe_set_window_a, 0, position);
 }
 
 }  // namespace
+
+std::uint16_t vbe(std::uint16_t function, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+    platform::VbeWords words{bx, cx, dx};
+    platform::vbe_call(function, words);
+    return words.bx;
+}
 
 void read_vbe_mode() {
     ResidentBlock& b = own_block();
@@ -50,13 +49,13 @@ void read_vbe_mode() {
 
 bool vbe_packed_pixels() {
     const ResidentBlock& b = own_block();
-    return b.vbe_mode != 0 && !any_flag(b, vbe_flag::planar);
+    return b.vbe_mode != 0 && b.vbe_memory_model != platform::vbe_model_planar;
 }
 
 // The mode's information goes to the keep's room, which holds nothing yet:
 // planar or packed by its memory model (direct colour packs its pixels too),
-// and, where the mode has no window, its linear frame buffer, if the BIOS's
-// block move reaches it. The window comes first where there is one: some
+// and, where the mode has no window, its linear frame buffer, which the
+// BIOS's block move reaches. The window comes first where there is one: some
 // block moves take 24-bit addresses only, and would reach low memory
 // instead. Without the information the 16-colour modes are told by their
 // numbers. The keep needs the window or the frame buffer, and in memory mode
@@ -70,7 +69,7 @@ bool vbe_picture_keepable() {
     const bool window = platform::vbe_call(platform::vbe_window, words);
     b.vbe_window = words.dx;
     const std::uint16_t mode = b.vbe_mode & platform::vbe_mode_number_bits;
-    std::uint8_t model =
+    b.vbe_memory_model =
         mode == 0x102 || mode == 0x104 || mode == 0x106 ? platform::vbe_model_planar : 0;
     b.vbe_frame_buffer = 0;
     const std::uint16_t room = static_cast<std::uint16_t>(16u * b.plane_keep_paragraph);
@@ -78,16 +77,12 @@ bool vbe_picture_keepable() {
         static_cast<std::uint8_t*>(platform::code_segment_base()) + room);
     platform::VbeWords asked{0, mode, room};
     if (room != 0 && platform::vbe_call(platform::vbe_mode_information, asked)) {
-        model = info.memory_model;
+        b.vbe_memory_model = info.memory_model;
         if (!window && (info.attributes & platform::vbe_attributes_linear) != 0 &&
             !any_flag(b, state_flag::save_to_xms)) {
             b.vbe_frame_buffer = info.frame_buffer;
-            if (!frame_buffer_reachable()) {
-                b.vbe_frame_buffer = 0;
-            }
         }
     }
-    put_flag(b, vbe_flag::planar, model == platform::vbe_model_planar);
     return b.vbe_frame_buffer != 0 ||
            (window && (any_flag(b, state_flag::save_to_xms) || room != 0));
 }

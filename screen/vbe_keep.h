@@ -25,6 +25,11 @@ namespace quorvel {
 // The frame buffer's bytes that carry the font's block of plane 2.
 inline constexpr std::uint16_t vbe_font_window_bytes = 0x8000;
 
+// A call of the video BIOS (a VESA function, or one whose answer is in BX
+// alone) whose answer other than BX does not matter.
+std::uint16_t vbe(std::uint16_t function, std::uint16_t bx, std::uint16_t cx = 0,
+                  std::uint16_t dx = 0);
+
 // Reads the mode the VESA BIOS names into vbe_mode (0 when it is none).
 void read_vbe_mode();
 inline bool vbe_mode_blanked() {

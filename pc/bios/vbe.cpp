@@ -5,6 +5,7 @@
 #include "pc/bios/bios.h"
 #include "pc/bios/memory_cursor.h"
 #include "pc/bios/video.h"
+#include "pc/bios/video_state.h"
 #include "platform/bios_data_area.h"
 
 namespace pc {
@@ -101,29 +102,9 @@ void Vbe::service() {
             r.bx = current_mode();
             r.ax = vbe_answer(VbeStatus::success);
             return;
-        case 0x04: {
-            const platform::FarPointer state = platform::FarPointer::at(r.es, r.bx);
-            switch (r.dl()) {
-                case 0x00: {
-                    std::uint16_t blocks = 0;
-                    const VbeStatus status = state_size(r.cx, blocks);
-                    if (status == VbeStatus::success) {
-                        r.bx = blocks;
-                    }
-                    r.ax = vbe_answer(status);
-                    return;
-                }
-                case 0x01:
-                    r.ax = vbe_answer(save_state(r.cx, state));
-                    return;
-                case 0x02:
-                    r.ax = vbe_answer(restore_state(r.cx, state));
-                    return;
-                default:
-                    r.ax = vbe_answer(VbeStatus::failed);
-                    return;
-            }
-        }
+        case 0x04:
+            state_service(r);
+            return;
         case 0x05:
             window_service(r);
             return;
@@ -299,6 +280,33 @@ void Vbe::window_service(platform::Registers& r) {
 void Vbe::window_far_call() {
     window_service(machine_.cpu);
     machine_.return_far();
+}
+
+void Vbe::state_service(platform::Registers& r) {
+    const std::uint16_t parts = r.cx & video_state::all;
+    if (parts == 0) {
+        r.ax = vbe_answer(VbeStatus::failed);
+        return;
+    }
+    const platform::FarPointer buffer = platform::FarPointer::at(r.es, r.bx);
+    switch (r.dl()) {
+        case 0x00:
+            r.bx = video_state_blocks(parts);
+            r.ax = vbe_answer(VbeStatus::success);
+            return;
+        case 0x01:
+            save_video_state(machine_, video_, parts, buffer);
+            r.ax = vbe_answer(VbeStatus::success);
+            return;
+        case 0x02:
+            r.ax = vbe_answer(restore_video_state(machine_, video_, parts, buffer)
+                                  ? VbeStatus::success
+                                  : VbeStatus::failed);
+            return;
+        default:
+            r.ax = vbe_answer(VbeStatus::failed);
+            return;
+    }
 }
 
 VbeStatus Vbe::set_power(std::uint8_t state) {

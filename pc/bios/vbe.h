@@ -36,15 +36,6 @@ enum class MonitorPower : std::uint8_t {
 };
 std::string_view monitor_power_name(MonitorPower power);
 
-// The parts of 4F04h's state, as CX selects them.
-namespace vbe_state {
-inline constexpr std::uint16_t hardware = 0x01;  // the VGA's registers
-inline constexpr std::uint16_t bios_data = 0x02;
-inline constexpr std::uint16_t dac = 0x04;
-inline constexpr std::uint16_t extended = 0x08;  // the VBE mode and its bank
-inline constexpr std::uint16_t all = 0x0F;
-}  // namespace vbe_state
-
 class Vbe {
   public:
     static constexpr std::uint16_t version = 0x0200;
@@ -82,10 +73,6 @@ class Vbe {
     // 4F03h: the VBE mode (or the standard one), bit 14 with the linear
     // frame buffer, bit 15 when the last mode set kept memory.
     std::uint16_t current_mode() const;
-    // 4F04h DL=00h, 01h, 02h, over the parts CX selects.
-    VbeStatus state_size(std::uint16_t parts, std::uint16_t& blocks) const;
-    VbeStatus save_state(std::uint16_t parts, platform::FarPointer buffer) const;
-    VbeStatus restore_state(std::uint16_t parts, platform::FarPointer buffer);
     // 4F05h: BH=00h sets window BL's bank to DX, BH=01h reads it into DX;
     // refused with the linear frame buffer.
     VbeStatus window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank);
@@ -105,8 +92,9 @@ class Vbe {
     void window_service(platform::Registers& r);
     void window_far_call();
     void power_service();
-    // `parts` trimmed to those the state holds; 0 when it names none.
-    static std::uint16_t known_parts(std::uint16_t parts) { return parts & vbe_state::all; }
+    // 4F04h: DL=00h the size, 01h save, 02h restore, over the parts CX
+    // selects (the unknown ones left out).
+    void state_service(platform::Registers& r);
 
     Machine& machine_;
     Video& video_;

@@ -5,6 +5,7 @@
 #include "pc/bios/display_ports.h"
 #include "pc/bios/speaker.h"
 #include "pc/bios/vbe.h"
+#include "pc/bios/video_state.h"
 #include "platform/bios_data_area.h"
 
 namespace pc {
@@ -544,6 +545,29 @@ std::vector<std::uint16_t> Video::visible_cells() const {
     return cells;
 }
 
+void Video::vga_state_service(platform::Registers& r) {
+    const std::uint16_t parts = r.cx;
+    if (adapter_ != Adapter::vga || parts == 0 || (parts & ~video_state::vga) != 0 ||
+        r.al() > 0x02) {
+        machine_.log("INT 10h AX=" + hex4(r.ax) + "h CX=" + hex4(r.cx) +
+                     "h: no such video state here, ignored");
+        return;
+    }
+    const platform::FarPointer buffer = platform::FarPointer::at(r.es, r.bx);
+    switch (r.al()) {
+        case 0x00:
+            r.bx = video_state_blocks(parts);
+            break;
+        case 0x01:
+            save_video_state(machine_, *this, parts, buffer);
+            break;
+        default:
+            restore_video_state(machine_, *this, parts, buffer);
+            break;
+    }
+    r.set_al(0x1C);
+}
+
 void Video::service() {
     platform::Registers& r = machine_.cpu;
     switch (r.ah()) {
@@ -641,6 +665,9 @@ void Video::service() {
             } else {
                 machine_.log("INT 10h AX=" + hex4(r.ax) + "h: no VBE on this adapter, ignored");
             }
+            break;
+        case 0x1C:  // video state
+            vga_state_service(r);
             break;
         case 0x1A:  // display combination: only a VGA answers
             if (adapter_ == Adapter::vga && r.al() == 0x00) {

@@ -137,6 +137,10 @@ class Video {
     std::uint8_t pixel_colour(std::uint16_t x, std::uint16_t y) const;
 
   private:
+    // 1Ch on a VGA: AL=00h BX the size in blocks, 01h saves, 02h restores
+    // at ES:BX the parts CX selects (the registers, the BIOS data, the DAC);
+    // AL=1Ch when it did so. Other parts, or another adapter, are ignored.
+    void vga_state_service(platform::Registers& r);
     std::uint8_t active_page() const;
     // The display start as a byte of video memory (VBE modes).
     std::uint32_t display_start() const {

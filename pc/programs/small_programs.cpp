@@ -171,8 +171,14 @@ ProgramDefinition make_graphics_program(Machine& machine) {
             state.ax = 0x0F00;
             const std::uint8_t old_mode = c.call(0x10, state).al();
             // "GRAPHICS MODE [PAGE]", both in hex; "GRAPHICS 101 [BANK [LINE]]"
-            // in a VBE mode.
-            const std::string tail = trimmed(c.command_tail());
+            // in a VBE mode; "/C" anywhere, the program's own colours.
+            std::string tail = c.command_tail();
+            const std::size_t own_colours_at = tail.find("/C");
+            const bool own_colours = own_colours_at != std::string::npos;
+            if (own_colours) {
+                tail.erase(own_colours_at, 2);
+            }
+            tail = trimmed(tail);
             char* after_mode = nullptr;
             const long requested = tail.empty() ? 4 : std::strtol(tail.c_str(), &after_mode, 16);
             char* after_page = nullptr;
@@ -182,6 +188,7 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 // A VBE mode: the bank left selected, the first line shown.
                 VbePictureRequest request;
                 request.mode = static_cast<std::uint16_t>(requested);
+                request.own_colours = own_colours;
                 if (after_mode != nullptr && !trimmed(after_mode).empty()) {
                     request.last_bank = static_cast<std::uint16_t>(page_asked);
                 }
@@ -275,6 +282,9 @@ ProgramDefinition make_graphics_program(Machine& machine) {
                 const int x = w / 2 + static_cast<int>(std::lround(std::cos(a) * across));
                 const int y = h / 2 + static_cast<int>(std::lround(std::sin(a) * radius));
                 pixel(x, y, size.colours > 2 ? 2 : 1);
+            }
+            if (own_colours) {
+                set_own_colours(c, size.colours == 16);
             }
             wait_for_key_by_polling(c);
             platform::Registers back;

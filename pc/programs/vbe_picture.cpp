@@ -170,6 +170,24 @@ void wait_for_key_by_polling(ProgramContext& c) {
     c.bios_read_key(0x00);
 }
 
+void set_own_colours(ProgramContext& c, bool planar) {
+    Machine& m = c.machine();
+    m.port_out(0x3C8, 0x00);
+    for (int n = 0; n < 256; ++n) {
+        m.port_out(0x3C9, static_cast<std::uint8_t>(n / 4));
+        m.port_out(0x3C9, static_cast<std::uint8_t>((n + 0x21) & 0x3F));
+        m.port_out(0x3C9, static_cast<std::uint8_t>((0x3F - n) & 0x3F));
+    }
+    if (planar) {
+        m.port_out(0x3C4, 0x02);
+        m.port_out(0x3C5, 0x05);
+        m.port_out(0x3CE, 0x05);
+        m.port_out(0x3CF, 0x02);
+        m.port_out(0x3CE, 0x04);
+        m.port_out(0x3CF, 0x03);
+    }
+}
+
 bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::uint8_t old_mode) {
     const bool linear = (request.mode & linear_frame_buffer_bit) != 0;
     const auto mode = static_cast<std::uint16_t>(request.mode & ~linear_frame_buffer_bit);
@@ -222,6 +240,9 @@ bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::
     }
     if (request.first_line != 0) {
         vbe_call(c, 0x4F07, 0x0000, 0, request.first_line);
+    }
+    if (request.own_colours) {
+        set_own_colours(c, false);
     }
     wait_for_key_by_polling(c);
     platform::Registers back;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/display_memory_compare.h"
+#include "app/video_state_compare.h"
 #include "pc/bios/bios.h"
 #include "pc/bios/vbe.h"
 
@@ -13,6 +14,20 @@ namespace {
 
 TEST(ScriptOutput, DosBytesBecomeUtf8Lines) {
     EXPECT_EQ(app::output_as_text("A\r\nB\nC\rD\x07\x01\xB0"), "A\nB\nCD☺░");
+}
+
+TEST(VideoStateCompare, CountsTheColoursThatDifferAndNamesEachRegister) {
+    app::SeenVideoState before;
+    before.registers = {0x0F, 0x06, 0x00, 0x00, 0x05};
+    app::SeenVideoState after = before;
+    EXPECT_TRUE(app::compare_video_state(before, after).empty());
+    after.colours[3 * 0x21 + 2] = 9;  // blue of colour 21h
+    after.colours[3 * 0xF0] = 9;
+    after.registers.map_mask = 0x05;
+    after.registers.graphics_mode = 0x02;
+    EXPECT_EQ(app::compare_video_state(before, after),
+              (std::vector<std::string>{"colours: 2 of 256 differ, the first 21h",
+                                        "map mask 0Fh, now 05h", "graphics mode 00h, now 02h"}));
 }
 
 TEST(DisplayMemoryCompare, NamesEachPlaneThatDiffers) {

@@ -117,9 +117,10 @@ TEST_P(LoadsHigh, IntoTheUpperBlockLeavingConventionalMemoryAsItWas) {
     const pc::MemoryBlock block = arena.block_at(upper).value();
     EXPECT_EQ(block.owner, upper);
     const std::uint32_t area_end = c.record + c.save_area;
-    const bool keep_behind = c.adapter == pc::Adapter::vga && c.save_area < 12800u;
+    // The keep: the video state's 1,088 bytes and the font plane's 4,096.
+    const bool keep_behind = c.adapter == pc::Adapter::vga && c.save_area < 13839u;
     const std::uint32_t kept_end =
-        keep_behind ? (area_end + 15u) / 16u * 16u + plane_keep_size : area_end;
+        keep_behind ? (area_end + 15u) / 16u * 16u + 1088u + 4096u : area_end;
     EXPECT_EQ(block.paragraphs, (256u + kept_end + 16u + 15u) / 16u);
     EXPECT_EQ(block_name(q.pc.machine, upper), "QUORVEL");
     EXPECT_EQ(q.pc.machine.memory.read16(platform::FarPointer::at(upper, 0)), 0x20CD)

@@ -16,10 +16,14 @@ namespace {
 using namespace quorvel;
 using quorvel_test::QuorvelPc;
 
-// Where an EGA or VGA's font plane is kept resident: nowhere (a CGA, or SX,
-// whose extended memory block holds it), at the end of an area with room
-// beside the text screen, or from the paragraph behind the save area.
-enum class FontKeep { none, end_of_area, behind_area };
+// Where an EGA or VGA's keep (the video state's 1,088 bytes and the font
+// plane's 4,096) lies resident: nowhere (a CGA), at the end of an area with
+// room beside the text screen, or from the paragraph behind the save area;
+// with SX, whose extended memory block holds the font plane, the state alone
+// behind the area.
+enum class FontKeep { none, end_of_area, behind_area, state_behind_area };
+constexpr std::uint32_t state_keep_bytes = 1088u;
+constexpr std::uint32_t keep_bytes = state_keep_bytes + 4096u;
 
 struct KeptCase {
     const char* name;
@@ -62,14 +66,20 @@ const KeptCase kept_cases[] = {
     {"XmsModePassword", "SX Wsecret RUN", pc::Adapter::cga, whole, xms_save_area_size,
      FontKeep::none, 16},
     // The block takes the font's block of plane 2 behind the area, 32 KiB
-    // as a VESA mode lays it out.
-    {"XmsModeVga", "SX RUN", pc::Adapter::vga, whole, xms_save_area_size, FontKeep::none, 48},
+    // as a VESA mode lays it out; the video state stays in memory.
+    {"XmsModeVga", "SX RUN", pc::Adapter::vga, whole, xms_save_area_size,
+     FontKeep::state_behind_area, 48},
 };
 
 std::uint32_t kept_bytes(const KeptCase& c) {
     const std::uint32_t area_end = c.record + c.save_area;
-    const std::uint32_t end =
-        c.font_keep == FontKeep::behind_area ? (area_end + 15u) / 16u * 16u + 4096u : area_end;
+    const std::uint32_t behind = (area_end + 15u) / 16u * 16u;
+    std::uint32_t end = area_end;
+    if (c.font_keep == FontKeep::behind_area) {
+        end = behind + keep_bytes;
+    } else if (c.font_keep == FontKeep::state_behind_area) {
+        end = behind + state_keep_bytes;
+    }
     return 256u + end + 16u;
 }
 
@@ -77,8 +87,9 @@ std::uint16_t keep_paragraph(const KeptCase& c) {
     const std::uint32_t area_end = c.record + c.save_area;
     switch (c.font_keep) {
         case FontKeep::end_of_area:
-            return static_cast<std::uint16_t>((area_end - 4096u) / 16u);
+            return static_cast<std::uint16_t>((area_end - keep_bytes) / 16u);
         case FontKeep::behind_area:
+        case FontKeep::state_behind_area:
             return static_cast<std::uint16_t>((area_end + 15u) / 16u);
         case FontKeep::none:
             break;

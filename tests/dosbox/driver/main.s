@@ -246,6 +246,11 @@ commands:
         .word c_lfbdump, cmd_lfbdump
         .word c_power, cmd_power
         .word c_sequencer, cmd_sequencer
+        .word c_dacfill, cmd_dacfill
+        .word c_dacdump, cmd_dacdump
+        .word c_setreg, cmd_setreg
+        .word c_graphics, cmd_graphics
+        .word c_videostate, cmd_videostate
         .word 0
 c_log:          .asciz "log"
 c_wait:         .asciz "wait"
@@ -287,6 +292,11 @@ c_lfbfill:      .asciz "lfbfill"
 c_lfbdump:      .asciz "lfbdump"
 c_power:        .asciz "power"
 c_sequencer:    .asciz "sequencer"
+c_dacfill:      .asciz "dacfill"
+c_dacdump:      .asciz "dacdump"
+c_setreg:       .asciz "setreg"
+c_graphics:     .asciz "graphics"
+c_videostate:   .asciz "videostate"
 
 default_log:    .asciz "DRIVER.LOG"
 s_error:        .asciz "error: "

@@ -36,6 +36,7 @@ CHECKS = ("lines", "contains", "lacks", "attrs", "values", "same", "exists", "mi
 # A check that holds on one PC only names it first: [freedos: fields X.BIN].
 HEADER = re.compile(r"^\[(?:(" + "|".join(PCS) + r"):\s*)?(" + "|".join(HEADER_ARGUMENTS)
                     + r")((?:\s+\S+)*)\s*\]\s*$")
+SAME_LINE = re.compile(r"^\s*[0-9A-Fa-f]+(\s+[0-9A-Fa-f]+)*\s*$")
 EXIT_CODE = re.compile(r"^exitcode\s+(\d+)\s*$", re.IGNORECASE)
 DOS_NAME = re.compile(r"^[A-Za-z0-9_$~!#%&{}@^'()-]{1,8}(\.[A-Za-z0-9_$~!#%&{}@^'()-]{1,3})?$")
 DEFAULT_TIMEOUT = 30
@@ -172,7 +173,8 @@ def _check_body(name, body, where):
                         "values": "WORD MIN-MAX` or `WORD +MIN-MAX"}[name]
                 raise CaseError(f"{where}: [{name}] line {line!r} is not `{form}`")
         elif name == "same":
-            raise CaseError(f"{where}: [same] takes no lines")
+            if not SAME_LINE.match(line):
+                raise CaseError(f"{where}: [same] line {line!r} is not hex offsets")
         elif name == "fields":
             if len(line.split(None, 1)) != 2:
                 raise CaseError(f"{where}: [fields] line {line!r} is not `NAME VALUE`")

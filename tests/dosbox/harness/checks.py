@@ -146,7 +146,12 @@ def check_same(drive, check):
         return []
     if len(a) != len(b):
         return [f"{first} ({len(a)} bytes) and {second} ({len(b)} bytes) differ in size"]
-    offset = next(index for index in range(len(a)) if a[index] != b[index])
+    # The offsets listed under the header may differ.
+    excepted = {int(word, 16) for line in _filled(check.body) for word in line.split()}
+    offset = next((index for index in range(len(a))
+                   if a[index] != b[index] and index not in excepted), None)
+    if offset is None:
+        return []
     where = f"byte {offset:X}h"
     if screen_dump.is_screen_dump(first):
         where += f" ({screen_dump.describe_cell(a, offset)})"

@@ -171,6 +171,23 @@ class ChecksTest(unittest.TestCase):
         self.assertTrue(found[0].endswith("\n    row 0: |Hello| against |Hallo|"), found[0])
         self.assertIn("differ in size", self.failures("[same S1.SCR DRIVER.LOG]\n")[0])
 
+    def test_same_lets_the_offsets_listed_differ_and_no_others(self):
+        table = [
+            # (offsets listed, the first difference reported, or None)
+            ("2", None),
+            ("0 2", None),
+            ("0", "differ first at byte 2h"),
+        ]
+        for offsets, message in table:
+            with self.subTest(offsets=offsets):
+                found = self.failures(f"[same S1.SCR S4.SCR]\n{offsets}\n")
+                if message is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertIn(message, found[0])
+        with self.assertRaisesRegex(case_file.CaseError, "not hex offsets"):
+            case_file.parse_case("[dos]\nX\n[same A B]\nFFFF x\n")
+
     def test_a_file_that_is_not_there_fails_the_check(self):
         self.assertEqual(self.failures("[lines NONE.LOG]\nx\n"), ["NONE.LOG is not on drive C:"])
         self.put("BAD.SCR", b"\x41\x07\x42")
