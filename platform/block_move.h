@@ -14,13 +14,13 @@ namespace platform {
 
 // A descriptor as two double words: the limit and base bits 0-15, then
 // base bits 16-23, the access byte, the limit's high bits and base bits
-// 24-31.
+// 24-31. Packed, as the table lies at any offset.
+#pragma pack(push, 1)
 struct MoveDescriptor {
     std::uint32_t low;
     std::uint32_t high;
 };
 
-#pragma pack(push, 1)
 struct BlockMoveTable {
     MoveDescriptor unused[2];  // the null descriptor and the table's own, which the BIOS lays
     MoveDescriptor source;
