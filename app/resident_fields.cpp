@@ -189,6 +189,8 @@ constexpr std::array fields = {
     QUORVEL_FIELD(vbe_window),
     QUORVEL_FIELD(vbe_start_pixel),
     QUORVEL_FIELD(vbe_start_line),
+    QUORVEL_FIELD(vbe_frame_buffer),
+    QUORVEL_FIELD(vbe_memory_model),
     QUORVEL_FIELD(vbe_flags),
     QUORVEL_FIELD(power_state),
     QUORVEL_FIELD(power_minutes),

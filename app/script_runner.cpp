@@ -27,7 +27,8 @@ std::string video_line(const pc::Bios& bios) {
     std::string line = "mode " + pc::hex2(view.mode) + "h page " + std::to_string(view.page) +
                        " columns " + std::to_string(view.columns);
     if (view.vbe_mode != 0) {
-        line += " vbe " + pc::hex4(view.vbe_mode) + "h bank " + std::to_string(view.bank);
+        line += " vbe " + pc::hex4(view.vbe_mode) + "h";
+        line += view.vbe_linear ? " linear" : " bank " + std::to_string(view.bank);
         const pc::Video& video = bios.video();
         if (video.display_x() != 0 || video.display_y() != 0) {
             line += " start " + std::to_string(video.display_x()) + "," +

@@ -18,6 +18,7 @@ inline constexpr std::uint16_t vbe_keep_memory = 0x8000;
 
 // The functions, as AX names them.
 inline constexpr std::uint16_t vbe_controller = 0x4F00;
+inline constexpr std::uint16_t vbe_mode_information = 0x4F01;
 inline constexpr std::uint16_t vbe_set_mode = 0x4F02;
 inline constexpr std::uint16_t vbe_current_mode = 0x4F03;
 inline constexpr std::uint16_t vbe_video_state = 0x4F04;
@@ -45,8 +46,9 @@ struct VbeWords {
 
 // One call of interrupt 10h with AX, out of line so that its registers are
 // laid out once; whether it answered 004Fh. ES is the program's segment,
-// where a buffer is (BX its offset). The VGA BIOS's state function, 1Ch, is
-// made through it too: it answers in BX alone.
+// where a buffer is (BX its offset, or DX, which DI takes too, for 4F01h).
+// The VGA BIOS's state function, 1Ch, is made through it too: it answers in
+// BX alone.
 [[gnu::noinline]] inline bool vbe_call(std::uint16_t function, VbeWords& words) {
     Registers r{call_out};
     r.ax = function;
@@ -54,6 +56,7 @@ struct VbeWords {
     r.bx = words.bx;
     r.cx = words.cx;
     r.dx = words.dx;
+    r.di = words.dx;
     interrupt(0x10, r);
     words = VbeWords{r.bx, r.cx, r.dx};
     return r.ax == vbe_success;
@@ -68,6 +71,22 @@ inline bool vbe_controller_info(std::uint16_t segment, std::uint16_t offset) {
     interrupt(0x10, r);
     return r.ax == vbe_success;
 }
+
+// Function 01h's 256 bytes: the mode's attributes (bit 7: a linear frame
+// buffer), its memory model and, where it has one, the frame buffer's
+// physical address.
+#pragma pack(push, 1)
+struct VbeModeInfo {
+    std::uint16_t attributes;
+    std::uint8_t unused[0x19];
+    std::uint8_t memory_model;
+    std::uint8_t unused_too[0x0C];
+    std::uint32_t frame_buffer;
+};
+#pragma pack(pop)
+static_assert(sizeof(VbeModeInfo) == 0x2C);
+inline constexpr std::uint16_t vbe_attributes_linear = 0x0080;
+inline constexpr std::uint8_t vbe_model_planar = 0x03;
 
 // The monitor's power states the BIOS offers (bits: 1 standby, 2 suspend,
 // 4 off), 0 where it offers none.

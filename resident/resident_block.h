@@ -41,7 +41,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 974;
-inline constexpr std::size_t resident_code_after_size = 8629;
+inline constexpr std::size_t resident_code_after_size = 9104;
 // The password check (the entry and its hash) runs only in the dialogue at a
 // wake, and only in a copy installed with a password: it has an area of its
 // own at the end of the record, which a copy in memory mode without a
@@ -240,6 +240,8 @@ struct ResidentBlock {
     std::uint16_t vbe_window;
     std::uint16_t vbe_start_pixel;
     std::uint16_t vbe_start_line;
+    std::uint32_t vbe_frame_buffer;  // the linear frame buffer the keep reads; 0: the window
+    std::uint8_t vbe_memory_model;   // 4F01h's; 03h: the VGA's four planes
     std::uint8_t vbe_flags;
     // Option Z: the monitor's power state while blank, and after how long.
     std::uint8_t power_state;  // 4F10h's state: 1 standby, 2 suspend, 4 off; 0: stays on

@@ -3,6 +3,7 @@
 #include "platform/cpu.h"
 #include "resident/flag_byte.h"
 #include "resident/own_block.h"
+#include "screen/frame_buffer_keep.h"
 #include "screen/vbe_keep.h"
 #include "screen/xms_save.h"
 
@@ -41,8 +42,9 @@ void set_chained(bool chained) {
 enum class Towards { keep, video };
 
 // The first bytes of each of the font's slots, one byte at a time: a VESA
-// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2. With SX
-// the extended memory block takes the font's whole block in one move.
+// mode shows plane 2's byte O as the frame buffer's byte 4 x O + 2, through
+// bank 0 of the window or through the linear frame buffer. With SX the
+// extended memory block takes the font's whole block in one move.
 void move_font_plane(Towards towards) {
     const ResidentBlock& b = own_block();
     const bool in_xms = any_flag(b, state_flag::save_to_xms);
@@ -52,6 +54,7 @@ void move_font_plane(Towards towards) {
     const bool to_keep = towards == Towards::keep;
     const bool vbe = vbe_packed_pixels();
     select_font_plane(to_keep ? FontPlaneAccess::read : FontPlaneAccess::write);
+    const bool linear = b.vbe_frame_buffer != 0;
     if (in_xms) {
         move_font_plane_xms(to_keep);
     } else {
@@ -64,14 +67,20 @@ void move_font_plane(Towards towards) {
             if ((at & (font_slot_bytes - 1)) >= font_bytes_kept_per_slot) {
                 continue;
             }
-            const platform::FarPointer video = platform::FarPointer::at(
+            platform::FarPointer video = platform::FarPointer::at(
                 graphics_segment, vbe ? static_cast<std::uint16_t>(4u * at + 2u) : at);
+            if (linear) {
+                video = frame_buffer_byte(at, to_keep);
+            }
             if (to_keep) {
                 platform::far_write8(keep, platform::far_read8(video));
             } else {
                 platform::far_write8(video, platform::far_read8(keep));
             }
             ++keep.offset;
+        }
+        if (linear && !to_keep) {
+            frame_buffer_byte(font_slots * font_slot_bytes, false);
         }
     }
     if (!to_keep) {

@@ -48,19 +48,43 @@ void read_vbe_mode() {
 }
 
 bool vbe_packed_pixels() {
-    const std::uint16_t mode = own_block().vbe_mode & platform::vbe_mode_number_bits;
-    return mode != 0 && mode != 0x102 && mode != 0x104 && mode != 0x106;
+    const ResidentBlock& b = own_block();
+    return b.vbe_mode != 0 && b.vbe_memory_model != platform::vbe_model_planar;
 }
 
-// The keep needs the window, and in memory mode and with SX the room behind
-// the area; the save file always has room. The window's position as the
-// program left it is noted on the way.
+// The mode's information goes to the keep's room, which holds nothing yet:
+// planar or packed by its memory model (direct colour packs its pixels too),
+// and, where the mode has no window, its linear frame buffer, which the
+// BIOS's block move reaches. The window comes first where there is one: some
+// block moves take 24-bit addresses only, and would reach low memory
+// instead. Without the information the 16-colour modes are told by their
+// numbers. The keep needs the window or the frame buffer, and in memory mode
+// and with SX the room behind the area; the save file always has room. With
+// SX, whose extended memory block takes the font plane through the window,
+// a mode without one is blanked dark. The window's position as the program
+// left it is noted on the way.
 bool vbe_picture_keepable() {
     ResidentBlock& b = own_block();
     platform::VbeWords words{platform::vbe_read_window_a, 0, 0};
     const bool window = platform::vbe_call(platform::vbe_window, words);
     b.vbe_window = words.dx;
-    return window && (any_flag(b, state_flag::save_to_xms) || b.plane_keep_paragraph != 0);
+    const std::uint16_t mode = b.vbe_mode & platform::vbe_mode_number_bits;
+    b.vbe_memory_model =
+        mode == 0x102 || mode == 0x104 || mode == 0x106 ? platform::vbe_model_planar : 0;
+    b.vbe_frame_buffer = 0;
+    const std::uint16_t room = static_cast<std::uint16_t>(16u * b.plane_keep_paragraph);
+    const auto& info = *reinterpret_cast<const platform::VbeModeInfo*>(
+        static_cast<std::uint8_t*>(platform::code_segment_base()) + room);
+    platform::VbeWords asked{0, mode, room};
+    if (room != 0 && platform::vbe_call(platform::vbe_mode_information, asked)) {
+        b.vbe_memory_model = info.memory_model;
+        if (!window && (info.attributes & platform::vbe_attributes_linear) != 0 &&
+            !any_flag(b, state_flag::save_to_xms)) {
+            b.vbe_frame_buffer = info.frame_buffer;
+        }
+    }
+    return b.vbe_frame_buffer != 0 ||
+           (window && (any_flag(b, state_flag::save_to_xms) || room != 0));
 }
 
 void keep_vbe_view() {

@@ -1,5 +1,6 @@
 #include "pc/bios/bios.h"
 
+#include "pc/bios/block_move.h"
 #include "platform/bios_data_area.h"
 
 namespace pc {
@@ -9,6 +10,7 @@ constexpr std::uint8_t timer_vector = 0x08;
 constexpr std::uint8_t video_vector = 0x10;
 constexpr std::uint8_t equipment_vector = 0x11;
 constexpr std::uint8_t memory_size_vector = 0x12;
+constexpr std::uint8_t system_services_vector = 0x15;
 constexpr std::uint8_t keyboard_vector = 0x16;
 constexpr std::uint8_t time_of_day_vector = 0x1A;
 constexpr std::uint8_t user_tick_vector = 0x1C;
@@ -118,6 +120,8 @@ void Bios::install_routines() {
              machine_.return_from_interrupt();
          },
          "BIOS memory size (12h)"},
+        {system_services_vector, bios_entry::system_services, [this] { system_services(); },
+         "BIOS system services (15h)"},
         {keyboard_vector, bios_entry::keyboard, [this] { keyboard_.service(); },
          "BIOS keyboard (16h)"},
         {time_of_day_vector, bios_entry::time_of_day, [this] { time_of_day(); },
@@ -182,6 +186,20 @@ void Bios::time_of_day() {
             machine_.return_from_interrupt_with_flags(platform::carry_flag);
             return;
     }
+}
+
+// The block move alone; every other function is unknown, with carry set and
+// AH=86h as an AT BIOS answers.
+void Bios::system_services() {
+    platform::Registers& r = machine_.cpu;
+    if (r.ah() == 0x87) {
+        block_move(machine_, video_);
+        return;
+    }
+    machine_.log("INT 15h AX=" + hex4(r.ax) + "h: unknown function, carry set");
+    r.set_ah(0x86);
+    r.set_flag(platform::carry_flag, true);
+    machine_.return_from_interrupt_with_flags(platform::carry_flag);
 }
 
 void Bios::unused_vector(std::uint8_t number) {

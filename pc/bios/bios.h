@@ -34,6 +34,7 @@ inline constexpr std::uint16_t equipment = 0xF84D;
 inline constexpr std::uint16_t memory_size = 0xF841;
 inline constexpr std::uint16_t keyboard = 0xE82E;
 inline constexpr std::uint16_t time_of_day = 0xFE6E;
+inline constexpr std::uint16_t system_services = 0xF859;
 inline constexpr std::uint16_t user_tick = 0xFF53;
 // The unused vector n leads to F000:(unused_base + n).
 inline constexpr std::uint16_t unused_base = 0xFC00;
@@ -102,6 +103,7 @@ class Bios {
     void install_routines();
     void timer_tick();
     void time_of_day();
+    void system_services();
     void unused_vector(std::uint8_t number);
 
     Machine& machine_;

@@ -166,8 +166,8 @@ VbeStatus Vbe::mode_info(std::uint16_t mode, platform::FarPointer buffer) {
     const std::uint32_t memory = static_cast<std::uint32_t>(total_memory_blocks) * 0x10000;
     MemoryWriter t(machine_.memory, buffer);
     // Supported, the optional fields given, BIOS output, colour, graphics;
-    // VGA-compatible, windowed, no linear frame buffer.
-    t.word(0x001F);
+    // VGA-compatible, windowed, and a linear frame buffer.
+    t.word(0x009F);
     t.byte(0x07);  // window A: there, readable, writable
     t.byte(0x00);  // no window B
     t.word(granularity_kib);
@@ -188,8 +188,8 @@ VbeStatus Vbe::mode_info(std::uint16_t mode, platform::FarPointer buffer) {
     t.byte(static_cast<std::uint8_t>(memory / frame - 1));  // further pictures that fit
     t.byte(1);
     t.zeros(9);  // no direct colour fields
-    t.word(0);   // no linear frame buffer
-    t.word(0);
+    t.word(static_cast<std::uint16_t>(linear_frame_buffer));
+    t.word(static_cast<std::uint16_t>(linear_frame_buffer >> 16));
     t.zeros(256 - 44);
     return VbeStatus::success;
 }
@@ -197,7 +197,8 @@ VbeStatus Vbe::mode_info(std::uint16_t mode, platform::FarPointer buffer) {
 VbeStatus Vbe::set_mode(std::uint16_t mode_and_flags) {
     const auto mode = static_cast<std::uint16_t>(mode_and_flags & mode_number_bits);
     const bool keep_memory = (mode_and_flags & keep_memory_bit) != 0;
-    if ((mode_and_flags & linear_frame_buffer_bit) != 0) {
+    const bool linear = (mode_and_flags & linear_frame_buffer_bit) != 0;
+    if (linear && mode < 0x80) {
         machine_.log("INT 10h AX=4F02h: no linear frame buffer for mode " + hex4(mode) + "h");
         return VbeStatus::failed;
     }
@@ -206,7 +207,7 @@ VbeStatus Vbe::set_mode(std::uint16_t mode_and_flags) {
                    ? VbeStatus::success
                    : VbeStatus::failed;
     }
-    if (!video_.set_vbe_mode(mode, keep_memory)) {
+    if (!video_.set_vbe_mode(mode, keep_memory, linear)) {
         machine_.log("INT 10h AX=4F02h: no mode " + hex4(mode) + "h");
         return VbeStatus::failed;
     }
@@ -219,7 +220,9 @@ std::uint16_t Vbe::current_mode() const {
     const std::uint16_t mode = video_.vbe_mode() != 0
                                    ? video_.vbe_mode()
                                    : static_cast<std::uint16_t>(video_.mode().number & 0x7F);
-    return static_cast<std::uint16_t>(mode | (kept ? keep_memory_bit : 0));
+    const bool linear = video_.vbe_mode() != 0 && video_.vbe_linear();
+    return static_cast<std::uint16_t>(mode | (kept ? keep_memory_bit : 0) |
+                                      (linear ? linear_frame_buffer_bit : 0));
 }
 
 VbeStatus Vbe::window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank) {
@@ -228,6 +231,10 @@ VbeStatus Vbe::window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank
     }
     if (video_.vbe_mode() == 0) {
         return VbeStatus::invalid_in_mode;
+    }
+    if (video_.vbe_linear()) {
+        machine_.log("INT 10h AX=4F05h: no window with the linear frame buffer");
+        return VbeStatus::failed;
     }
     if (what == 0x01) {
         bank = video_.bank();

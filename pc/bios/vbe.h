@@ -2,7 +2,9 @@
 // The VGA's extended BIOS: VBE 2.0 functions 4F00h to 4F05h and 4F07h (the
 // display start) over the banked 256-colour modes 101h (640x480) and 103h
 // (800x600), with a 64 KiB window at A000h in 64 KiB banks across 2 MiB of
-// video memory and no linear frame buffer; and VBE power management (4F10h), which puts the monitor
+// video memory, or the whole memory as a linear frame buffer at
+// linear_frame_buffer when 4F02h asks for it (the window then refused, as
+// 4F05h is on such a BIOS); and VBE power management (4F10h), which puts the monitor
 // in standby, suspend or off. Each function is a plain service below; service() only moves
 // registers. AX says 004Fh on success, 014Fh when the call failed, 034Fh when it is not valid in
 // the mode; a function this BIOS does not have answers AX=0100h (AL is not 4Fh).
@@ -40,6 +42,8 @@ class Vbe {
     static constexpr std::uint16_t total_memory_blocks = 32;  // 64 KiB each
     static constexpr std::uint16_t granularity_kib = 64;
     static constexpr std::uint16_t window_segment = 0xA000;
+    // Where the linear frame buffer lies in physical memory (PhysBasePtr).
+    static constexpr std::uint32_t linear_frame_buffer = 0xE0000000;
     // In the BIOS segment: the strings, the mode list and the window routine
     // that the tables point at.
     static constexpr std::uint16_t rom_offset = 0xD000;
@@ -64,12 +68,13 @@ class Vbe {
     // 4F01h: 256 bytes.
     VbeStatus mode_info(std::uint16_t mode, platform::FarPointer buffer);
     // 4F02h: bits 0-8 the mode (below 100h a standard one), bit 14 the
-    // linear frame buffer (refused: there is none), bit 15 keeps memory.
+    // linear frame buffer, bit 15 keeps memory.
     VbeStatus set_mode(std::uint16_t mode_and_flags);
-    // 4F03h: the VBE mode (or the standard one), bit 15 when the last mode
-    // set kept memory.
+    // 4F03h: the VBE mode (or the standard one), bit 14 with the linear
+    // frame buffer, bit 15 when the last mode set kept memory.
     std::uint16_t current_mode() const;
-    // 4F05h: BH=00h sets window BL's bank to DX, BH=01h reads it into DX.
+    // 4F05h: BH=00h sets window BL's bank to DX, BH=01h reads it into DX;
+    // refused with the linear frame buffer.
     VbeStatus window(std::uint8_t what, std::uint8_t which, std::uint16_t& bank);
 
     // 4F07h: BL=00h (or 80h, at the retrace) sets the display start to

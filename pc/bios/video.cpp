@@ -82,6 +82,7 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
         return false;
     }
     vbe_mode_ = 0;
+    vbe_linear_ = false;
     bank_ = 0;
     planes_.set_bank_window(false, 0);
     enter_mode(info, keep_memory);
@@ -90,12 +91,13 @@ bool Video::set_mode(std::uint8_t mode_and_keep_bit) {
 
 // A VBE mode: the window at bank 0, and the whole video memory cleared
 // unless the caller keeps it.
-bool Video::set_vbe_mode(std::uint16_t number, bool keep_memory) {
+bool Video::set_vbe_mode(std::uint16_t number, bool keep_memory, bool linear) {
     const VbeModeInfo* info = vbe_mode_info(number);
     if (info == nullptr || adapter_ != Adapter::vga) {
         return false;
     }
     vbe_mode_ = number;
+    vbe_linear_ = linear;
     bank_ = 0;
     planes_.set_bank_window(true, 0);
     enter_mode(&info->video, keep_memory);
@@ -521,6 +523,7 @@ VideoView Video::view() const {
     v.height_pixels = mode_->height_pixels;
     v.vbe_mode = vbe_mode_;
     v.bank = bank_;
+    v.vbe_linear = vbe_linear_;
     return v;
 }
 

@@ -43,6 +43,7 @@ struct VideoView {
     std::uint16_t height_pixels;
     std::uint16_t vbe_mode;  // 0 in the standard modes
     std::uint16_t bank;
+    bool vbe_linear;  // the VBE mode set with its linear frame buffer
 };
 
 class Video {
@@ -79,9 +80,13 @@ class Video {
 
     // The VBE modes (Vbe's services reach them here). A standard mode set
     // leaves the VBE mode and puts the window back at bank 0.
-    bool set_vbe_mode(std::uint16_t number, bool keep_memory);  // false: no such mode
-    std::uint16_t vbe_mode() const { return vbe_mode_; }        // 0 in the standard modes
-    bool select_bank(std::uint16_t bank);                       // false: past the memory
+    // With `linear` the picture is reached through the linear frame buffer
+    // (4F02h bit 14) instead of the window.
+    bool set_vbe_mode(std::uint16_t number, bool keep_memory,
+                      bool linear = false);               // false: no such mode
+    std::uint16_t vbe_mode() const { return vbe_mode_; }  // 0 in the standard modes
+    bool vbe_linear() const { return vbe_linear_; }
+    bool select_bank(std::uint16_t bank);  // false: past the memory
     std::uint16_t bank() const { return bank_; }
     // Where the picture shown starts in video memory: the first pixel of
     // the scan line and the first scan line. A mode set puts it at 0, 0.
@@ -179,6 +184,7 @@ class Video {
     VideoPlanes planes_;
     Dac dac_;
     std::uint16_t vbe_mode_ = 0;
+    bool vbe_linear_ = false;
     std::uint16_t bank_ = 0;
     std::uint16_t display_x_ = 0;
     std::uint16_t display_y_ = 0;

@@ -11,12 +11,15 @@ namespace {
 
 constexpr std::uint16_t vbe_success = 0x004F;
 
+constexpr std::uint16_t linear_frame_buffer_bit = 0x4000;
+
 struct ModeGeometry {
     std::uint16_t width;
     std::uint16_t height;
     std::uint16_t pitch;
     std::uint16_t window_segment;
-    std::uint32_t granularity;  // bytes
+    std::uint32_t granularity;          // bytes
+    std::uint32_t linear_frame_buffer;  // 0: none
 };
 
 platform::Registers vbe_call(ProgramContext& c, std::uint16_t ax, std::uint16_t bx = 0,
@@ -63,8 +66,49 @@ std::optional<ModeGeometry> find_mode(ProgramContext& c, std::uint16_t mode,
     if ((attributes & 0x01) == 0 || (attributes & 0x40) != 0 || bits != 8) {
         return std::nullopt;
     }
-    return ModeGeometry{buffer_word(c, 18), buffer_word(c, 20), buffer_word(c, 16),
-                        buffer_word(c, 8), static_cast<std::uint32_t>(buffer_word(c, 4)) * 1024};
+    const std::uint32_t linear =
+        (attributes & 0x80) == 0
+            ? 0
+            : buffer_word(c, 0x28) | (static_cast<std::uint32_t>(buffer_word(c, 0x2A)) << 16);
+    return ModeGeometry{buffer_word(c, 18),
+                        buffer_word(c, 20),
+                        buffer_word(c, 16),
+                        buffer_word(c, 8),
+                        static_cast<std::uint32_t>(buffer_word(c, 4)) * 1024,
+                        linear};
+}
+
+// Bytes from the program's buffer to physical memory through the BIOS's
+// block move (INT 15h AH=87h), as a program in real mode reaches a linear
+// frame buffer; its descriptor table follows the bytes in the buffer.
+bool move_to_physical(ProgramContext& c, const std::uint8_t* bytes, std::uint16_t count,
+                      std::uint32_t target) {
+    constexpr std::uint16_t table_at = ProgramContext::io_buffer + 0xF00;
+    Memory& m = c.machine().memory;
+    const platform::FarPointer buffer =
+        platform::FarPointer::at(c.own_segment(), ProgramContext::io_buffer);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        m.write8(buffer.plus(i), bytes[i]);
+    }
+    const platform::FarPointer table = platform::FarPointer::at(c.own_segment(), table_at);
+    m.fill(table.linear(), 48, 0);
+    const auto describe = [&](std::uint16_t at, std::uint32_t base) {
+        m.write16(table.plus(at), 0xFFFF);
+        m.write16(table.plus(static_cast<std::uint16_t>(at + 2)), static_cast<std::uint16_t>(base));
+        m.write8(table.plus(static_cast<std::uint16_t>(at + 4)),
+                 static_cast<std::uint8_t>(base >> 16));
+        m.write8(table.plus(static_cast<std::uint16_t>(at + 5)), 0x93);
+        m.write8(table.plus(static_cast<std::uint16_t>(at + 7)),
+                 static_cast<std::uint8_t>(base >> 24));
+    };
+    describe(0x10, buffer.linear());
+    describe(0x18, target);
+    platform::Registers r;
+    r.ax = 0x8700;
+    r.cx = static_cast<std::uint16_t>(count / 2);
+    r.es = c.own_segment();
+    r.si = table_at;
+    return c.call(0x15, r).ah() == 0;
 }
 
 // The target of the other modes, its disc in bands of the hues, over a
@@ -145,10 +189,11 @@ void set_own_colours(ProgramContext& c, bool planar) {
 }
 
 bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::uint8_t old_mode) {
-    const std::uint16_t mode = request.mode;
+    const bool linear = (request.mode & linear_frame_buffer_bit) != 0;
+    const auto mode = static_cast<std::uint16_t>(request.mode & ~linear_frame_buffer_bit);
     std::uint32_t memory_bytes = 0;
     const std::optional<ModeGeometry> g = find_mode(c, mode, memory_bytes);
-    if (!g) {
+    if (!g || (linear && g->linear_frame_buffer == 0)) {
         c.print("GRAPHICS: mode " + mode_text(mode) + "h is not available\r\n");
         return false;
     }
@@ -163,15 +208,24 @@ bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::
         c.print("GRAPHICS: line " + hex4(request.first_line) + "h is not available\r\n");
         return false;
     }
-    if (vbe_call(c, 0x4F02, mode).ax != vbe_success) {
+    if (vbe_call(c, 0x4F02, request.mode).ax != vbe_success) {
         c.print("GRAPHICS: mode " + mode_text(mode) + "h is not available\r\n");
         return false;
     }
     const std::vector<std::uint8_t> p = picture(g->width, g->height);
+    if (linear) {
+        for (std::uint32_t y = 0; y < g->height; ++y) {
+            const std::uint32_t at = g->linear_frame_buffer + first + y * g->pitch;
+            if (!move_to_physical(c, &p[y * g->width], g->width, at)) {
+                c.print("GRAPHICS: the linear frame buffer is not reached\r\n");
+                return false;
+            }
+        }
+    }
     std::uint32_t bank = 0xFFFFFFFF;
     Memory& m = c.machine().memory;
     const std::uint32_t window = static_cast<std::uint32_t>(g->window_segment) << 4;
-    for (std::uint32_t y = 0; y < g->height; ++y) {
+    for (std::uint32_t y = 0; y < g->height && !linear; ++y) {
         for (std::uint32_t x = 0; x < g->width; ++x) {
             const std::uint32_t address = first + y * g->pitch + x;
             if (address / g->granularity != bank) {
@@ -181,7 +235,7 @@ bool show_vbe_picture(ProgramContext& c, const VbePictureRequest& request, std::
             m.write8(window + address % g->granularity, p[y * g->width + x]);
         }
     }
-    if (last_bank) {
+    if (last_bank && !linear) {
         vbe_call(c, 0x4F05, 0x0000, 0, *last_bank);
     }
     if (request.first_line != 0) {

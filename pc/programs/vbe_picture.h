@@ -2,7 +2,8 @@
 // GRAPHICS in a VBE mode, as an SVGA program draws: the mode found through
 // the controller and mode information (4F00h, 4F01h), set with 4F02h, and
 // every byte of the picture written through the window at the banks 4F05h
-// selects.
+// selects, or with mode bit 14 (4101h) through the linear frame buffer,
+// which the BIOS's block move reaches.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@
 namespace pc {
 
 struct VbePictureRequest {
-    std::uint16_t mode = 0x101;
+    std::uint16_t mode = 0x101;  // bit 14: the linear frame buffer
     // The bank left selected while the picture is up; none: the last one
     // drawn in.
     std::optional<std::uint16_t> last_bank;

@@ -87,7 +87,7 @@ TEST_P(VbeModeInfo, DescribesAWindowedPackedMode) {
     const ModeInfoCase& c = GetParam();
     VbeMachine pc;
     ASSERT_EQ(pc.vbe(0x4F01, 0, c.mode).ax, ok);
-    EXPECT_EQ(pc.word(0), 0x001F);  // supported, BIOS output, colour, graphics, no LFB
+    EXPECT_EQ(pc.word(0), 0x009F);  // supported, BIOS output, colour, graphics, LFB
     EXPECT_EQ(pc.byte(2), 0x07);    // window A readable and writable
     EXPECT_EQ(pc.byte(3), 0x00);    // no window B
     EXPECT_EQ(pc.word(4), 64);      // granularity KiB
@@ -104,8 +104,8 @@ TEST_P(VbeModeInfo, DescribesAWindowedPackedMode) {
     EXPECT_EQ(pc.byte(25), 8);     // bits per pixel
     EXPECT_EQ(pc.byte(27), 0x04);  // packed pixel
     EXPECT_EQ(pc.byte(29), c.image_pages);
-    EXPECT_EQ(pc.word(40), 0);  // no linear frame buffer
-    EXPECT_EQ(pc.word(42), 0);
+    EXPECT_EQ(pc.word(40), 0x0000);  // the linear frame buffer at E0000000h
+    EXPECT_EQ(pc.word(42), 0xE000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VbeModeInfo,
@@ -148,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetModeCase{"Mode101", 0x0101, ok, 0x0101, 0xFF, 80},
                       SetModeCase{"Mode103", 0x0103, ok, 0x0103, 0xFF, 100},
                       SetModeCase{"KeepingMemory", 0x8101, ok, 0x8101, 0xFF, 80},
-                      SetModeCase{"LinearFrameBufferRefused", 0x4101, failed, 0x0003, 0x03, 80},
+                      SetModeCase{"LinearFrameBuffer", 0x4103, ok, 0x4103, 0xFF, 100},
+                      SetModeCase{"LinearFrameBufferKeepingMemory", 0xC101, ok, 0xC101, 0xFF, 80},
+                      SetModeCase{"StandardModeHasNoLinearFrameBuffer", 0x4012, failed, 0x0003,
+                                  0x03, 80},
                       SetModeCase{"UnknownMode", 0x0105, failed, 0x0003, 0x03, 80},
                       SetModeCase{"ModeBelowTheList", 0x0100, failed, 0x0003, 0x03, 80},
                       SetModeCase{"StandardMode", 0x0012, ok, 0x0012, 0x12, 80},
@@ -178,6 +181,16 @@ TEST(VbeSetMode, AStandardModeSetLeavesTheVbeModeAndItsBank) {
     // The text mode's window is plane 0 and 1 again, not the bank.
     pc.machine.memory.write8(0xB8000, 'Q');
     EXPECT_EQ(pc.planes().at(0, 0), 'Q');
+}
+
+// SeaBIOS's way: with the linear frame buffer there is no window to move.
+TEST(VbeWindow, RefusedWithTheLinearFrameBuffer) {
+    VbeMachine pc;
+    pc.vbe(0x4F02, 0x4101);
+    EXPECT_EQ(pc.vbe(0x4F05, 0x0000, 0, 1).ax, failed);
+    EXPECT_EQ(pc.vbe(0x4F05, 0x0100).ax, failed);
+    pc.vbe(0x4F02, 0x8101);
+    EXPECT_EQ(pc.vbe(0x4F05, 0x0100).ax, ok);
 }
 
 TEST(VbeWindow, BanksMoveTheWindowAcrossVideoMemory) {

@@ -242,6 +242,8 @@ commands:
         .word c_vbefill, cmd_vbefill
         .word c_vbedump, cmd_vbedump
         .word c_vbe, cmd_vbe
+        .word c_lfbfill, cmd_lfbfill
+        .word c_lfbdump, cmd_lfbdump
         .word c_power, cmd_power
         .word c_sequencer, cmd_sequencer
         .word c_dacfill, cmd_dacfill
@@ -286,6 +288,8 @@ c_vbebank:      .asciz "vbebank"
 c_vbefill:      .asciz "vbefill"
 c_vbedump:      .asciz "vbedump"
 c_vbe:          .asciz "vbe"
+c_lfbfill:      .asciz "lfbfill"
+c_lfbdump:      .asciz "lfbdump"
 c_power:        .asciz "power"
 c_sequencer:    .asciz "sequencer"
 c_dacfill:      .asciz "dacfill"
