@@ -36,7 +36,8 @@ inline constexpr MoveDescriptor move_descriptor(std::uint32_t base) {
                           ((base >> 16) & 0xFFu) | 0x9300u | (base & 0xFF000000u)};
 }
 
-// The table at segment:offset; true when the BIOS moved the words.
+// The table at segment:offset; true when the BIOS moved the words: every AT
+// BIOS has the call, and sets the carry flag when it refuses a move.
 inline bool bios_block_move(std::uint16_t segment, std::uint16_t offset, std::uint16_t words) {
     Registers r{call_out};
     r.ax = 0x8700;
@@ -44,7 +45,7 @@ inline bool bios_block_move(std::uint16_t segment, std::uint16_t offset, std::ui
     r.es = segment;
     r.si = offset;
     interrupt(0x15, r);
-    return !r.carry() && (r.ax >> 8) == 0;
+    return !r.carry();
 }
 
 }  // namespace platform

@@ -95,7 +95,7 @@ realpc_sharing_reset:
         stub realpc_timer_stub, 0x34
         jmp timer_tick
 // Interrupt 2Dh: every other multiplex number is passed on at once; on
-// QUORVEL's own, multiplex_hook answers behind the shared entry.
+// QUORVEL's own, multiplex_own_number answers behind the shared entry.
         stub realpc_multiplex_stub, 0x4A
         cmpb %cs:QUORVEL_MULTIPLEX_NUMBER, %ah
         je multiplex_call
@@ -420,7 +420,7 @@ handlers:
         .long _ZN7quorvel13keyboard_hookERN8platform9RegistersE
         .long 0
         .long _ZN7quorvel19dos_countdown_endedERN8platform9RegistersE
-        .long _ZN7quorvel14multiplex_hookERN8platform9RegistersE
+        .long _ZN7quorvel20multiplex_own_numberERN8platform9RegistersE
         .globl realpc_current_registers
 // The record of the interrupted code's registers (see seam_inline.h).
 realpc_current_registers:

@@ -16,16 +16,23 @@ static_assert(sizeof(platform::BlockMoveTable) + picture_slot_bytes <=
 
 // The slot whose plane 2 bytes start at AT. The BIOS lays the table's other
 // descriptors itself.
-void move_slot(std::uint16_t at, bool from_picture) {
+bool move_slot(std::uint16_t at, bool from_picture) {
     auto& table = *reinterpret_cast<platform::BlockMoveTable*>(own_block().line_save);
     platform::MoveDescriptor* const ends = &table.source;
     ends[!from_picture] = platform::move_descriptor(own_block().vbe_frame_buffer + 4u * at);
     ends[from_picture] = platform::move_descriptor(
         platform::FarPointer::at(platform::code_segment(), slot_offset).linear());
-    platform::bios_block_move(platform::code_segment(), table_offset, picture_slot_bytes / 2);
+    return platform::bios_block_move(platform::code_segment(), table_offset,
+                                     picture_slot_bytes / 2);
 }
 
 }  // namespace
+
+void check_frame_buffer() {
+    if (!move_slot(0, true)) {
+        own_block().vbe_frame_buffer = 0;
+    }
+}
 
 platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep) {
     const std::uint16_t in_slot = at & (font_slot_bytes - 1);

@@ -20,4 +20,10 @@ namespace quorvel {
 // reads the picture's next 64 bytes, which stay as they are).
 platform::FarPointer frame_buffer_byte(std::uint16_t at, bool to_keep);
 
+// Forgets the frame buffer that vbe_frame_buffer names unless the BIOS
+// carries out a block move from it: a BIOS or a memory manager may refuse
+// the move, and the font's bytes would then come back wrong, so such a
+// picture gets the dark blank instead. The move is the keep's first, a read.
+void check_frame_buffer();
+
 }  // namespace quorvel

@@ -1,6 +1,6 @@
-// The alternate multiplex interrupt (2Dh): on its own number the copy says
-// who it is, which interrupts and which hot key it holds, and removes itself
-// when asked; every other number is passed on.
+// The alternate multiplex interrupt (2Dh) on the copy's own number: the copy
+// says who it is, which interrupts and which hot key it holds, and removes
+// itself when asked.
 #include "screen/multiplex_hook.h"
 
 #include <cstddef>
@@ -31,12 +31,9 @@ std::uint16_t required_shifts(std::uint16_t key) {
 
 }  // namespace
 
-platform::HookExit multiplex_hook(platform::Registers& caller) {
+platform::HookExit multiplex_own_number(platform::Registers& caller) {
     platform::enable_interrupts();
     ResidentBlock& b = own_block();
-    if (caller.ah() != b.multiplex_number) {
-        return platform::pass_on_enabled_to(previous_handler(b, multiplex_hook_offset));
-    }
     const std::uint8_t function = caller.al();
     std::uint8_t answer = multiplex_answer::not_supported;
     if (function == multiplex_function::installation_check) {

@@ -3,6 +3,7 @@
 #include "platform/cpu.h"
 #include "platform/vbe.h"
 #include "resident/flag_byte.h"
+#include "screen/frame_buffer_keep.h"
 
 namespace quorvel {
 namespace {
@@ -81,6 +82,7 @@ bool vbe_picture_keepable() {
         if (!window && (info.attributes & platform::vbe_attributes_linear) != 0 &&
             !any_flag(b, state_flag::save_to_xms)) {
             b.vbe_frame_buffer = info.frame_buffer;
+            check_frame_buffer();
         }
     }
     return b.vbe_frame_buffer != 0 ||
