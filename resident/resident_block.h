@@ -41,7 +41,7 @@ inline constexpr std::uint8_t mouse_report_tick_mask = 0x03;
 // handlers' logic and every routine it calls. The real PC's build links into
 // exactly these areas and reports the room left in each.
 inline constexpr std::size_t resident_code_before_size = 974;
-inline constexpr std::size_t resident_code_after_size = 9104;
+inline constexpr std::size_t resident_code_after_size = 9124;
 // The password check (the entry and its hash) runs only in the dialogue at a
 // wake, and only in a copy installed with a password: it has an area of its
 // own at the end of the record, which a copy in memory mode without a

@@ -407,9 +407,10 @@ struct MultiplexAnswer {
 
 }  // namespace
 
-// The real build's stub takes 2Dh's own number to multiplex_hook through the
-// shared entry, as the virtual PC calls it. Both answer alike, the hot key's
-// shift for each kind of key.
+// The real build's stub takes 2Dh's own number to multiplex_own_number
+// through the shared entry, which the virtual PC's multiplex_hook calls once
+// it has tested the number. Both answer alike, the hot key's shift for each
+// kind of key.
 TEST(FastPathsAgree, MultiplexFunctionsOnTheOwnNumber) {
     constexpr std::uint16_t hotkeys[] = {0x3200, 0x3B00, 0x6800, 0x7800, 0x5400, 0x1E61, 0x2C1A};
     constexpr std::uint8_t functions[] = {0x00, 0x01, 0x03, 0x04, 0x05, 0x06};
