@@ -6,15 +6,11 @@
 // picture and switches to text mode.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "app/bios_keys.h"
-#include "app/resident_fields.h"
-#include "app/script.h"
-#include "app/script_runner.h"
 #include "pc/hook_routine.h"
 #include "platform/cpu.h"
+#include "tests/screen/script_on_pc.h"
 #include "tests/support/case_name.h"
 #include "tests/support/quorvel_pc.h"
 
@@ -67,19 +63,14 @@ TEST_P(FrameBufferRefused, BlanksDarkWhereTheMoveIsRefused) {
     m.register_routine(neighbour, pc::make_hook_routine(m, services_neighbour),
                        "INT 15h neighbour");
     m.set_vector(0x15, neighbour);
-    app::Script script = app::parse_script(
+    const std::string out = quorvel_test::run_script(
+        q,
         "type QUORVEL T1<Enter>\ntype GRAPHICS 4101<Enter>\nwait 2 ticks\nvram save\n"
-        "wait 70 s\nvideo\ntype x\nwait 2 ticks\nvideo\nvram compare\n",
-        app::is_bios_key_name,
-        [](std::string_view name) { return app::find_resident_field(name).has_value(); });
-    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-    std::ostringstream out;
-    app::ScriptRunner runner(std::move(script.commands), q.pc.bios, q.pc.dos, out);
-    q.pc.run(runner);
+        "wait 70 s\nvideo\ntype x\nwait 2 ticks\nvideo\nvram compare\n");
 
     EXPECT_EQ(refused != 0, c.refusing);
-    EXPECT_EQ(out.str(), std::string(c.video_while_blank) +
-                             "\nmode FFh page 0 columns 80 vbe 0101h linear\nvram same\n");
+    EXPECT_EQ(out, std::string(c.video_while_blank) +
+                       "\nmode FFh page 0 columns 80 vbe 0101h linear\nvram same\n");
 }
 
 const RefusalCase refusal_cases[] = {

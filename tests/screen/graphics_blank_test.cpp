@@ -4,13 +4,9 @@
 // blank with the memory after the restore.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "app/bios_keys.h"
-#include "app/resident_fields.h"
-#include "app/script.h"
-#include "app/script_runner.h"
+#include "tests/screen/script_on_pc.h"
 #include "tests/support/quorvel_pc.h"
 
 namespace {
@@ -54,13 +50,7 @@ TEST_P(GraphicsBlank, EveryByteOfEveryPlaneComesBack) {
     pc::VirtualPcConfig config = quorvel_test::quorvel_pc_config();
     config.adapter = c.adapter;
     quorvel_test::QuorvelPc q(config);
-    app::Script script = app::parse_script(
-        script_for(c), app::is_bios_key_name,
-        [](std::string_view name) { return app::find_resident_field(name).has_value(); });
-    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-    std::ostringstream out;
-    app::ScriptRunner runner(std::move(script.commands), q.pc.bios, q.pc.dos, out);
-    q.pc.run(runner);
+    const std::string out = quorvel_test::run_script(q, script_for(c));
 
     const std::string mode = c.mode;
     const bool narrow = mode == "04" || mode == "0D" || mode == "13";
@@ -71,7 +61,7 @@ TEST_P(GraphicsBlank, EveryByteOfEveryPlaneComesBack) {
         c.adapter == pc::Adapter::cga ? graphics : std::string("mode 03h page 0 columns 80\n");
     const std::string expected =
         blank + (c.password ? blank : "") + "0\n" + graphics + "vram same\n";
-    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(out, expected);
 }
 
 // The CGA's mode 4, and the VGA's, whose pixels lie in planes 0 and 1 alone,

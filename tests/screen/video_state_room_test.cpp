@@ -5,14 +5,10 @@
 // still comes back, with the mode's default colours and registers.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
-#include "app/bios_keys.h"
-#include "app/resident_fields.h"
-#include "app/script.h"
-#include "app/script_runner.h"
 #include "pc/hook_routine.h"
+#include "tests/screen/script_on_pc.h"
 #include "tests/support/case_name.h"
 #include "tests/support/quorvel_pc.h"
 
@@ -53,24 +49,19 @@ TEST_P(VideoStateRoom, KeepsTheStateOnlyWhereItFits) {
     bios_video = m.vector(0x10);
     m.register_routine(neighbour, pc::make_hook_routine(m, video_neighbour), "INT 10h neighbour");
     m.set_vector(0x10, neighbour);
-    app::Script script = app::parse_script(
+    const std::string out = quorvel_test::run_script(
+        q,
         "type QUORVEL T1<Enter>\ntype GRAPHICS 12 /C<Enter>\nwait 10 s\nvram save\nwait 60 s\n"
-        "type x\nwait 2 ticks\nvram compare\n",
-        app::is_bios_key_name,
-        [](std::string_view name) { return app::find_resident_field(name).has_value(); });
-    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-    std::ostringstream out;
-    app::ScriptRunner runner(std::move(script.commands), q.pc.bios, q.pc.dos, out);
-    q.pc.run(runner);
+        "type x\nwait 2 ticks\nvram compare\n");
 
     EXPECT_EQ(saves, c.kept ? 1 : 0);
     EXPECT_EQ(restores, c.kept ? 1 : 0);
-    EXPECT_EQ(out.str(), c.kept ? std::string("vram same\n")
-                                : std::string("vram same\n"
-                                              "colours: 256 of 256 differ, the first 00h\n"
-                                              "map mask 05h, now 0Fh\n"
-                                              "read map 03h, now 00h\n"
-                                              "graphics mode 02h, now 00h\n"));
+    EXPECT_EQ(out, c.kept ? std::string("vram same\n")
+                          : std::string("vram same\n"
+                                        "colours: 256 of 256 differ, the first 00h\n"
+                                        "map mask 05h, now 0Fh\n"
+                                        "read map 03h, now 00h\n"
+                                        "graphics mode 02h, now 00h\n"));
 }
 
 // The room is 17 blocks: a size of 16 leaves one for a BIOS that counts a
