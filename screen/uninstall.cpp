@@ -24,7 +24,7 @@ std::uint8_t uninstall(platform::Registers& caller) {
             return multiplex_answer::unsuccessful;
         }
     }
-    if (any_flag(b, state_flag::blanked) && !any_flag(b, state_flag::busy) && b.password[0] == 0) {
+    if (any_flag(b, state_flag::blanked) && !any_flag(b, state_flag::busy) && !password_is_set(b)) {
         unblank_dialogue();
     }
     // Behind a password, in the menu or a dialogue, or with a restore that
